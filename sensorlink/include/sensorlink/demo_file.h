@@ -1,0 +1,49 @@
+#pragma once
+// The demonstration file that stands in for a sensor: one "%02X:%08X" line
+// per field, CR LF line ends. Reads take the first line whose number's low
+// byte is the field; a missing field gets a FFFFFFFF line appended. Writes
+// replace the matching line; only a line of exactly the new line's length is
+// overwritten in place, any other is replaced by writing the whole file anew
+// beside the old one and renaming it over, so that no other line is touched.
+#include <cstdint>
+#include <string>
+
+namespace sensorlink {
+
+class DemoFile {
+public:
+    DemoFile() = default;
+    DemoFile(const DemoFile&) = delete;
+    DemoFile& operator=(const DemoFile&) = delete;
+    ~DemoFile();
+
+    // Opens an existing file for reading and writing (never creates it),
+    // making it writable first when it is read-only. Returns 0 or an errno value.
+    int open(const std::string& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Both return false when no file is open or the file cannot be read or
+    // written; `line` receives the line read or written, without line end.
+    // `found` tells whether the field had a line (else `value` is untouched).
+    bool read(uint8_t field, int32_t& value, bool& found, std::string& line);
+    bool write(uint8_t field, int32_t value, std::string& line);
+
+private:
+    struct Match {
+        bool found = false;
+        std::size_t start = 0;   // offset of the line
+        std::size_t length = 0;  // length without line end
+    };
+    bool load(std::string& content) const;
+    static Match findLine(const std::string& content, uint8_t field);
+    bool append(const std::string& content, const std::string& line);
+    bool replaceWhole(const std::string& content);
+
+    int fd_ = -1;
+    std::string path_;
+};
+
+std::string demoLine(uint8_t field, int32_t value);  // "%02X:%08X"
+
+}  // namespace sensorlink

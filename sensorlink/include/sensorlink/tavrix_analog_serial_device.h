@@ -1,0 +1,124 @@
+#pragma once
+// The sensor driver. Owns the serial line, a worker thread that performs
+// every exchange with the sensor, the PC-side copy of the 256 fields, the
+// communications log and the demonstration mode that plays a text file in
+// place of the sensor. Callers post one request at a time; the worker calls
+// the installed callback with the result, on the worker thread.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "devkit/generic_serial_device.h"
+#include "platform/event.h"
+#include "platform/line_list.h"
+#include "sensorlink/demo_file.h"
+#include "sensorlink/wire_protocol.h"
+
+// The message posted to the application's main window when the line is
+// found missing (the first user message number plus 99).
+constexpr unsigned lostLinkMessage = 0x400 + 99;
+
+class TavrixAnalogSerialDevice : public GenericSerialDevice {
+public:
+    TavrixAnalogSerialDevice();
+    ~TavrixAnalogSerialDevice() override;
+
+    const RuntimeClass* GetRuntimeClass() const override;
+    static const RuntimeClass classTavrixAnalogSerialDevice;
+    static BaseObject* CreateObject();
+
+    // 1 inside the test-framework host; the field setup program sets 0, which
+    // makes the device cycle the sensor's power through RTS, read magnet 2,
+    // enter the bootloader itself and show inverted bytes in the log.
+    static int inQTX__;
+
+    void readConfig(IniStorage* storage) override;
+    int init(const std::string& name) override;
+    int executePDC(const std::string& command, void* argument) override;
+    double getData(long channel) override;
+    platform::LineList* getCommunicationsLog() override;
+    int closePort() override;
+    int openPort(const std::string& portName, unsigned long baudRate) override;
+    virtual int openPort(const std::string& portName, unsigned long baudRate, int showErrors);
+
+    void setDemoMode(int on, const std::string& file);
+
+    int postRead(uint8_t field);
+    int postWrite(uint8_t field);
+    int postBringOnline(int attempts);
+    int postCyclePower();
+
+    void putDataElement(uint8_t field, int value);
+    int getDataElement(uint8_t field) const;
+
+    void setCommTimeout(unsigned long milliseconds);
+    int isCommMissing() const { return commMissing.load(); }
+
+    // Runs one magnet-read cycle on the worker and waits for its end.
+    void waitForDataRead();
+
+    static double DACCountsToOutput(int low, int high, int counts);
+    static unsigned short OutputToDACCounts(int low, int high, double output);
+
+    // How the last Get or Set ended (for callers that explain a failure).
+    sensorlink::ReplyVerdict lastVerdict() const { return lastVerdict_.load(); }
+    double magnetPosition(int magnet) const { return magnet == 2 ? magnetPos2.load() : magnetPos1.load(); }
+    // The device path of the open line (empty in demonstration mode or closed).
+    std::string openedDevicePath() const;
+
+private:
+    enum Request { kMagnetRead, kBringOnline, kRead, kWrite, kCyclePower, kDownloadFirmware, kStop, kRequestCount };
+
+    void createPDCs();
+    bool tryAcquire();
+    void workerLoop();
+    int serveRequest(Request request);
+    void readMagnets();
+
+    // Exchanges (worker thread only).
+    bool getField(uint8_t field);
+    bool setField(uint8_t field);
+    bool bringOnline(int attempts);
+    void cyclePower();
+    bool demoRead(uint8_t field);
+    bool demoWrite(uint8_t field);
+    void serialWrite(const uint8_t* bytes, std::size_t n);
+    std::size_t serialRead(uint8_t* buffer, std::size_t n);
+    void setRts(bool high);
+    void markLinkMissing();
+    // A fixed pause that closing the port cuts short.
+    void pause(int milliseconds);
+    void log(const std::string& line);
+    bool reportOpenError(int showErrors, const std::string& message);
+
+    std::array<std::atomic<int32_t>, 256> dataElements;
+    std::thread workerThread;
+    platform::Event magnetReadRequest{true};
+    platform::Event bringOnlineRequest{false};
+    platform::Event readRequest{false};
+    platform::Event writeRequest{false};
+    platform::Event cyclePowerRequest{false};
+    platform::Event downloadRequest{false};
+    platform::Event stopRequest{false};
+    platform::Event dataReadDone{false};
+    platform::Event workerEnded{true};
+    platform::Event abortPauses{true};
+    std::atomic<int> requestBusy{0};
+    std::atomic<int> dataStreamOn{0};
+    std::atomic<int> demoMode{0};
+    std::atomic<uint8_t> requestField{0};
+    platform::LineList commLog;
+    std::atomic<int> bringOnlineAttempts{3};
+    const std::array<uint8_t, 7> progFrame;
+    std::atomic<double> magnetPos1{0.0};
+    std::atomic<double> magnetPos2{0.0};
+    sensorlink::DemoFile demoFile;
+    std::string demoFileName;
+    std::atomic<int> commMissing{0};
+    std::atomic<sensorlink::ReplyVerdict> lastVerdict_{sensorlink::ReplyVerdict::Accepted};
+    mutable std::mutex portMutex_;  // guards port_ against setCommTimeout from other threads during close
+    std::string openedPath_;
+};

@@ -1,0 +1,137 @@
+#include "sensorlink/demo_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "devkit/platform_services.h"
+
+namespace sensorlink {
+namespace {
+bool writeAll(int fd, const char* data, std::size_t n, off_t offset) {
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, data, n, offset);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+        offset += w;
+    }
+    return true;
+}
+}  // namespace
+
+std::string demoLine(uint8_t field, int32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02X:%08X", field, static_cast<unsigned>(value));
+    return buffer;
+}
+
+DemoFile::~DemoFile() { close(); }
+
+int DemoFile::open(const std::string& path) {
+    close();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno;
+    fd_ = fd;
+    path_ = path;
+    return 0;
+}
+
+void DemoFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool DemoFile::load(std::string& content) const {
+    content.clear();
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t r = ::pread(fd_, buffer, sizeof buffer, offset);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return true;
+        content.append(buffer, static_cast<std::size_t>(r));
+        offset += r;
+    }
+}
+
+DemoFile::Match DemoFile::findLine(const std::string& content, uint8_t field) {
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        const std::size_t next = end == std::string::npos ? content.size() : end + 1;
+        if (end == std::string::npos) end = content.size();
+        std::size_t length = end - start;
+        if (length > 0 && content[start + length - 1] == '\r') --length;
+        const std::string line = content.substr(start, length);
+        const auto colon = line.find(':');
+        if (colon != std::string::npos && (Platform::hexToInt(line.substr(0, colon)) & 0xFF) == field)
+            return {true, start, length};
+        start = next;
+    }
+    return {};
+}
+
+bool DemoFile::append(const std::string& content, const std::string& line) {
+    // A last line without its line end would otherwise run into the new one.
+    std::string text = (!content.empty() && content.back() != '\n') ? "\r\n" : "";
+    text += line + "\r\n";
+    return writeAll(fd_, text.data(), text.size(), static_cast<off_t>(content.size())) && ::fsync(fd_) == 0;
+}
+
+bool DemoFile::replaceWhole(const std::string& content) {
+    const std::string temporary = path_ + ".new";
+    struct stat st {};
+    const mode_t mode = ::fstat(fd_, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, content.data(), content.size(), 0) && ::fsync(fd) == 0;
+    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    ::close(fd);
+    ::close(fd_);  // still the replaced file: open the new one in its place
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+bool DemoFile::read(uint8_t field, int32_t& value, bool& found, std::string& line) {
+    std::string content;
+    if (fd_ < 0 || !load(content)) return false;
+    const Match m = findLine(content, field);
+    found = m.found;
+    if (!m.found) {
+        line = demoLine(field, -1);
+        return append(content, line);
+    }
+    line = content.substr(m.start, m.length);
+    value = static_cast<int32_t>(Platform::hexToInt(line.substr(line.find(':') + 1)));
+    return true;
+}
+
+bool DemoFile::write(uint8_t field, int32_t value, std::string& line) {
+    std::string content;
+    if (fd_ < 0 || !load(content)) return false;
+    line = demoLine(field, value);
+    const Match m = findLine(content, field);
+    if (!m.found) return append(content, line);
+    if (m.length == line.size())
+        return writeAll(fd_, line.data(), line.size(), static_cast<off_t>(m.start)) && ::fsync(fd_) == 0;
+    content.replace(m.start, m.length, line);
+    return replaceWhole(content);
+}
+
+}  // namespace sensorlink

@@ -1,0 +1,66 @@
+// The device's predefined commands and the magnet reading.
+#include "sensorlink/tavrix_analog_serial_device.h"
+
+namespace {
+struct PdcRow {
+    const char* internalName;
+    const char* displayName;
+    const char* command;
+};
+constexpr PdcRow kPdcs[] = {
+    {"StartDataStream", "Start Data Stream", "StartDataStream"},
+    {"StopDataStream", "Stop Data Stream", "StopDataStream"},
+    {"ReadMagnetPositionNow", "Read Magnet Position Now", "ReadMagnetPositionNow"},
+};
+constexpr double kLongestRodMm = 10160.0;  // 400 inches
+}  // namespace
+
+void TavrixAnalogSerialDevice::createPDCs() {
+    for (const auto& row : kPdcs) {
+        auto pdc = std::make_unique<PredefinedCommand>();
+        pdc->internalName(row.internalName);
+        pdc->displayName(row.displayName);
+        pdc->command(row.command);
+        setPDC(row.internalName, std::move(pdc));
+    }
+}
+
+int TavrixAnalogSerialDevice::executePDC(const std::string& command, void*) {
+    if (command == "StartDataStream") {
+        dataStreamOn = 1;
+    } else if (command == "StopDataStream") {
+        dataStreamOn = 0;
+        magnetPos1 = 0.0;
+        magnetPos2 = 0.0;
+    } else if (command == "ReadMagnetPositionNow") {
+        // The first reading after a pause may be stale: discard it, then
+        // average three plausible readings of magnet 1.
+        waitForDataRead();
+        pause(10);
+        double sum = 0;
+        int count = 0;
+        for (int i = 0; i < 3; ++i) {
+            waitForDataRead();
+            const double position = magnetPos1;
+            if (position > 0 && position < kLongestRodMm) {
+                sum += position;
+                ++count;
+            }
+            pause(10);
+        }
+        magnetPos1 = count > 0 ? sum / count : 0.0;
+    }
+    return 1;
+}
+
+double TavrixAnalogSerialDevice::getData(long) {
+    if (dataStreamOn) magnetReadRequest.set();
+    return magnetPos1;
+}
+
+void TavrixAnalogSerialDevice::waitForDataRead() {
+    // Without a worker nobody would ever answer.
+    if (!portOpen_) return;
+    magnetReadRequest.set();
+    dataReadDone.wait();
+}

@@ -1,0 +1,182 @@
+// The device's worker thread: the only code that touches the line.
+#include <cstdio>
+
+#include "platform/main_window_poster.h"
+#include "sensorlink/field_catalogue.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+
+using namespace sensorlink;
+
+namespace {
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+}  // namespace
+
+void TavrixAnalogSerialDevice::workerLoop() {
+    const std::vector<platform::Event*> events{&magnetReadRequest, &bringOnlineRequest, &readRequest, &writeRequest,
+                                               &cyclePowerRequest, &downloadRequest,   &stopRequest};
+    for (;;) {
+        const auto request = static_cast<Request>(platform::waitAny(events));
+        if (request == kStop) break;
+        if (request == kMagnetRead) {
+            readMagnets();
+            continue;
+        }
+        const int result = serveRequest(request);
+        executeCallback(result);
+        requestBusy = 0;
+    }
+    // Nobody may stay waiting for a magnet reading that will never come.
+    dataReadDone.set();
+    workerEnded.set();
+}
+
+int TavrixAnalogSerialDevice::serveRequest(Request request) {
+    const uint8_t field = requestField;
+    switch (request) {
+        case kBringOnline:
+            if (demoMode) {
+                pause(100);
+                return 1;
+            }
+            return bringOnline(bringOnlineAttempts) ? 1 : 0;
+        case kRead:
+            return (demoMode ? demoRead(field) : getField(field)) ? 1 : 0;
+        case kWrite:
+            return (demoMode ? demoWrite(field) : setField(field)) ? 1 : 0;
+        case kCyclePower:
+            if (!demoMode) cyclePower();
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void TavrixAnalogSerialDevice::readMagnets() {
+    magnetPos1 = (getField(field::kMagnet1Position) ? dataElements[field::kMagnet1Position] * 0.001 : 0.0);
+    if (inQTX__ == 0) {
+        pause(10);
+        magnetPos2 = (getField(field::kMagnet2Position) ? dataElements[field::kMagnet2Position] * 0.001 : 0.0);
+    }
+    pause(250);
+    magnetReadRequest.reset();
+    dataReadDone.set();
+}
+
+bool TavrixAnalogSerialDevice::getField(uint8_t field) {
+    if (demoMode) return demoRead(field);
+    const auto request = getRequest(field);
+    serialWrite(request.data(), request.size());
+    uint8_t reply[kGetReplyLength];
+    const std::size_t n = serialRead(reply, sizeof reply);
+    int32_t value = 0;
+    const ReplyVerdict verdict = judgeGetReply(reply, n, value);
+    lastVerdict_ = verdict;
+    if (verdict != ReplyVerdict::Accepted) return false;
+    dataElements[field] = value;
+    return true;
+}
+
+bool TavrixAnalogSerialDevice::setField(uint8_t field) {
+    const bool eepromSave = field == field::kSaveUserSpace;
+    if (eepromSave) setCommTimeout(kEepromTimeoutMs);
+    const auto request = setRequest(field, dataElements[field]);
+    serialWrite(request.data(), request.size());
+    uint8_t reply[kSetReplyLength];
+    const std::size_t n = serialRead(reply, sizeof reply);
+    const ReplyVerdict verdict = judgeSetReply(reply, n);
+    lastVerdict_ = verdict;
+    if (eepromSave) setCommTimeout(kDefaultTimeoutMs);
+    return verdict == ReplyVerdict::Accepted;
+}
+
+bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
+    setCommTimeout(kBringOnlineTimeoutMs);
+    bool online = false;
+    for (int attempt = 1; attempt <= attempts && !online && !abortPauses.isSet(); ++attempt) {
+        if (inQTX__ == 0) {
+            setRts(true);
+            pause(500);
+            setRts(false);
+            pause(350);
+        }
+        for (int i = 0; i < 7 && !online && !abortPauses.isSet(); ++i) {
+            serialWrite(progFrame.data(), progFrame.size());
+            uint8_t reply[kSetReplyLength];
+            const std::size_t n = serialRead(reply, sizeof reply);
+            online = judgeSetReply(reply, n) == ReplyVerdict::Accepted;
+        }
+    }
+    setCommTimeout(kDefaultTimeoutMs);
+    return online;
+}
+
+void TavrixAnalogSerialDevice::cyclePower() {
+    setRts(true);
+    pause(500);
+    setRts(false);
+}
+
+void TavrixAnalogSerialDevice::setRts(bool high) {
+    if (!port_) return;
+    if (int e = port_->setRts(high)) log(format(high ? "Unable to set RTS. Error = %d" : "Unable to clear RTS. Error = %d", e));
+}
+
+void TavrixAnalogSerialDevice::pause(int milliseconds) { abortPauses.wait(milliseconds); }
+
+void TavrixAnalogSerialDevice::markLinkMissing() {
+    commMissing = 1;
+    platform::postToMainWindow(lostLinkMessage, 0, 0);
+}
+
+void TavrixAnalogSerialDevice::serialWrite(const uint8_t* bytes, std::size_t n) {
+    if (!port_) return;
+    if (int e = port_->purge()) {
+        log(format("Error in PurgeComm. Error = %d", e));
+        markLinkMissing();
+    }
+    std::size_t written = 0;
+    if (int e = port_->write(bytes, n, written); e != 0 && written == 0) {
+        log(format("Error in WriteFile. Error = %d", e));
+        markLinkMissing();
+        return;
+    }
+    if (written != n) {
+        log(format("Incorrect byte count in WriteFile. Buffer Size = %d, Wrote = %d", static_cast<int>(n),
+                   static_cast<int>(written)));
+        return;
+    }
+    log(formatLogLine(true, bytes, n, inQTX__ == 0));
+}
+
+std::size_t TavrixAnalogSerialDevice::serialRead(uint8_t* buffer, std::size_t n) {
+    if (!port_) return 0;
+    std::size_t received = 0;
+    if (int e = port_->read(buffer, n, received)) {
+        log(format("Error in ReadFile. Error = %d", e));
+        return 0;
+    }
+    log(formatLogLine(false, buffer, received, inQTX__ == 0));
+    return received;
+}
+
+bool TavrixAnalogSerialDevice::demoRead(uint8_t field) {
+    int32_t value = 0;
+    bool found = false;
+    std::string line;
+    if (!demoFile.read(field, value, found, line)) return false;
+    if (found) dataElements[field] = value;
+    log("Demo Mode Read: " + line);
+    return true;
+}
+
+bool TavrixAnalogSerialDevice::demoWrite(uint8_t field) {
+    std::string line;
+    if (!demoFile.write(field, dataElements[field], line)) return false;
+    log("Demo File Write: " + line);
+    return true;
+}

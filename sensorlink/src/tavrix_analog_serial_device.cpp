@@ -1,0 +1,209 @@
+#include "sensorlink/tavrix_analog_serial_device.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/message_box.h"
+#include "sensorlink/dac_conversion.h"
+
+int TavrixAnalogSerialDevice::inQTX__ = 1;
+
+const RuntimeClass TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice{
+    "TavrixAnalogSerialDevice", 0xFFFF, &TavrixAnalogSerialDevice::CreateObject,
+    &GenericSerialDevice::classGenericSerialDevice};
+
+namespace {
+const RuntimeClassRegistration registration(&TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice);
+
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+}  // namespace
+
+BaseObject* TavrixAnalogSerialDevice::CreateObject() { return new TavrixAnalogSerialDevice; }
+
+const RuntimeClass* TavrixAnalogSerialDevice::GetRuntimeClass() const { return &classTavrixAnalogSerialDevice; }
+
+TavrixAnalogSerialDevice::TavrixAnalogSerialDevice() : progFrame(sensorlink::programmingModeRequest()) {
+    for (auto& element : dataElements) element.store(0);
+}
+
+TavrixAnalogSerialDevice::~TavrixAnalogSerialDevice() {
+    // The owner closes the port first; closing here as well keeps a forgotten
+    // worker from outliving the object.
+    closePort();
+    commLog.clear();
+}
+
+int TavrixAnalogSerialDevice::init(const std::string& name) {
+    const int result = GenericSerialDevice::init(name);
+    if (result != 1) return result;
+    getUnit()->setUnitClass(14);
+    getUnit()->setUnitType(0);
+    setClassName(GetRuntimeClass()->className);
+    lineSettings_ = platform::LineSettings{4800, 'n', 8, 1};
+    platform::parseModeString(format("%d,%c,%d,%d", 4800, 'n', 8, 1), lineSettings_);
+    return result;
+}
+
+void TavrixAnalogSerialDevice::readConfig(IniStorage* storage) {
+    GenericSerialDevice::readConfig(storage);
+    createPDCs();
+}
+
+void TavrixAnalogSerialDevice::setDemoMode(int on, const std::string& file) {
+    demoMode = on ? 1 : 0;
+    demoFileName = file;
+}
+
+platform::LineList* TavrixAnalogSerialDevice::getCommunicationsLog() { return &commLog; }
+
+std::string TavrixAnalogSerialDevice::openedDevicePath() const {
+    std::lock_guard lock(portMutex_);
+    return openedPath_;
+}
+
+bool TavrixAnalogSerialDevice::reportOpenError(int showErrors, const std::string& message) {
+    if (showErrors == 1) platform::messageBox(message, "TavrixAnalogSerialDevice", platform::kMbOk | platform::kMbIconError);
+    return false;
+}
+
+int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned long baudRate) {
+    return openPort(portName, baudRate, 0);
+}
+
+int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned long, int showErrors) {
+    if (portOpen_) return 1;
+    std::string name = portName;
+    if (!name.empty() && name[0] == '_') name.erase(0, 1);
+    const char* port = name.c_str();
+
+    std::unique_ptr<platform::SerialLine> line;
+    std::string path;
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool noPort = upper == "COM0";  // demonstration mode or no sensor at all
+    if (!noPort) {
+        int error = 0;
+        line = platform::openSerialLine(name, error, &path);
+        if (!line) {
+            reportOpenError(showErrors, format("Unable to open %s for TavrixAnalogSerialDevice. Error = %d", port, error));
+            return 0;
+        }
+        if (int e = line->purge())
+            return reportOpenError(showErrors, format("Unable to purge port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+        if (int e = line->applySettings(lineSettings_))
+            return reportOpenError(showErrors, format("Unable to set com state for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+        if (int e = line->setBufferSizes(1024, 1024))
+            return reportOpenError(showErrors, format("Unable to set buffer sizes for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+        if (int e = line->setTimeouts(sensorlink::timeoutsFor(sensorlink::kDefaultTimeoutMs)))
+            log(format("Unable to set com timeouts to %d. Error = %d", static_cast<int>(sensorlink::kDefaultTimeoutMs), e));
+        if (int e = line->setRts(false))
+            return reportOpenError(showErrors, format("Unable to clear RTS for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+    }
+    if (demoMode) {
+        if (int e = demoFile.open(demoFileName))
+            return reportOpenError(showErrors, format("Unable to open TavrixAnalogSerialDevice demo file '%s'. Error = %d",
+                                                      demoFileName.c_str(), e));
+    }
+    {
+        std::lock_guard lock(portMutex_);
+        port_ = std::move(line);
+        openedPath_ = path;
+    }
+    stopRequest.reset();
+    dataReadDone.reset();
+    abortPauses.reset();
+    workerEnded.reset();
+    try {
+        workerThread = std::thread([this] { workerLoop(); });
+    } catch (const std::system_error& e) {
+        std::lock_guard lock(portMutex_);
+        port_.reset();
+        demoFile.close();
+        return reportOpenError(showErrors, format("Unable to create thread for TavrixAnalogSerialDevice. Error = %d",
+                                                  e.code().value()));
+    }
+    commMissing = 0;
+    portOpen_ = true;
+    return 1;
+}
+
+int TavrixAnalogSerialDevice::closePort() {
+    if (!portOpen_) return 1;
+    stopRequest.set();
+    if (!workerEnded.wait(1000)) {
+        // The worker is inside an exchange or a pause: wake it so it ends now.
+        abortPauses.set();
+        std::lock_guard lock(portMutex_);
+        if (port_) port_->cancel();
+    }
+    if (workerThread.joinable()) workerThread.join();
+    if (demoMode) demoFile.close();
+    {
+        std::lock_guard lock(portMutex_);
+        port_.reset();
+        openedPath_.clear();
+    }
+    requestBusy = 0;
+    portOpen_ = false;
+    return 1;
+}
+
+bool TavrixAnalogSerialDevice::tryAcquire() {
+    // One atomic step: of several posters racing, exactly one wins.
+    int expected = 0;
+    return requestBusy.compare_exchange_strong(expected, 1);
+}
+
+int TavrixAnalogSerialDevice::postRead(uint8_t field) {
+    if (!tryAcquire()) return 0;
+    requestField = field;
+    readRequest.set();
+    return 1;
+}
+
+int TavrixAnalogSerialDevice::postWrite(uint8_t field) {
+    if (!tryAcquire()) return 0;
+    requestField = field;
+    writeRequest.set();
+    return 1;
+}
+
+int TavrixAnalogSerialDevice::postBringOnline(int attempts) {
+    if (!tryAcquire()) return 0;
+    bringOnlineAttempts = attempts == -1 ? 3 : attempts;
+    bringOnlineRequest.set();
+    return 1;
+}
+
+int TavrixAnalogSerialDevice::postCyclePower() {
+    if (!tryAcquire()) return 0;
+    cyclePowerRequest.set();
+    return 1;
+}
+
+void TavrixAnalogSerialDevice::putDataElement(uint8_t field, int value) { dataElements[field] = value; }
+
+int TavrixAnalogSerialDevice::getDataElement(uint8_t field) const { return dataElements[field]; }
+
+void TavrixAnalogSerialDevice::setCommTimeout(unsigned long milliseconds) {
+    const auto t = static_cast<uint32_t>(milliseconds);
+    std::lock_guard lock(portMutex_);
+    if (!port_) return;
+    if (int e = port_->setTimeouts(sensorlink::timeoutsFor(t)))
+        log(format("Unable to set com timeouts to %d. Error = %d", static_cast<int>(sensorlink::effectiveTimeout(t)), e));
+}
+
+void TavrixAnalogSerialDevice::log(const std::string& line) { commLog.append(line); }
+
+double TavrixAnalogSerialDevice::DACCountsToOutput(int low, int high, int counts) {
+    return sensorlink::dacCountsToOutput(low, high, counts);
+}
+
+unsigned short TavrixAnalogSerialDevice::OutputToDACCounts(int low, int high, double output) {
+    return sensorlink::outputToDacCounts(low, high, output);
+}
