@@ -1,0 +1,92 @@
+#include "sensorlink/demo_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "temp_dir.h"
+
+using sensorlink::DemoFile;
+
+class DemoFileTest : public ::testing::Test {
+protected:
+    std::string open(const std::string& content) {
+        path = dir.write("demo.txt", content);
+        EXPECT_EQ(demo.open(path), 0);
+        return path;
+    }
+    TempDir dir;
+    DemoFile demo;
+    std::string path;
+};
+
+TEST_F(DemoFileTest, ReadTakesTheFirstLineWhoseNumberEndsInTheField) {
+    open("garbage\r\n11A:00000001\r\n1A:000003E8\r\n1A:00000002\r\n");
+    int32_t value = 0;
+    bool found = false;
+    std::string line;
+    ASSERT_TRUE(demo.read(0x1A, value, found, line));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(value, 1);  // 0x11A has 0x1A as its low byte
+    EXPECT_EQ(line, "11A:00000001");
+}
+
+TEST_F(DemoFileTest, ReadOfAMissingFieldAppendsAnAllOnesLine) {
+    open("1A:000003E8\r\n");
+    int32_t value = 77;
+    bool found = true;
+    std::string line;
+    ASSERT_TRUE(demo.read(0x4A, value, found, line));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(line, "4A:FFFFFFFF");
+    EXPECT_EQ(TempDir::read(path), "1A:000003E8\r\n4A:FFFFFFFF\r\n");
+}
+
+TEST_F(DemoFileTest, AppendAfterALastLineWithoutLineEndKeepsThatLineWhole) {
+    open("1A:000003E8");
+    std::string line;
+    ASSERT_TRUE(demo.write(0x19, 5, line));
+    EXPECT_EQ(TempDir::read(path), "1A:000003E8\r\n19:00000005\r\n");
+}
+
+TEST_F(DemoFileTest, WriteOfALineOfTheSameLengthOverwritesItInPlace) {
+    open("19:00000001\r\n1A:000003E8\r\n1B:00045178\r\n");
+    std::string line;
+    ASSERT_TRUE(demo.write(0x1A, -2, line));
+    EXPECT_EQ(line, "1A:FFFFFFFE");
+    EXPECT_EQ(TempDir::read(path), "19:00000001\r\n1A:FFFFFFFE\r\n1B:00045178\r\n");
+}
+
+TEST_F(DemoFileTest, WriteOfALineOfAnotherLengthRewritesSafely) {
+    // Short, long, lower-case and LF-only lines: only the written line changes.
+    const std::string before = "19:1\n1a:3e8\r\n1B:0000000000045178\r\n1C:07D0";
+    open(before);
+    std::string line;
+    ASSERT_TRUE(demo.write(0x1A, 1200, line));
+    ASSERT_TRUE(demo.write(0x1B, 7, line));
+    EXPECT_EQ(TempDir::read(path), "19:1\n1A:000004B0\r\n1B:00000007\r\n1C:07D0");
+    // The file object follows the renamed file.
+    int32_t value = 0;
+    bool found = false;
+    ASSERT_TRUE(demo.read(0x1A, value, found, line));
+    EXPECT_EQ(value, 1200);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+TEST_F(DemoFileTest, OpenNeverCreatesAndMakesReadOnlyFilesWritable) {
+    EXPECT_NE(demo.open(dir.file("missing.txt")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.txt")));
+    const std::string p = dir.write("ro.txt", "1A:000003E8\r\n");
+    ::chmod(p.c_str(), 0444);
+    ASSERT_EQ(demo.open(p), 0);
+    std::string line;
+    EXPECT_TRUE(demo.write(0x1A, 1, line));
+}
+
+TEST_F(DemoFileTest, WithoutAnOpenFileReadsAndWritesFail) {
+    int32_t value = 0;
+    bool found = false;
+    std::string line;
+    EXPECT_FALSE(demo.read(0x1A, value, found, line));
+    EXPECT_FALSE(demo.write(0x1A, 1, line));
+}

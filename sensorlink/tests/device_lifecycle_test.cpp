@@ -1,0 +1,222 @@
+// Opening and closing, bringing online, power cycles, the lost line and
+// demonstration mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "basekit/runtime_class.h"
+#include "device_fixture.h"
+#include "platform/main_window_poster.h"
+#include "platform/message_box.h"
+#include "temp_dir.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+int countFrames(const std::vector<Bytes>& writes, const Bytes& frame) {
+    return static_cast<int>(std::count(writes.begin(), writes.end(), frame));
+}
+const Bytes kProgFrame{0x57, 0x40, 0x50, 0x52, 0x4F, 0x47, 0x0D};
+
+// Records message boxes instead of showing them.
+struct MessageBoxRecorder {
+    MessageBoxRecorder() {
+        platform::installMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
+            texts.push_back(text);
+            return platform::kIdOk;
+        });
+    }
+    ~MessageBoxRecorder() { platform::installMessageBoxHandler({}); }
+    std::vector<std::string> texts;
+};
+}  // namespace
+
+using DeviceLifecycle = DeviceFixture;
+
+TEST_F(DeviceLifecycle, IsCreatedByClassNameWithItsUnitAndLineSettings) {
+    const RuntimeClass* record = RuntimeClass::fromName("TavrixAnalogSerialDevice");
+    ASSERT_NE(record, nullptr);
+    std::unique_ptr<BaseObject> object(record->CreateObject());
+    auto* created = dynamic_cast<TavrixAnalogSerialDevice*>(object.get());
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->GetRuntimeClass()->isDerivedFrom(&GenericSerialDevice::classGenericSerialDevice));
+    EXPECT_EQ(created->init(""), 1);
+    EXPECT_EQ(created->getUnit()->getUnitClass(), 14);
+    EXPECT_EQ(created->getDataElement(0x1A), 0);
+}
+
+TEST_F(DeviceLifecycle, OpenAndCloseFollowTheirRules) {
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(device.closePort(), 1) << "closing a closed device succeeds";
+    EXPECT_EQ(device.openPort("COM250", 4800, 0), 0);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(device.openPort("COM250", 4800, 1), 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Unable to open COM250 for TavrixAnalogSerialDevice. Error = 2");
+
+    EXPECT_EQ(device.openPort("_COM9", 4800, 1), 1) << "a leading underscore is dropped";
+    EXPECT_EQ(device.openPort("COM250", 4800, 1), 1) << "an open device stays as it is";
+    EXPECT_EQ(model->rts(), false);
+    EXPECT_EQ(wire.timeouts().readTotalConstant, 250u);
+    EXPECT_EQ(device.closePort(), 1);
+    EXPECT_FALSE(device.isPortOpen());
+    EXPECT_EQ(device.openPort("\\\\.\\COM9", 4800, 1), 1);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+TEST_F(DeviceLifecycle, BringOnlineMakesTheRequestedNumberOfAttemptsAgainstASilentSensor) {
+    open();
+    model->setFaults(silentSensor());
+    struct Case {
+        int inQtx, attempts, frames, powerCycles;
+    };
+    const Case cases[] = {{1, -1, 21, 0}, {1, 5, 35, 0}, {0, -1, 21, 3}};
+    for (const auto& c : cases) {
+        TavrixAnalogSerialDevice::inQTX__ = c.inQtx;
+        wire.clearWrites();
+        const int cyclesBefore = model->powerCycles();
+        EXPECT_EQ(run([&] { return device.postBringOnline(c.attempts); }), 0);
+        EXPECT_EQ(countFrames(wire.writes(), kProgFrame), c.frames) << c.attempts;
+        EXPECT_EQ(model->powerCycles() - cyclesBefore, c.powerCycles);
+    }
+    EXPECT_EQ(wire.timeouts().readTotalConstant, 250u);
+}
+
+TEST_F(DeviceLifecycle, BringOnlineStopsAtTheFirstAcknowledgement) {
+    open();
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    EXPECT_EQ(run([&] { return device.postBringOnline(-1); }), 1);
+    EXPECT_EQ(countFrames(wire.writes(), kProgFrame), 1);
+    EXPECT_EQ(model->powerCycles(), 1);
+    EXPECT_TRUE(model->inProgrammingMode());
+    EXPECT_EQ(run([&] { return device.postCyclePower(); }), 1);
+    EXPECT_EQ(model->powerCycles(), 2);
+    EXPECT_FALSE(model->inProgrammingMode());
+}
+
+TEST_F(DeviceLifecycle, ConcurrentPostsNeverMakeTwoRequests) {
+    open();
+    bringOnlineAndRelease();
+    // A slow sensor keeps each request pending long enough for every
+    // poster to try while it is.
+    simulator::FaultSettings slow;
+    slow.replyDelayMs = 200;
+    model->setFaults(slow);
+    const int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        std::atomic<int> accepted{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> posters;
+        for (int t = 0; t < 4; ++t)
+            posters.emplace_back([&, t] {
+                while (!go) std::this_thread::yield();
+                // Keep trying for a while, as callers do: the busy flag of
+                // the last round may still be clearing.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                while (std::chrono::steady_clock::now() < until) {
+                    accepted += device.postRead(static_cast<uint8_t>(0x19 + t));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        go = true;
+        for (auto& p : posters) p.join();
+        EXPECT_EQ(accepted.load(), 1);
+        ASSERT_TRUE(resultArrived.wait(5000));
+    }
+    EXPECT_EQ(wire.writes().size(), static_cast<std::size_t>(rounds));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(results.size(), static_cast<std::size_t>(rounds));
+}
+
+TEST_F(DeviceLifecycle, LogCanBeReadAndEmptiedWhileTheWorkerAppends) {
+    open();
+    bringOnlineAndRelease();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            auto lines = device.getCommunicationsLog()->snapshot();
+            for (const auto& l : lines) ASSERT_TRUE(l.rfind("TX: ", 0) == 0 || l.rfind("RX: ", 0) == 0) << l;
+            device.getCommunicationsLog()->clear();
+        }
+    });
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(read(0x1A), 1);
+    done = true;
+    reader.join();
+}
+
+TEST_F(DeviceLifecycle, ALostLineIsMarkedMissingAndReportedToTheMainWindow) {
+    std::atomic<int> posted{0};
+    std::atomic<unsigned> message{0};
+    platform::installMainWindowPoster([&](unsigned m, uintptr_t, intptr_t) {
+        message = m;
+        ++posted;
+    });
+    open();
+    bringOnlineAndRelease();
+    EXPECT_EQ(device.isCommMissing(), 0);
+    wire.disconnect();
+    EXPECT_EQ(read(0x1A), 0);
+    EXPECT_EQ(device.isCommMissing(), 1);
+    EXPECT_GE(posted.load(), 1);
+    EXPECT_EQ(message.load(), 0x463u);
+    const auto log = logLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error in PurgeComm. Error = 5"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error in WriteFile. Error = 5"), log.end());
+    platform::installMainWindowPoster({});
+
+    wire.reconnect();
+    device.closePort();
+    open();
+    EXPECT_EQ(device.isCommMissing(), 0) << "a successful open clears the mark";
+}
+
+TEST_F(DeviceLifecycle, CloseEndsTheWorkerEvenInTheMiddleOfALongSequence) {
+    open();
+    model->setFaults(silentSensor());
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    ASSERT_EQ(device.postBringOnline(10), 1);  // about 15 s against a silent sensor
+    platform::Event(false).wait(200);
+    const double ms = millisecondsOf([&] { EXPECT_EQ(device.closePort(), 1); });
+    EXPECT_LT(ms, 3000);
+    EXPECT_FALSE(device.isPortOpen());
+    {
+        // The cut-short request reported its failure.
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(results, std::deque<long>{0});
+        results.clear();
+        resultArrived.reset();
+    }
+    open();  // and the device can be used again
+    model->setFaults({});
+    EXPECT_EQ(run([&] { return device.postBringOnline(1); }), 1);
+}
+
+TEST_F(DeviceLifecycle, DemonstrationModePlaysTheFile) {
+    TempDir dir;
+    const std::string file = dir.write("demo.txt", "1A:000003E8\r\n19:0001E240\r\n");
+    device.setDemoMode(1, file);
+    ASSERT_EQ(device.openPort("com0", 4800, 1), 1);
+    EXPECT_TRUE(device.openedDevicePath().empty());
+    EXPECT_EQ(run([&] { return device.postBringOnline(-1); }), 1);
+    ASSERT_EQ(read(0x19), 1);
+    EXPECT_EQ(device.getDataElement(0x19), 123456);
+    device.putDataElement(0x4A, 42);
+    EXPECT_EQ(read(0x4A), 1) << "a missing field still reads successfully";
+    EXPECT_EQ(device.getDataElement(0x4A), 42);
+    EXPECT_EQ(write(0x1A, 1500), 1);
+    EXPECT_EQ(run([&] { return device.postCyclePower(); }), 1);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"Demo Mode Read: 19:0001E240", "Demo Mode Read: 4A:FFFFFFFF",
+                                                    "Demo File Write: 1A:000005DC"}));
+    device.closePort();
+    EXPECT_EQ(TempDir::read(file), "1A:000005DC\r\n19:0001E240\r\n4A:FFFFFFFF\r\n");
+}
+
+TEST_F(DeviceLifecycle, DemonstrationModeWithoutItsFileFailsToOpen) {
+    MessageBoxRecorder boxes;
+    device.setDemoMode(1, "/nonexistent/demo.txt");
+    EXPECT_EQ(device.openPort("COM0", 4800, 1), 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Unable to open TavrixAnalogSerialDevice demo file '/nonexistent/demo.txt'. Error = 2");
+}
