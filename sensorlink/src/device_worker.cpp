@@ -51,6 +51,8 @@ int TavrixAnalogSerialDevice::serveRequest(Request request) {
         case kCyclePower:
             if (!demoMode) cyclePower();
             return 1;
+        case kDownloadFirmware:
+            return downloadFirmware();
         default:
             return 0;
     }
@@ -119,6 +121,21 @@ void TavrixAnalogSerialDevice::cyclePower() {
     setRts(true);
     pause(500);
     setRts(false);
+}
+
+int TavrixAnalogSerialDevice::downloadFirmware() {
+    if (inQTX__ == 0) {
+        // The sensor starts its bootloader at the next power-up.
+        dataElements[field::kEnterBootloader] = kSecurityReleaseCode;
+        setField(field::kEnterBootloader);
+        pause(250);
+        cyclePower();
+        pause(1000);
+    }
+    setCommTimeout(kFirmwareTimeoutMs);
+    const int result = burner.download(firmwareFileName);
+    setCommTimeout(kDefaultTimeoutMs);
+    return result;
 }
 
 void TavrixAnalogSerialDevice::setRts(bool high) {

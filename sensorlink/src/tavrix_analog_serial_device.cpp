@@ -186,6 +186,14 @@ int TavrixAnalogSerialDevice::postCyclePower() {
     return 1;
 }
 
+int TavrixAnalogSerialDevice::postDownloadFirmware(const std::string& path) {
+    if (!tryAcquire()) return 0;
+    firmwareFileName = path;
+    burner.setPort(port_.get());
+    downloadRequest.set();
+    return 1;
+}
+
 void TavrixAnalogSerialDevice::putDataElement(uint8_t field, int value) { dataElements[field] = value; }
 
 int TavrixAnalogSerialDevice::getDataElement(uint8_t field) const { return dataElements[field]; }

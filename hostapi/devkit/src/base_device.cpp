@@ -39,8 +39,8 @@ Callback BaseDevice::getInputDataCb() const {
 }
 
 void BaseDevice::executeCallback(long value) const {
-    // A copy is called so that the handler may install another callback.
-    Callback cb = getInputDataCb();
+    std::lock_guard lock(callbackMutex_);
+    const Callback cb = callback_;  // the handler may replace callback_
     cb.execute(value);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/event.h"
 #include "platform/line_list.h"
 #include "sensorlink/demo_file.h"
+#include "sensorlink/firmware_burner.h"
 #include "sensorlink/wire_protocol.h"
 
 // The message posted to the application's main window when the line is
@@ -50,12 +51,15 @@ public:
     int postWrite(uint8_t field);
     int postBringOnline(int attempts);
     int postCyclePower();
+    int postDownloadFirmware(const std::string& path);
 
     void putDataElement(uint8_t field, int value);
     int getDataElement(uint8_t field) const;
 
     void setCommTimeout(unsigned long milliseconds);
     int isCommMissing() const { return commMissing.load(); }
+    platform::LineList* getFirmwareBurnerMessages() { return burner.getMessages(); }
+    const FirmwareBurner& firmwareBurner() const { return burner; }
 
     // Runs one magnet-read cycle on the worker and waits for its end.
     void waitForDataRead();
@@ -83,6 +87,7 @@ private:
     bool setField(uint8_t field);
     bool bringOnline(int attempts);
     void cyclePower();
+    int downloadFirmware();
     bool demoRead(uint8_t field);
     bool demoWrite(uint8_t field);
     void serialWrite(const uint8_t* bytes, std::size_t n);
@@ -117,6 +122,8 @@ private:
     std::atomic<double> magnetPos2{0.0};
     sensorlink::DemoFile demoFile;
     std::string demoFileName;
+    std::string firmwareFileName;
+    FirmwareBurner burner;
     std::atomic<int> commMissing{0};
     std::atomic<sensorlink::ReplyVerdict> lastVerdict_{sensorlink::ReplyVerdict::Accepted};
     mutable std::mutex portMutex_;  // guards port_ against setCommTimeout from other threads during close

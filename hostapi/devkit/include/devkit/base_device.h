@@ -48,7 +48,9 @@ public:
     virtual int isTemperatureChamber() { return 0; }
     virtual Unit* getUnit();
     virtual std::string getChannelName(long) { return {}; }
-    // Installs the one result callback; a null callback removes it.
+    // Installs the one result callback; a null callback removes it. Once it
+    // returns, the callback it replaced is not running and never runs again,
+    // so its target may be destroyed.
     virtual void uponDataArrival(const Callback* callback, int = 0, int = 1, int = 0);
     virtual void acknowledgeDataOutput() {}
     virtual int getStatsCapabilities() { return 0; }
@@ -97,7 +99,9 @@ protected:
     void executeCallback(long value) const;
 
 private:
-    mutable std::mutex callbackMutex_;
+    // Held while a callback runs and while one is replaced; recursive so that
+    // a callback may itself install another.
+    mutable std::recursive_mutex callbackMutex_;
     Callback callback_;
     std::unique_ptr<Unit> unit_;
     std::map<std::string, std::unique_ptr<PredefinedCommand>> pdcs_;

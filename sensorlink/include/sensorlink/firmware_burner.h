@@ -1,0 +1,50 @@
+#pragma once
+// Sends a firmware image to the sensor's bootloader over an open line: the
+// image is read from a hexadecimal text file and sent as the length-prefixed
+// frames it consists of, each acknowledged by the byte 0x11 and sent at most
+// four times. Progress and errors go to a message list that a window may read
+// while the download runs.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/line_list.h"
+#include "platform/serial_line.h"
+
+namespace sensorlink {
+
+constexpr std::size_t kMaxFirmwareImage = 262144;
+constexpr uint8_t kFrameAccepted = 0x11;
+
+// Reads the image from hexadecimal text: one or two digits per byte, any
+// white space or none between bytes; reading stops at the first other
+// character. `tooLarge` tells that the text held more bytes than an image
+// may have (the bytes beyond are not kept).
+std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge);
+
+}  // namespace sensorlink
+
+class FirmwareBurner {
+public:
+    // The line to send on (not owned); empties the message list.
+    void setPort(platform::SerialLine* port);
+    // Runs the whole download; 1 when every frame was accepted (also when the
+    // file held no byte), 0 otherwise. Blocks the caller until done.
+    int download(const std::string& path);
+    platform::LineList* getMessages() { return &messages; }
+
+    // Bytes accepted so far and the image size of the running download.
+    std::size_t bytesWritten() const { return written_.load(); }
+    std::size_t imageSize() const { return size_.load(); }
+
+private:
+    // Refuses an image that would send anything but whole frames.
+    bool checkFrames(const std::vector<uint8_t>& image);
+    void message(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
+
+    platform::SerialLine* port = nullptr;
+    platform::LineList messages;
+    std::atomic<std::size_t> written_{0};
+    std::atomic<std::size_t> size_{0};
+};

@@ -1,0 +1,142 @@
+#include "sensorlink/firmware_burner.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace sensorlink {
+namespace {
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge) {
+    std::vector<uint8_t> image;
+    tooLarge = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        const int high = hexDigit(c);
+        if (high < 0) break;
+        int value = high;
+        ++i;
+        if (i < text.size() && hexDigit(text[i]) >= 0) value = value * 16 + hexDigit(text[i++]);
+        if (image.size() == kMaxFirmwareImage) {
+            tooLarge = true;
+            break;
+        }
+        image.push_back(static_cast<uint8_t>(value));
+    }
+    return image;
+}
+
+}  // namespace sensorlink
+
+using namespace sensorlink;
+
+void FirmwareBurner::setPort(platform::SerialLine* line) {
+    port = line;
+    messages.clear();
+    written_ = 0;
+    size_ = 0;
+}
+
+void FirmwareBurner::message(const char* pattern, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(buffer, sizeof buffer, pattern, args);
+    va_end(args);
+    messages.append(buffer);
+}
+
+bool FirmwareBurner::checkFrames(const std::vector<uint8_t>& image) {
+    std::size_t start = 0;
+    while (start < image.size()) {
+        const std::size_t frameSize =
+            (start + 1 < image.size() ? (std::size_t{image[start]} << 8 | image[start + 1]) : 0) + 2;
+        if (start + 1 >= image.size() || start + frameSize > image.size()) {
+            message("Firmware file damaged: the frame at byte %zu needs %zu bytes but the image ends after %zu bytes; "
+                    "nothing was sent",
+                    start, start + 1 >= image.size() ? std::size_t{2} : frameSize, image.size() - start);
+            return false;
+        }
+        start += frameSize;
+    }
+    return true;
+}
+
+int FirmwareBurner::download(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        message("Unable to open firmware file '%s'", path.c_str());
+        return 0;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    bool tooLarge = false;
+    const std::vector<uint8_t> image = parseFirmwareText(text.str(), tooLarge);
+    if (tooLarge) {
+        message("Firmware file too large: the image holds more than %zu bytes; nothing was sent", kMaxFirmwareImage);
+        return 0;
+    }
+    if (!checkFrames(image)) return 0;
+    if (!image.empty() && !port) {
+        message("Error in WriteFile. Error = %d", EBADF);
+        return 0;
+    }
+
+    const std::size_t total = image.size();
+    size_ = total;
+    int result = 1;
+    std::size_t start = 0;
+    std::size_t written = 0;
+    int retries = 0;
+    while (start < total && result == 1) {
+        const std::size_t frameSize = (std::size_t{image[start]} << 8 | image[start + 1]) + 2;
+        message("%d of %d bytes written (%01.01f%%)", static_cast<int>(written), static_cast<int>(total),
+                static_cast<double>(written) / static_cast<double>(total) * 100.0);
+        if (int e = port->purge()) {
+            message("Error in PurgeComm. Error = %d", e);
+            result = 0;
+        }
+        std::size_t sent = 0;
+        if (int e = port->write(&image[start], frameSize, sent)) {
+            message("Error in WriteFile. Error = %d", e);
+            result = 0;
+        }
+        uint8_t reply = 0;
+        std::size_t received = 0;
+        if (int e = port->read(&reply, 1, received)) {
+            message("Error in ReadFile. Error = %d", e);
+            result = 0;
+        }
+        if (received == 1 && reply == kFrameAccepted) {
+            retries = 0;
+            written += sent;
+            written_ = written;
+            start += frameSize;
+            continue;
+        }
+        if (received == 1)
+            message("Invalid write frame response of $%02X", reply);
+        else
+            message("No write frame response received");
+        if (++retries > 3) {
+            message("Retries exceeded");
+            result = 0;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,155 @@
+#include "sensorlink/tavrix_analog_backup_restore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "device_fixture.h"
+#include "sensorlink/field_catalogue.h"
+#include "temp_dir.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+const char* kHeader = "~~~TAVRIXANALOG_BACKUP_FILE~~~";
+
+std::string backupText(const std::function<int32_t(uint8_t)>& valueOf) {
+    std::string text = std::string(kHeader) + "\r\n";
+    for (uint8_t f : sensorlink::backupFieldSet()) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%02X:%08X\r\n", f, static_cast<unsigned>(valueOf(f)));
+        text += line;
+    }
+    return text;
+}
+
+// The fields of the Sets on the wire, in order.
+std::vector<uint8_t> setFields(const std::vector<Bytes>& writes) {
+    std::vector<uint8_t> fields;
+    for (const auto& w : writes)
+        if (w.size() == 7 && w[0] == 0x57) fields.push_back(w[1]);
+    return fields;
+}
+}  // namespace
+
+class BackupRestoreTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        open();
+        bringOnlineAndRelease();
+    }
+    // Runs to the end and returns the error code.
+    int runToEnd(TavrixAnalogBackupRestore& engine, int mode, const std::string& file) {
+        EXPECT_EQ(engine.execute(mode, file), 0);
+        while (!engine.isFinished()) platform::Event(false).wait(20);
+        return engine.getLastError();
+    }
+    TempDir dir;
+};
+
+TEST_F(BackupRestoreTest, BackupWritesTheHeaderAndTheTwentySevenFieldsInOrder) {
+    for (uint8_t f : sensorlink::backupFieldSet()) model->setField(f, -1000 * f);
+    TavrixAnalogBackupRestore engine(&device);
+    const std::string file = dir.file("sensor.bak");
+    EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file), 0);
+    EXPECT_EQ(TempDir::read(file), backupText([](uint8_t f) { return -1000 * f; }));
+    EXPECT_EQ(engine.getStep(), 27);
+    // The run gave the device's callback back.
+    EXPECT_EQ(read(0x1A), 1);
+}
+
+TEST_F(BackupRestoreTest, RestoreWritesTheSetInOrderThenSavesToUserSpace) {
+    const std::string file = dir.write("in.bak", backupText([](uint8_t f) { return 7 * f - 100; }) + "19:00BC614E\r\n");
+    TavrixAnalogBackupRestore engine(&device);
+    const int32_t serialBefore = model->field(0x19);
+    EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, file), 0);
+    std::vector<uint8_t> expected = sensorlink::backupFieldSet();
+    expected.push_back(0x44);
+    EXPECT_EQ(setFields(wire.writes()), expected);
+    for (uint8_t f : sensorlink::backupFieldSet()) EXPECT_EQ(model->userSpaceField(f), 7 * f - 100) << int(f);
+    EXPECT_EQ(device.getDataElement(0x19), 12345678) << "an extra line still fills the table";
+    EXPECT_EQ(model->field(0x19), serialBefore) << "but the serial number is never written";
+}
+
+TEST_F(BackupRestoreTest, RestoreOfAHeaderOnlyFileWritesTheTableAsItIs) {
+    for (uint8_t f : sensorlink::backupFieldSet()) device.putDataElement(f, 3 * f);
+    TavrixAnalogBackupRestore engine(&device);
+    EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, dir.write("h.bak", std::string(kHeader) + "\r\n")),
+              0);
+    EXPECT_EQ(setFields(wire.writes()).size(), 28u);
+    EXPECT_EQ(model->userSpaceField(0x1E), 3 * 0x1E);
+}
+
+TEST_F(BackupRestoreTest, FilesThatAreNotBackupsOrMissingWriteNothing) {
+    struct Case {
+        std::string file;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.write("lower.bak", "~~~tavrixanalog_backup_file~~~\r\n01:00000001\r\n"), 2},
+        {dir.write("nocolon.bak", std::string(kHeader) + "\r\n01:00000001\r\nbroken line\r\n"), 2},
+        {dir.write("empty.bak", ""), 2},
+        {dir.file("missing.bak"), 1},
+    };
+    TavrixAnalogBackupRestore engine(&device);
+    for (const auto& c : cases) EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, c.file), c.error) << c.file;
+    EXPECT_TRUE(wire.writes().empty());
+}
+
+TEST_F(BackupRestoreTest, AFieldThatFailsThreeTimesEndsTheBackupWithoutAFile) {
+    model->setFaults(refusing(0x05));
+    const std::string file = dir.write("old.bak", "the last good backup");
+    TavrixAnalogBackupRestore engine(&device);
+    EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file), 3);
+    EXPECT_EQ(engine.getStep(), 5);
+    EXPECT_EQ(engine.getFailedField(), 0x05);
+    const auto writes = wire.writes();
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), Bytes{0x52, 0x05, 0x0D}), 3);
+    EXPECT_EQ(TempDir::read(file), "the last good backup");
+}
+
+TEST_F(BackupRestoreTest, AnUnwritableBackupPathFailsAfterAllReadsAndKeepsTheOldFile) {
+    const std::string file = dir.write("kept.bak", "the last good backup");
+    std::filesystem::create_directory(file + ".new");  // the new file cannot be created
+    TavrixAnalogBackupRestore engine(&device);
+    EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file), 1);
+    EXPECT_EQ(wire.writes().size(), 27u);
+    EXPECT_EQ(TempDir::read(file), "the last good backup");
+}
+
+TEST_F(BackupRestoreTest, CancelledRunsStillEndProperly) {
+    // A cancelled restore writes no further field but still saves.
+    const std::string in = dir.write("in.bak", backupText([](uint8_t f) { return f; }));
+    TavrixAnalogBackupRestore engine(&device);
+    ASSERT_EQ(engine.execute(TavrixAnalogBackupRestore::kRestore, in), 0);
+    while (engine.getStep() < 10 && !engine.isFinished()) platform::Event(false).wait(5);
+    engine.cancel();
+    while (!engine.isFinished()) platform::Event(false).wait(20);
+    EXPECT_EQ(engine.getLastError(), 0);
+    const auto fields = setFields(wire.writes());
+    ASSERT_GE(fields.size(), 11u);
+    EXPECT_LE(fields.size(), 12u);
+    EXPECT_EQ(fields.back(), 0x44);
+
+    // A cancelled backup still writes a whole file, with what the table held.
+    for (uint8_t f : sensorlink::backupFieldSet()) device.putDataElement(f, 0x100 + f);
+    const std::string out = dir.file("out.bak");
+    ASSERT_EQ(engine.execute(TavrixAnalogBackupRestore::kBackup, out), 0);
+    engine.cancel();
+    while (!engine.isFinished()) platform::Event(false).wait(20);
+    EXPECT_EQ(engine.getLastError(), 0);
+    const std::string text = TempDir::read(out);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
+    EXPECT_NE(text.find("1E:0000011E\r\n"), std::string::npos);
+}
+
+TEST_F(BackupRestoreTest, DestroyingARunningEngineWaitsForItsThread) {
+    auto engine = std::make_unique<TavrixAnalogBackupRestore>(&device);
+    ASSERT_EQ(engine->execute(TavrixAnalogBackupRestore::kBackup, dir.file("x.bak")), 0);
+    platform::Event(false).wait(250);
+    engine.reset();
+    // The device's own callback is back and works.
+    EXPECT_EQ(read(0x1A), 1);
+}

@@ -1,0 +1,149 @@
+#include "sensorlink/firmware_burner.h"
+
+#include <gtest/gtest.h>
+
+#include "device_fixture.h"
+#include "sensorlink/wire_protocol.h"
+#include "temp_dir.h"
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(FirmwareText, DigitsPairUpWithOrWithoutSpacesAndStopAtOtherCharacters) {
+    struct Case {
+        const char* text;
+        Bytes image;
+    };
+    const Case cases[] = {
+        {"0A1B2C", {0x0A, 0x1B, 0x2C}},      {"0a 1b\r\n2C", {0x0A, 0x1B, 0x2C}}, {"A B", {0x0A, 0x0B}},
+        {"ABC", {0xAB, 0x0C}},               {"01 02 ; 03", {0x01, 0x02}},        {"0102G3", {0x01, 0x02}},
+        {"no digits", {}},                   {"", {}},
+    };
+    for (const auto& c : cases) {
+        bool tooLarge = true;
+        EXPECT_EQ(sensorlink::parseFirmwareText(c.text, tooLarge), c.image) << c.text;
+        EXPECT_FALSE(tooLarge);
+    }
+}
+
+// A burner on an in-process line to a sensor already in its bootloader.
+class FirmwareBurnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model = std::make_shared<simulator::SensorModel>();
+        const Bytes enter[] = {{0x57, 0x40, 0x50, 0x52, 0x4F, 0x47, 0x0D},
+                               {0x57, 0x41, 0x5A, 0x45, 0x57, 0x51, 0x0D},
+                               {0x57, 0x50, 0x5A, 0x45, 0x57, 0x51, 0x0D}};
+        for (const auto& frame : enter) model->receive(frame.data(), frame.size());
+        model->setRts(true);
+        model->setRts(false);
+        ASSERT_TRUE(model->inBootloader());
+        model->clearFramesReceived();
+        line = std::make_unique<simulator::InProcessLine>(model);
+        line->setTimeouts(sensorlink::timeoutsFor(50));  // short waits keep silent frames quick
+        burner.setPort(line.get());
+    }
+    int download(const std::string& text) { return burner.download(dir.write("firmware.hex", text)); }
+    std::vector<std::string> messages() { return burner.getMessages()->snapshot(); }
+
+    TempDir dir;
+    std::shared_ptr<simulator::SensorModel> model;
+    std::unique_ptr<simulator::InProcessLine> line;
+    FirmwareBurner burner;
+};
+
+TEST_F(FirmwareBurnerTest, SendsEachFrameWholeAndReportsProgressBeforeEachSend) {
+    EXPECT_EQ(download("00 03 AA BB CC 00 01 DD"), 1);
+    EXPECT_EQ(line->controller().writes(), (std::vector<Bytes>{{0x00, 0x03, 0xAA, 0xBB, 0xCC}, {0x00, 0x01, 0xDD}}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0 of 8 bytes written (0.0%)", "5 of 8 bytes written (62.5%)"}));
+    EXPECT_EQ(burner.bytesWritten(), 8u);
+}
+
+TEST_F(FirmwareBurnerTest, ARejectedFrameIsSentAgain) {
+    simulator::FaultSettings faults;
+    faults.nakFrames = {2};
+    model->setFaults(faults);
+    EXPECT_EQ(download("0003AABBCC0001DD"), 1);
+    EXPECT_EQ(line->controller().writes(),
+              (std::vector<Bytes>{{0x00, 0x03, 0xAA, 0xBB, 0xCC}, {0x00, 0x01, 0xDD}, {0x00, 0x01, 0xDD}}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0 of 8 bytes written (0.0%)", "5 of 8 bytes written (62.5%)",
+                                                    "Invalid write frame response of $15",
+                                                    "5 of 8 bytes written (62.5%)"}));
+}
+
+TEST_F(FirmwareBurnerTest, FourUnansweredSendsExceedTheRetries) {
+    simulator::FaultSettings faults;
+    faults.silentFrames = {1};
+    faults.failFramesOnce = false;
+    model->setFaults(faults);
+    EXPECT_EQ(download("00 01 DD 00 01 EE"), 0);
+    EXPECT_EQ(line->controller().writes().size(), 4u);
+    const auto m = messages();
+    ASSERT_EQ(m.size(), 9u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(m[2 * i], "0 of 6 bytes written (0.0%)");
+        EXPECT_EQ(m[2 * i + 1], "No write frame response received");
+    }
+    EXPECT_EQ(m[8], "Retries exceeded");
+}
+
+TEST_F(FirmwareBurnerTest, FilesThatCannotBeSentWholeSendNothing) {
+    struct Case {
+        std::string text;
+        int result;
+        const char* messageStart;  // null: no message at all
+    };
+    const Case cases[] = {
+        {"; no hexadecimal digit here", 1, nullptr},
+        {"00 05 AA BB", 0, "Firmware file damaged"},
+        {"00 01 AA 07", 0, "Firmware file damaged"},
+        {std::string(2 * sensorlink::kMaxFirmwareImage + 2, '0'), 0, "Firmware file too large"},
+    };
+    for (const auto& c : cases) {
+        burner.setPort(line.get());
+        EXPECT_EQ(download(c.text), c.result) << c.text.substr(0, 20);
+        const auto m = messages();
+        if (c.messageStart) {
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_EQ(m[0].rfind(c.messageStart, 0), 0u) << m[0];
+        } else {
+            EXPECT_TRUE(m.empty());
+        }
+    }
+    EXPECT_TRUE(line->controller().writes().empty());
+}
+
+TEST_F(FirmwareBurnerTest, AMissingFileIsReported) {
+    EXPECT_EQ(burner.download("/nonexistent/firmware.hex"), 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Unable to open firmware file '/nonexistent/firmware.hex'"}));
+}
+
+using DeviceDownload = DeviceFixture;
+
+TEST_F(DeviceDownload, FieldProgramEntersTheBootloaderThenSendsTheImage) {
+    open();
+    bringOnlineAndRelease();
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    TempDir dir;
+    std::string text;
+    Bytes image;
+    for (int frame = 0; frame < 3; ++frame) {
+        const Bytes f{0x00, 0x04, uint8_t(frame), 0x0D, 0x11, 0x15};
+        image.insert(image.end(), f.begin(), f.end());
+    }
+    for (uint8_t b : image) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X ", b);
+        text += hex;
+    }
+    const std::string file = dir.write("image.hex", text);
+    const int cyclesBefore = model->powerCycles();
+    EXPECT_EQ(run([&] { return device.postDownloadFirmware(file); }), 1);
+    EXPECT_EQ(model->receivedImage(), image);
+    EXPECT_EQ(model->powerCycles() - cyclesBefore, 1);
+    const auto writes = wire.writes();
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ(writes[0], (Bytes{0x57, 0x50, 0x5A, 0x45, 0x57, 0x51, 0x0D}));
+    EXPECT_EQ(writes[1], (Bytes(image.begin(), image.begin() + 6)));
+    EXPECT_EQ(wire.timeouts().readTotalConstant, 250u);
+    EXPECT_EQ(device.getFirmwareBurnerMessages()->snapshot().back(), "12 of 18 bytes written (66.7%)");
+}
