@@ -51,7 +51,9 @@ struct Session {
 
 void exchangeOverhead() {
     auto model = std::make_shared<simulator::SensorModel>();
-    simulator::PtySensorServer server(model, {.lineTiming = true});
+    simulator::PtyServerOptions options;
+    options.lineTiming = true;
+    simulator::PtySensorServer server(model, options);
     if (server.start() != 0) {
         std::printf("exchange overhead: cannot start the simulator on a pseudo-terminal\n");
         return;

@@ -41,6 +41,8 @@ bool Event::takeLocked() {
 bool Event::wait(int timeoutMs) { return waitAny({this}, timeoutMs) == 0; }
 
 int waitAny(const std::vector<Event*>& events, int timeoutMs) {
+    // Nothing to wait for would otherwise wait for ever.
+    if (events.empty() || std::find(events.begin(), events.end(), nullptr) != events.end()) return -1;
     std::unique_lock lock(hubMutex());
     auto firstSignalled = [&]() -> int {
         for (std::size_t i = 0; i < events.size(); ++i)

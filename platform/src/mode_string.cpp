@@ -10,7 +10,12 @@ bool parseModeString(const std::string& mode, LineSettings& out) {
     std::vector<std::string> parts;
     std::stringstream in(mode);
     for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
-    if (parts.size() != 4) return false;
+    if (parts.size() != 4 || mode.back() == ',') return false;  // getline drops a trailing empty field
+    // std::stoul alone would take a sign or leading blanks ("-4800" as a huge rate).
+    const auto allDigits = [](const std::string& p) {
+        return !p.empty() && p.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!allDigits(parts[0]) || !allDigits(parts[2]) || !allDigits(parts[3])) return false;
     try {
         std::size_t used = 0;
         LineSettings s;

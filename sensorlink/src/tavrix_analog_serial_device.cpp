@@ -1,6 +1,7 @@
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/message_box.h"
@@ -101,8 +102,14 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
             return reportOpenError(showErrors, format("Unable to set buffer sizes for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
         if (int e = line->setTimeouts(sensorlink::timeoutsFor(sensorlink::kDefaultTimeoutMs)))
             log(format("Unable to set com timeouts to %d. Error = %d", static_cast<int>(sensorlink::kDefaultTimeoutMs), e));
-        if (int e = line->setRts(false))
-            return reportOpenError(showErrors, format("Unable to clear RTS for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+        if (int e = line->setRts(false)) {
+            // A line without modem control (a pseudo-terminal, a network
+            // bridge) still carries the protocol; only power cycling is lost,
+            // and each attempt at it is logged.
+            if (e != ENOTTY && e != EINVAL)
+                return reportOpenError(showErrors, format("Unable to clear RTS for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+            log(format("Unable to clear RTS. Error = %d", e));
+        }
     }
     if (demoMode) {
         if (int e = demoFile.open(demoFileName))

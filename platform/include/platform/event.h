@@ -32,7 +32,8 @@ private:
 
 // Waits until one of the events is set and returns its index, the lowest
 // signalled index when several are. An auto-reset event is reset by being
-// chosen. timeoutMs < 0 waits without limit; returns -1 on timeout.
+// chosen. timeoutMs < 0 waits without limit; returns -1 on timeout, and at
+// once for an empty list or one holding a null event.
 int waitAny(const std::vector<Event*>& events, int timeoutMs = -1);
 
 }  // namespace platform
