@@ -1,0 +1,25 @@
+#pragma once
+// Field and value arguments as users type them.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavrix {
+
+// A field number in hexadecimal ("0x1A", "1A", "10" is 0x10) or a catalogue
+// name ("Measuring Length", "measuringlength"); nothing when it is neither.
+std::optional<uint8_t> parseFieldArgument(const std::string& text);
+
+// A 32-bit value: decimal, possibly negative, or hexadecimal after "0x".
+// Accepts -2147483648 to 4294967295; values above 0x7FFFFFFF keep their bits
+// (4294967295 and -1 are the same field value).
+std::optional<int32_t> parseValueArgument(const std::string& text);
+
+// A port as given to --port: "COMn", "n" or "\\.\COMn" give "COMn"; a device
+// path stands as it is. Nothing for other texts.
+std::optional<std::string> normalisePortArgument(const std::string& text);
+
+// "0x1A (Measuring Length)", or "0x20" for a field the catalogue lacks.
+std::string describeField(uint8_t field);
+
+}  // namespace tavrix

@@ -1,0 +1,245 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <utility>
+
+#include "argument_values.h"
+
+#ifndef TAVRIX_VERSION
+#error "TAVRIX_VERSION must be defined by the build"
+#endif
+
+namespace tavrix {
+namespace {
+
+constexpr int kMaxAttempts = 99;
+
+struct CommandName {
+    const char* name;
+    Command command;
+};
+constexpr CommandName kCommands[] = {
+    {"online", Command::Online}, {"read", Command::Read}, {"write", Command::Write},   {"save", Command::Save},
+    {"info", Command::Info},     {"magnets", Command::Magnets}, {"fields", Command::Fields},
+};
+
+std::optional<Command> commandByName(const std::string& name) {
+    for (const auto& c : kCommands)
+        if (name == c.name) return c.command;
+    return std::nullopt;
+}
+
+bool isNegativeNumber(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+}
+
+// Collects options and the words that are not options.
+class Scanner {
+public:
+    std::optional<std::string> scan(const std::vector<std::string>& arguments) {
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& arg = arguments[i];
+            if (arg == "--") {
+                words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+                break;
+            }
+            if (arg.size() < 2 || arg[0] != '-' || isNegativeNumber(arg)) {
+                words.push_back(arg);
+                continue;
+            }
+            std::string name = arg;
+            std::optional<std::string> inlineValue;
+            if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+            }
+            if (auto error = option(name, inlineValue, arguments, i)) return error;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> words;
+    std::optional<std::string> port, demo, log, attempts;
+    bool noOnline = false, verbose = false, inches = false, help = false, version = false;
+
+private:
+    std::optional<std::string> option(const std::string& name, const std::optional<std::string>& inlineValue,
+                                      const std::vector<std::string>& arguments, std::size_t& i) {
+        const std::pair<const char*, std::optional<std::string>*> valued[] = {
+            {"--port", &port}, {"--demo", &demo}, {"--log", &log}, {"--attempts", &attempts}};
+        for (const auto& [optionName, target] : valued) {
+            if (name != optionName) continue;
+            if (inlineValue) {
+                *target = *inlineValue;
+            } else if (i + 1 < arguments.size()) {
+                *target = arguments[++i];
+            } else {
+                return name + " needs a value";
+            }
+            if (target->value().empty()) return name + " needs a value";
+            return std::nullopt;
+        }
+        const struct {
+            const char* longName;
+            const char* shortName;
+            bool* target;
+        } flags[] = {{"--no-online", nullptr, &noOnline},
+                     {"--verbose", "-v", &verbose},
+                     {"--inches", nullptr, &inches},
+                     {"--help", "-h", &help},
+                     {"--version", nullptr, &version}};
+        for (const auto& flag : flags) {
+            if (name != flag.longName && (!flag.shortName || name != flag.shortName)) continue;
+            if (inlineValue) return name + " takes no value";
+            *flag.target = true;
+            return std::nullopt;
+        }
+        return "unknown option '" + name + "'";
+    }
+};
+
+std::optional<int> parseAttempts(const std::string& text) {
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || value < 1 || value > kMaxAttempts) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> parseFields(const std::vector<std::string>& args, std::vector<uint8_t>& fields) {
+    if (args.empty()) return std::string("read needs at least one FIELD");
+    for (const auto& arg : args) {
+        const auto field = parseFieldArgument(arg);
+        if (!field) return "unknown field '" + arg + "': give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
+        fields.push_back(*field);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parseWrites(const std::vector<std::string>& args, std::vector<FieldWrite>& writes) {
+    if (args.empty() || args.size() % 2 != 0) return std::string("write needs FIELD VALUE pairs");
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        const auto field = parseFieldArgument(args[i]);
+        if (!field) return "unknown field '" + args[i] + "': give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
+        const auto value = parseValueArgument(args[i + 1]);
+        if (!value)
+            return "value '" + args[i + 1] + "' for field " + describeField(*field) +
+                   " is not a 32-bit number (decimal -2147483648 to 4294967295, or 0x followed by up to 8 hexadecimal digits)";
+        writes.push_back({*field, *value});
+    }
+    return std::nullopt;
+}
+
+// The sensor, as --port, --demo or the default port name it.
+std::optional<std::string> chooseSensor(const Scanner& s, const std::optional<std::string>& defaultPort,
+                                        Options& options) {
+    if (s.port && s.demo) return std::string("give either --port or --demo, not both");
+    if (s.demo) {
+        options.demoFile = *s.demo;
+        return std::nullopt;
+    }
+    const bool fromEnvironment = !s.port;
+    if (fromEnvironment && (!defaultPort || defaultPort->empty()))
+        return std::string("no sensor given: use --port PORT or --demo FILE (or set TAVRIX_PORT)");
+    const std::string& given = s.port ? *s.port : *defaultPort;
+    const auto port = normalisePortArgument(given);
+    const std::string origin = fromEnvironment ? "TAVRIX_PORT value '" : "port '";
+    if (!port) return origin + given + "' is not a port: give COMn, n, \\\\.\\COMn or a device path such as /dev/ttyUSB0";
+    if (*port == "COM0") return origin + given + "' names no port: use --demo FILE for a demonstration file";
+    options.port = *port;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool Options::needsSensor() const {
+    return command != Command::Help && command != Command::Version && command != Command::Fields;
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments, const std::optional<std::string>& defaultPort) {
+    Scanner s;
+    if (auto error = s.scan(arguments)) return UsageError{*error};
+    Options options;
+    if (s.help || s.version) {
+        options.command = s.help ? Command::Help : Command::Version;
+        return options;
+    }
+    if (s.words.empty()) return UsageError{"no command given (try 'tavrix --help')"};
+    const auto command = commandByName(s.words.front());
+    if (!command) return UsageError{"unknown command '" + s.words.front() + "' (try 'tavrix --help')"};
+    options.command = *command;
+    const std::vector<std::string> args(s.words.begin() + 1, s.words.end());
+
+    std::optional<std::string> error;
+    switch (options.command) {
+        case Command::Read: error = parseFields(args, options.readFields); break;
+        case Command::Write: error = parseWrites(args, options.writes); break;
+        default:
+            if (!args.empty()) error = s.words.front() + " takes no arguments (got '" + args.front() + "')";
+            break;
+    }
+    if (error) return UsageError{*error};
+
+    if (s.attempts) {
+        const auto attempts = parseAttempts(*s.attempts);
+        if (!attempts) return UsageError{"--attempts needs a whole number from 1 to " + std::to_string(kMaxAttempts) + ", not '" + *s.attempts + "'"};
+        options.attempts = *attempts;
+    }
+    if (s.noOnline && options.command == Command::Online) return UsageError{"--no-online cannot go with the online command"};
+    if (s.inches && options.command != Command::Info) return UsageError{"--inches applies only to the info command"};
+    options.bringOnline = !s.noOnline;
+    options.verbose = s.verbose;
+    options.inches = s.inches;
+    if (s.log) options.logFile = *s.log;
+
+    if (options.needsSensor()) {
+        if (auto sensorError = chooseSensor(s, defaultPort, options)) return UsageError{*sensorError};
+    }
+    return options;
+}
+
+std::string versionText() { return std::string("tavrix ") + TAVRIX_VERSION + "\n"; }
+
+std::string helpText() {
+    return R"(Usage: tavrix [--port PORT | --demo FILE] [OPTIONS] COMMAND [ARGS]
+
+Talks to a Tavrix Analog position sensor on a serial line.
+
+Commands:
+  online                    bring the sensor online and release its write protection
+  read FIELD...             read fields; prints one FF:VVVVVVVV line per field
+  write FIELD VALUE...      write fields (pairs of FIELD and VALUE)
+  save                      store the sensor's parameters in its EEPROM user space
+  info                      show the sensor information (outputs, serial number,
+                            firmware, length, gradient, cycle time, offset, charge pump)
+  magnets                   show both magnet positions in millimetres
+  fields                    list the field catalogue (needs no sensor)
+
+Options:
+  --port PORT               the sensor's port: COMn, n, \\.\COMn or a device path
+                            (/dev/ttyUSB0); default: the TAVRIX_PORT environment value
+  --demo FILE               use a demonstration file instead of a sensor
+  --log FILE                save the communications log to FILE at the end
+                            (also when the command failed)
+  --attempts N              bring-online attempts (1 to 99, default 3)
+  --no-online               do not bring the sensor online and release it first
+  --inches                  info: show lengths in inches
+  -v, --verbose             show the device opened and every log line on stderr
+  -h, --help                show this help
+  --version                 show the version
+
+FIELD is a hexadecimal field number (1A or 0x1A; 10 means 0x10) or a field name
+from 'tavrix fields' ("Measuring Length", measuringlength). VALUE is decimal
+(-2147483648 to 4294967295) or hexadecimal after 0x (0xFFFFFFFF).
+
+Every command but 'online' and 'fields' first brings the sensor online and
+writes the security release (field 0x41), unless --no-online is given.
+
+Exit status:
+  0  success
+  1  an exchange failed or the sensor could not be brought online
+  2  usage error or bad input (also a log file that cannot be written)
+  3  the port or the demonstration file cannot be opened
+)";
+}
+
+}  // namespace tavrix

@@ -1,0 +1,51 @@
+#pragma once
+// The tool's command line: a pure translation from the arguments to the
+// options of one run, or a usage error that says what was wrong.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tavrix {
+
+enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields };
+
+struct FieldWrite {
+    uint8_t field = 0;
+    int32_t value = 0;
+    bool operator==(const FieldWrite&) const = default;
+};
+
+struct Options {
+    Command command = Command::Help;
+    std::string port;      // "COMn" or a device path; empty in demonstration mode
+    std::string demoFile;  // set for --demo
+    std::string logFile;   // set for --log
+    int attempts = 3;
+    bool bringOnline = true;  // false with --no-online
+    bool verbose = false;
+    bool inches = false;
+    std::vector<uint8_t> readFields;  // read, in argument order
+    std::vector<FieldWrite> writes;   // write, in argument order
+
+    // Whether the command talks to a sensor (every command but fields, help
+    // and version).
+    bool needsSensor() const;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+using ParseResult = std::variant<Options, UsageError>;
+
+// `arguments` are the words after the program name; `defaultPort` is the
+// port to use when neither --port nor --demo is given (the TAVRIX_PORT
+// environment value, or nothing).
+ParseResult parseCommandLine(const std::vector<std::string>& arguments, const std::optional<std::string>& defaultPort);
+
+std::string helpText();
+std::string versionText();
+
+}  // namespace tavrix

@@ -1,0 +1,13 @@
+#pragma once
+// The exit codes of the tavrix tool.
+
+namespace tavrix {
+
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitExchangeFailed = 1,  // an exchange failed or the sensor did not come online
+    kExitUsage = 2,           // bad arguments or bad input
+    kExitPortUnavailable = 3, // the port (or demonstration file) cannot be opened
+};
+
+}  // namespace tavrix

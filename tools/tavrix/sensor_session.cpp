@@ -1,0 +1,150 @@
+#include "sensor_session.h"
+
+#include <climits>
+#include <stdexcept>
+
+#include "basekit/runtime_class.h"
+#include "platform/message_box.h"
+#include "sensorlink/field_catalogue.h"
+#include "sensorlink/wire_protocol.h"
+
+namespace tavrix {
+namespace {
+
+constexpr int kRetryIntervalMs = 50;
+constexpr unsigned long kBaudRate = 4800;
+
+std::unique_ptr<TavrixAnalogSerialDevice> createDevice() {
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    const RuntimeClass* record = RuntimeClass::fromName("TavrixAnalogSerialDevice");
+    BaseObject* object = record ? record->CreateObject() : nullptr;
+    auto* device = dynamic_cast<TavrixAnalogSerialDevice*>(object);
+    if (!device) {
+        delete object;
+        throw std::runtime_error("the sensor device class is not available");
+    }
+    return std::unique_ptr<TavrixAnalogSerialDevice>(device);
+}
+
+// Captures the message the device would show in a message box while it is
+// in scope, instead of showing it.
+class MessageCapture {
+public:
+    MessageCapture()
+        : previous_(platform::installMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
+              if (message_.empty()) message_ = text;
+              return static_cast<int>(platform::kIdOk);
+          })) {}
+    ~MessageCapture() { platform::installMessageBoxHandler(std::move(previous_)); }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
+    platform::MessageBoxHandler previous_;
+};
+
+}  // namespace
+
+SensorSession::SensorSession()
+    : device_(createDevice()), callback_([this](long result) {
+          result_ = result;
+          resultArrived_.set();
+      }) {
+    device_->init("");
+    device_->uponDataArrival(&callback_);
+}
+
+SensorSession::~SensorSession() {
+    device_->closePort();
+    device_->uponDataArrival(nullptr);
+}
+
+void SensorSession::setLogListener(std::function<void(const std::string&)> listener) {
+    device_->getCommunicationsLog()->setListener(std::move(listener));
+}
+
+OpenResult SensorSession::open(const std::string& port) {
+    MessageCapture capture;
+    const bool ok = device_->openPort(port, kBaudRate, 1) == 1;
+    return {ok, ok ? std::string() : capture.message()};
+}
+
+OpenResult SensorSession::openPort(const std::string& port) {
+    demo_ = false;
+    device_->setDemoMode(0, "");
+    return open(port);
+}
+
+OpenResult SensorSession::openDemo(const std::string& file) {
+    demo_ = true;
+    device_->setDemoMode(1, file);
+    return open("COM0");
+}
+
+long SensorSession::run(const std::function<int()>& post) {
+    while (post() != 1) retryPause_.wait(kRetryIntervalMs);
+    resultArrived_.wait();
+    return result_.load();
+}
+
+bool SensorSession::bringOnline(int attempts) {
+    return run([&] { return device_->postBringOnline(attempts); }) == 1;
+}
+
+ExchangeResult SensorSession::release() {
+    return write(sensorlink::field::kSecurityRelease, sensorlink::kSecurityReleaseCode);
+}
+
+ExchangeResult SensorSession::read(uint8_t field) {
+    // A demonstration file that lacks the field gets a FFFFFFFF line for it
+    // and the read succeeds without touching the table: start from that value
+    // so that the result matches the file. A real reply overwrites it.
+    device_->putDataElement(field, -1);
+    const bool ok = run([&] { return device_->postRead(field); }) == 1;
+    return outcome(ok, field);
+}
+
+ExchangeResult SensorSession::write(uint8_t field, int32_t value) {
+    device_->putDataElement(field, value);
+    const bool ok = run([&] { return device_->postWrite(field); }) == 1;
+    return outcome(ok, field);
+}
+
+ExchangeResult SensorSession::outcome(bool ok, uint8_t field) const {
+    ExchangeResult result{ok, device_->getDataElement(field), {}};
+    if (!ok)
+        result.failure = demo_ ? "the demonstration file could not be read or written"
+                               : sensorlink::verdictText(device_->lastVerdict());
+    return result;
+}
+
+MagnetPositions SensorSession::readMagnets() {
+    using sensorlink::field::kMagnet1Position;
+    using sensorlink::field::kMagnet2Position;
+    // The cycle stores a value in the table only for a read that succeeded,
+    // and no sensor reports a position of -2147 m: a field left at that mark
+    // was not read. A demonstration file's reads always succeed; a missing
+    // line reads as the FFFFFFFF line the device appends for it.
+    constexpr int32_t kNotRead = INT32_MIN;
+    const int32_t mark = demo_ ? -1 : kNotRead;
+    device_->putDataElement(kMagnet1Position, mark);
+    device_->putDataElement(kMagnet2Position, mark);
+    device_->waitForDataRead();
+    // The device keeps the outcome of the cycle's last read (magnet 2) only.
+    const std::string lastFailure = sensorlink::verdictText(device_->lastVerdict());
+    const auto wasRead = [&](uint8_t field) { return device_->getDataElement(field) != kNotRead; };
+    const auto reading = [&](int magnet, uint8_t field, const std::string& failure) {
+        const bool ok = wasRead(field);
+        return MagnetReading{ok, device_->magnetPosition(magnet), ok ? std::string() : failure};
+    };
+    return {reading(1, kMagnet1Position, wasRead(kMagnet2Position) ? "no valid reply" : lastFailure),
+            reading(2, kMagnet2Position, lastFailure)};
+}
+
+std::string SensorSession::openedDevicePath() const { return device_->openedDevicePath(); }
+
+std::vector<std::string> SensorSession::communicationsLog() const {
+    return device_->getCommunicationsLog()->snapshot();
+}
+
+}  // namespace tavrix

@@ -1,0 +1,80 @@
+#pragma once
+// One sensor device driven synchronously: opens the port (or a
+// demonstration file), brings the sensor online, releases its write
+// protection and reads or writes fields one request at a time, waiting for
+// each result. Commands of the tool share it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basekit/callback.h"
+#include "platform/event.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+
+namespace tavrix {
+
+struct ExchangeResult {
+    bool ok = false;
+    int32_t value = 0;    // the field's value after the exchange
+    std::string failure;  // what happened, when not ok ("no response", "refused", ...)
+};
+
+struct OpenResult {
+    bool ok = false;
+    std::string deviceMessage;  // the device's own report when the open failed
+};
+
+struct MagnetReading {
+    bool ok = false;
+    double millimetres = 0.0;
+    std::string failure;  // what happened, when not ok
+};
+struct MagnetPositions {
+    MagnetReading magnet1;
+    MagnetReading magnet2;
+};
+
+class SensorSession {
+public:
+    // Creates the device as the field setup program does: stand-alone
+    // behaviour (inQTX__ = 0), created through its run-time class record.
+    SensorSession();
+    ~SensorSession();
+    SensorSession(const SensorSession&) = delete;
+    SensorSession& operator=(const SensorSession&) = delete;
+
+    // Called with every communications log line as it is appended (on the
+    // device's worker thread). Set before opening.
+    void setLogListener(std::function<void(const std::string&)> listener);
+
+    OpenResult openPort(const std::string& port);
+    OpenResult openDemo(const std::string& file);
+
+    bool bringOnline(int attempts);
+    // Writes the security-release code to field 0x41.
+    ExchangeResult release();
+    ExchangeResult read(uint8_t field);
+    ExchangeResult write(uint8_t field, int32_t value);
+    MagnetPositions readMagnets();
+
+    std::string openedDevicePath() const;
+    std::vector<std::string> communicationsLog() const;
+
+private:
+    OpenResult open(const std::string& port);
+    // Posts until the device accepts (every 50 ms), then waits for the result.
+    long run(const std::function<int()>& post);
+    ExchangeResult outcome(bool ok, uint8_t field) const;
+
+    std::unique_ptr<TavrixAnalogSerialDevice> device_;
+    bool demo_ = false;
+    platform::Event resultArrived_{false};
+    platform::Event retryPause_{true};  // never set: a wait on it is a pause
+    std::atomic<long> result_{0};
+    Callback callback_;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,96 @@
+#include "tool_runner.h"
+
+#include "catalogue_command.h"
+#include "communications_log_file.h"
+#include "exchange_failure.h"
+#include "field_commands.h"
+#include "info_command.h"
+#include "magnet_command.h"
+#include "platform/serial_line.h"
+#include "port_open_error.h"
+#include "sensor_session.h"
+#include "sensorlink/field_catalogue.h"
+
+namespace tavrix {
+namespace {
+
+ExitCode open(SensorSession& session, const Options& options, std::ostream& err) {
+    if (!options.demoFile.empty()) {
+        const OpenResult opened = session.openDemo(options.demoFile);
+        if (!opened.ok) {
+            err << demoOpenFailureText(options.demoFile, opened.deviceMessage);
+            return kExitPortUnavailable;
+        }
+        if (options.verbose) err << "tavrix: playing the demonstration file " << options.demoFile << "\n";
+        return kExitSuccess;
+    }
+    const OpenResult opened = session.openPort(options.port);
+    if (!opened.ok) {
+        err << portOpenFailureText(options.port, devicePathOfPort(options.port), opened.deviceMessage);
+        return kExitPortUnavailable;
+    }
+    if (options.verbose) {
+        platform::LineSettings settings;
+        platform::parseModeString("4800,n,8,1", settings);
+        const std::string path = session.openedDevicePath();
+        err << "tavrix: opened " << path << (path == options.port ? "" : " for " + options.port) << " ("
+            << platform::describeSettings(settings) << ")\n";
+    }
+    return kExitSuccess;
+}
+
+// Brings the sensor online and writes the security release.
+ExitCode establish(SensorSession& session, const Options& options, std::ostream& err) {
+    if (!session.bringOnline(options.attempts)) {
+        err << "tavrix: the sensor could not be brought online: no reply to the programming-mode request in "
+            << options.attempts << (options.attempts == 1 ? " attempt" : " attempts") << "\n";
+        return kExitExchangeFailed;
+    }
+    const ExchangeResult released = session.release();
+    if (!released.ok) {
+        reportExchangeFailure(err, "writing", sensorlink::field::kSecurityRelease, released.failure);
+        return kExitExchangeFailed;
+    }
+    return kExitSuccess;
+}
+
+ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err) {
+    if (const ExitCode opened = open(session, options, err); opened != kExitSuccess) return opened;
+    if (options.command == Command::Online || options.bringOnline) {
+        if (const ExitCode established = establish(session, options, err); established != kExitSuccess)
+            return established;
+    }
+    switch (options.command) {
+        case Command::Online: out << "online\n"; return kExitSuccess;
+        case Command::Read: return runRead(session, options, out, err);
+        case Command::Write: return runWrite(session, options, err);
+        case Command::Save: return runSave(session, err);
+        case Command::Info: return runInfo(session, options, out, err);
+        case Command::Magnets: return runMagnets(session, out, err);
+        default: return kExitUsage;
+    }
+}
+
+}  // namespace
+
+ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err) {
+    switch (options.command) {
+        case Command::Help: out << helpText(); return kExitSuccess;
+        case Command::Version: out << versionText(); return kExitSuccess;
+        case Command::Fields: runFields(out); return kExitSuccess;
+        default: break;
+    }
+    SensorSession session;
+    if (options.verbose) session.setLogListener([&err](const std::string& line) { err << "tavrix: " << line << "\n"; });
+    ExitCode code = runCommand(session, options, out, err);
+    if (!options.logFile.empty()) {
+        if (const std::string failure = saveCommunicationsLog(options.logFile, session.communicationsLog());
+            !failure.empty()) {
+            err << "tavrix: cannot write the communications log to " << options.logFile << ": " << failure << "\n";
+            if (code == kExitSuccess) code = kExitUsage;
+        }
+    }
+    return code;
+}
+
+}  // namespace tavrix

@@ -1,0 +1,14 @@
+#pragma once
+// Runs one command of the tool: opens the sensor, brings it online and
+// releases it where the command needs that, runs the command and saves the
+// communications log.
+#include <ostream>
+
+#include "command_line.h"
+#include "exit_codes.h"
+
+namespace tavrix {
+
+ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tavrix

@@ -1,0 +1,42 @@
+#pragma once
+// Programs run by the end-to-end tests: one run to its end with its output
+// captured, or a server left running in the background until the test ends.
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    int exitCode = -1;  // -1 when the program did not exit normally (killed at the time limit)
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end. The environment is the test's own without
+// TAVRIX_PORT, plus `extraEnvironment`. A program still running after
+// `timeLimitMs` is killed (a hung program fails the test, it does not hang it).
+RunResult runProgram(const std::string& path, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& extraEnvironment = {}, int timeLimitMs = 60000);
+
+// A program that runs until the object goes: stopped with SIGTERM, killed
+// if it does not end within a second.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& path, const std::vector<std::string>& args);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // The next line of the program's standard output, without its line end;
+    // empty when none comes within the time limit or the program ended.
+    std::string readLine(int timeLimitMs);
+
+private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    std::string pending_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,145 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using tavrix::Command;
+using tavrix::FieldWrite;
+using tavrix::Options;
+using tavrix::UsageError;
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Env = std::optional<std::string>;
+
+struct Accepted {
+    const char* name;
+    Args args;
+    Env defaultPort;
+    Options expected;
+};
+
+Options make(Command command, std::string port, std::string demo = {}) {
+    Options o;
+    o.command = command;
+    o.port = std::move(port);
+    o.demoFile = std::move(demo);
+    return o;
+}
+
+template <class F>
+Options with(Options o, F change) {
+    change(o);
+    return o;
+}
+
+}  // namespace
+
+TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
+    const Accepted cases[] = {
+        {"com name", {"--port", "COM3", "online"}, {}, make(Command::Online, "COM3")},
+        {"bare number", {"--port", "7", "save"}, {}, make(Command::Save, "COM7")},
+        {"device namespace name", {"--port", "\\\\.\\com12", "info"}, {}, make(Command::Info, "COM12")},
+        {"inline port", {"--port=com2", "magnets"}, {}, make(Command::Magnets, "COM2")},
+        {"fields by hex and by name",
+         {"--port", "/dev/ttyUSB0", "read", "10", "0x1a", "Measuring Length", "serialnumber", "FF"},
+         {},
+         with(make(Command::Read, "/dev/ttyUSB0"), [](Options& o) { o.readFields = {0x10, 0x1A, 0x1A, 0x19, 0xFF}; })},
+        {"values at both ends of 32 bits",
+         {"--port", "COM1", "write", "1E", "-1", "0x0A", "0xFFFFFFFF", "19", "4294967295", "1A", "-2147483648",
+          "Offset", "0x7fffffff", "1B", "283000"},
+         {},
+         with(make(Command::Write, "COM1"),
+              [](Options& o) {
+                  o.writes = {{0x1E, -1}, {0x0A, -1}, {0x19, -1}, {0x1A, INT32_MIN}, {0x1E, INT32_MAX}, {0x1B, 283000}};
+              })},
+        {"options after the command", {"info", "--inches", "-v", "--port", "COM5"}, {},
+         with(make(Command::Info, "COM5"), [](Options& o) { o.inches = o.verbose = true; })},
+        {"port from the environment", {"info"}, "COM4", make(Command::Info, "COM4")},
+        {"--port wins over the environment", {"--port", "/dev/pts/3", "online"}, "COM4",
+         make(Command::Online, "/dev/pts/3")},
+        {"demonstration file with every option",
+         {"--demo", "demo.txt", "--log", "log.txt", "--attempts", "1", "--no-online", "--verbose", "read", "49"},
+         "COM4",
+         with(make(Command::Read, "", "demo.txt"),
+              [](Options& o) {
+                  o.logFile = "log.txt";
+                  o.attempts = 1;
+                  o.bringOnline = false;
+                  o.verbose = true;
+                  o.readFields = {0x49};
+              })},
+        {"negative value after --", {"--port", "COM1", "write", "--", "1E", "-5"}, {},
+         with(make(Command::Write, "COM1"), [](Options& o) { o.writes = {{0x1E, -5}}; })},
+        {"fields needs no sensor", {"fields"}, {}, make(Command::Fields, "")},
+        {"help wins", {"--help", "read"}, {}, make(Command::Help, "")},
+        {"version", {"--version"}, {}, make(Command::Version, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = tavrix::parseCommandLine(c.args, c.defaultPort);
+        const auto* options = std::get_if<Options>(&result);
+        ASSERT_NE(options, nullptr) << std::get<UsageError>(result).message;
+        EXPECT_EQ(options->command, c.expected.command);
+        EXPECT_EQ(options->port, c.expected.port);
+        EXPECT_EQ(options->demoFile, c.expected.demoFile);
+        EXPECT_EQ(options->logFile, c.expected.logFile);
+        EXPECT_EQ(options->attempts, c.expected.attempts);
+        EXPECT_EQ(options->bringOnline, c.expected.bringOnline);
+        EXPECT_EQ(options->verbose, c.expected.verbose);
+        EXPECT_EQ(options->inches, c.expected.inches);
+        EXPECT_EQ(options->readFields, c.expected.readFields);
+        EXPECT_EQ(options->writes, c.expected.writes);
+    }
+}
+
+TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
+    const struct {
+        Args args;
+        Env defaultPort;
+        const char* messagePart;
+    } cases[] = {
+        {{"--port", "COM1"}, {}, "no command given"},
+        {{"--port", "COM1", "reboot"}, {}, "unknown command 'reboot'"},
+        {{"--port", "COM1", "read"}, {}, "read needs at least one FIELD"},
+        {{"--port", "COM1", "read", "1A", "1G"}, {}, "unknown field '1G'"},
+        {{"--port", "COM1", "read", "100"}, {}, "unknown field '100'"},
+        {{"--port", "COM1", "read", "Measuring Lengths"}, {}, "unknown field 'Measuring Lengths'"},
+        {{"--port", "COM1", "write", "1A"}, {}, "FIELD VALUE pairs"},
+        {{"--port", "COM1", "write", "1A", "1", "1B"}, {}, "FIELD VALUE pairs"},
+        {{"--port", "COM1", "write", "XY", "1"}, {}, "unknown field 'XY'"},
+        {{"--port", "COM1", "write", "1A", "4294967296"}, {}, "'4294967296' for field 0x1A (Measuring Length) is not a 32-bit number"},
+        {{"--port", "COM1", "write", "1A", "-2147483649"}, {}, "'-2147483649'"},
+        {{"--port", "COM1", "write", "1A", "0x100000000"}, {}, "'0x100000000'"},
+        {{"--port", "COM1", "write", "1A", "12abc"}, {}, "'12abc'"},
+        {{"--port", "COM1", "write", "1A", "0x"}, {}, "'0x'"},
+        {{"--port", "COM1", "write", "1A", "+5"}, {}, "'+5'"},
+        {{"--port", "COM1", "save", "now"}, {}, "save takes no arguments"},
+        {{"online"}, {}, "no sensor given"},
+        {{"online"}, "", "no sensor given"},
+        {{"online"}, "ttyUSB0", "TAVRIX_PORT value 'ttyUSB0' is not a port"},
+        {{"--port", "USB0", "online"}, {}, "port 'USB0' is not a port"},
+        {{"--port", "COM0", "online"}, {}, "names no port"},
+        {{"--port", "COM1", "--demo", "d.txt", "online"}, {}, "either --port or --demo"},
+        {{"--port", "COM1", "--attempts", "0", "online"}, {}, "--attempts needs a whole number"},
+        {{"--port", "COM1", "--attempts", "three", "online"}, {}, "not 'three'"},
+        {{"--port", "COM1", "--no-online", "online"}, {}, "--no-online cannot go with the online command"},
+        {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info command"},
+        {{"--port"}, {}, "--port needs a value"},
+        {{"--port=", "online"}, {}, "--port needs a value"},
+        {{"--verbose=yes", "--port", "COM1", "online"}, {}, "--verbose takes no value"},
+        {{"--bogus", "online"}, {}, "unknown option '--bogus'"},
+        {{"-x", "online"}, {}, "unknown option '-x'"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const auto result = tavrix::parseCommandLine(c.args, c.defaultPort);
+        const auto* error = std::get_if<UsageError>(&result);
+        ASSERT_NE(error, nullptr);
+        EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << error->message;
+    }
+}
