@@ -38,10 +38,12 @@ int TavrixAnalogBackupRestore::execute(int runMode, const std::string& file) {
         transferThread = std::thread([this] { threadProc(); });
     } catch (const std::system_error&) {
         lastError = kSystemError;
-        device->uponDataArrival(&savedCallback, 0, 1, 0);
+        device->uponDataArrival(savedCallback ? &savedCallback : nullptr, 0, 1, 0);
         running = 0;
+        return kSystemError;
     }
-    return lastError;
+    // Not lastError: the run may already have ended with its own code.
+    return kNoError;
 }
 
 void TavrixAnalogBackupRestore::OnDataArrival(long result) {
