@@ -1,0 +1,117 @@
+// tavrix-sensor-sim: a simulated sensor on a pseudo-terminal.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simulator/pty_sensor_server.h"
+#include "simulator/replacing_symlink.h"
+#include "simulator/sensor_model.h"
+#include "simulator/sim_options.h"
+
+namespace {
+
+constexpr const char* kProgram = "tavrix-sensor-sim";
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+std::atomic<simulator::PtySensorServer*> gServer{nullptr};
+
+extern "C" void onStopSignal(int) {
+    if (auto* server = gServer.load()) server->requestStop();
+}
+
+void installSignalHandlers() {
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int usageError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
+    return kExitUsage;
+}
+
+// Loads the --fields file into the model; returns an error text or nothing.
+std::string loadFields(simulator::SensorModel& model, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "--fields: cannot read '" + path + "': " + std::strerror(errno);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (model.loadStoredFields(text.str()) == 0) return "--fields: '" + path + "' holds no \"%02X:%08X\" field lines";
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto parsed = simulator::parseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) return usageError(parsed.error);
+    const simulator::SimOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << simulator::simUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << kProgram << " " << TAVRIX_VERSION << "\n";
+        return 0;
+    }
+
+    auto model = std::make_shared<simulator::SensorModel>();
+    model->setRecordFrames(false);
+    // A pseudo-terminal carries no RTS, so no power cycle can start the bootloader.
+    model->setBootloaderWithoutPowerCycle(true);
+    if (!options.fieldsFile.empty())
+        if (const auto error = loadFields(*model, options.fieldsFile); !error.empty()) return usageError(error);
+    if (options.magnet1Um) model->setMagnetPosition(1, *options.magnet1Um);
+    if (options.magnet2Um) model->setMagnetPosition(2, *options.magnet2Um);
+    model->setFaults(options.faults);
+
+    simulator::PtyServerOptions serverOptions;
+    serverOptions.lineTiming = options.lineTiming;
+    serverOptions.goneAfterRequests = options.goneAfterRequests;
+    if (options.verbose)
+        serverOptions.log = [](const std::string& line) { std::cerr << kProgram << ": " << line << std::endl; };
+
+    simulator::PtySensorServer server(model, serverOptions);
+    if (const int e = server.start(); e != 0) {
+        std::cerr << kProgram << ": cannot open a pseudo-terminal: " << std::strerror(e) << "\n";
+        return kExitFailure;
+    }
+    gServer.store(&server);
+    installSignalHandlers();
+
+    simulator::ReplacingSymlink link;
+    if (!options.linkPath.empty()) {
+        if (const auto error = link.create(options.linkPath, server.slavePath()); !error.empty()) {
+            gServer.store(nullptr);
+            server.stop();
+            std::cerr << kProgram << ": --link: " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    // The first line of output is the terminal's path, for whoever started us.
+    std::cout << server.slavePath() << std::endl;
+    if (!options.quiet)
+        std::cerr << kProgram << ": serving a simulated sensor on " << server.slavePath()
+                  << (options.linkPath.empty() ? "" : " (" + options.linkPath + ")") << "; stop with Ctrl-C\n";
+
+    server.wait();
+    gServer.store(nullptr);
+    link.remove();
+    if (server.error() != 0) {
+        std::cerr << kProgram << ": the pseudo-terminal failed: " << std::strerror(server.error()) << "\n";
+        return kExitFailure;
+    }
+    if (server.lineGone() && !options.quiet)
+        std::cerr << kProgram << ": line closed after " << options.goneAfterRequests << " requests\n";
+    return 0;
+}

@@ -1,0 +1,118 @@
+// The bootloader: entry, length-prefixed frames with their one-byte
+// acknowledgement, faults on chosen frames, and the way back.
+#include <gtest/gtest.h>
+
+#include "sensor_frames.h"
+
+namespace simulator {
+namespace {
+
+using namespace simulator::testing;
+
+const Bytes kBootAck{0x11};
+const Bytes kBootNak{0x15};
+
+class Bootloader : public ::testing::Test {
+protected:
+    void enter() {
+        bringOnline(model, true);
+        ASSERT_EQ(replyTo(model, setRequest(0x50, SensorModel::kSecurityCode)), kAckReply);
+        ASSERT_FALSE(model.inBootloader());
+        powerCycle(model);
+        ASSERT_TRUE(model.inBootloader());
+    }
+    SensorModel model;
+};
+
+TEST_F(Bootloader, AcknowledgesEachFrameAndKeepsTheImage) {
+    enter();
+    EXPECT_EQ(replyTo(model, {0x00, 0x03, 0xAA, 0xBB, 0xCC}), kBootAck);
+    EXPECT_EQ(replyTo(model, {0x00, 0x01, 0xDD}), kBootAck);
+    EXPECT_EQ(replyTo(model, {0x00, 0x00}), kBootAck);
+    EXPECT_EQ(model.receivedImage(), (Bytes{0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x01, 0xDD, 0x00, 0x00}));
+    EXPECT_EQ(model.framesReceived().back(), (Bytes{0x00, 0x00}));
+}
+
+TEST_F(Bootloader, FrameArrivingInPiecesIsAcknowledgedOnceWhole) {
+    enter();
+    Bytes frame{0x01, 0x02};  // 258 bytes of payload
+    for (int i = 0; i < 258; ++i) frame.push_back(static_cast<uint8_t>(i));
+    EXPECT_EQ(replyTo(model, Bytes(frame.begin(), frame.begin() + 1)), kNoReply);
+    EXPECT_EQ(replyTo(model, Bytes(frame.begin() + 1, frame.begin() + 100)), kNoReply);
+    EXPECT_EQ(replyTo(model, Bytes(frame.begin() + 100, frame.end())), kBootAck);
+    EXPECT_EQ(model.receivedImage(), frame);
+}
+
+TEST_F(Bootloader, PowerCycleLeavesItAndKeepsTheImage) {
+    enter();
+    replyTo(model, {0x00, 0x01, 0x5A});
+    powerCycle(model);
+    EXPECT_FALSE(model.inBootloader());
+    EXPECT_EQ(replyTo(model, programmingRequest()), kAckReply);
+    EXPECT_EQ(model.receivedImage(), (Bytes{0x00, 0x01, 0x5A}));
+}
+
+TEST_F(Bootloader, StartsAtOnceWhereNoPowerCycleCanBeSeen) {
+    model.setBootloaderWithoutPowerCycle(true);
+    bringOnline(model, true);
+    // The command's reply, then the first frame in the same burst of bytes.
+    Bytes bytes = setRequest(0x50, SensorModel::kSecurityCode);
+    bytes.insert(bytes.end(), {0x00, 0x01, 0x77});
+    EXPECT_EQ(replyTo(model, bytes), (Bytes{0x06, 0x0D, 0x11}));
+    EXPECT_TRUE(model.inBootloader());
+    EXPECT_EQ(model.receivedImage(), (Bytes{0x00, 0x01, 0x77}));
+}
+
+struct FrameFaultCase {
+    const char* name;
+    FaultSettings faults;
+    std::vector<Bytes> repliesToSends;  // frame 1, frame 2, frame 2 again, frame 2 once more
+    Bytes image;
+};
+
+// The image of one-byte frames carrying these bytes.
+Bytes image(std::initializer_list<uint8_t> payloads) {
+    Bytes bytes;
+    for (uint8_t p : payloads) bytes.insert(bytes.end(), {0x00, 0x01, p});
+    return bytes;
+}
+
+FaultSettings nakOnFrame2(bool once) {
+    FaultSettings f;
+    f.nakFrames = {2};
+    f.failFramesOnce = once;
+    return f;
+}
+
+FaultSettings silentOnFrame2(bool once) {
+    FaultSettings f;
+    f.silentFrames = {2};
+    f.failFramesOnce = once;
+    return f;
+}
+
+class BootloaderFrameFaults : public Bootloader, public ::testing::WithParamInterface<FrameFaultCase> {};
+
+TEST_P(BootloaderFrameFaults, HitTheChosenFrameAndItsResends) {
+    const auto& c = GetParam();
+    enter();
+    model.setFaults(c.faults);
+    const std::vector<Bytes> sends{{0x00, 0x01, 0x01}, {0x00, 0x01, 0x02}, {0x00, 0x01, 0x02}, {0x00, 0x01, 0x02}};
+    std::vector<Bytes> replies;
+    for (const auto& frame : sends) replies.push_back(replyTo(model, frame));
+    EXPECT_EQ(replies, c.repliesToSends);
+    EXPECT_EQ(model.receivedImage(), c.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BootloaderFrameFaults,
+    ::testing::Values(
+        FrameFaultCase{"NakOnce", nakOnFrame2(true), {kBootAck, kBootNak, kBootAck, kBootAck}, image({1, 2, 2})},
+        FrameFaultCase{"NakAlways", nakOnFrame2(false), {kBootAck, kBootNak, kBootNak, kBootNak}, image({1})},
+        FrameFaultCase{"SilentOnce", silentOnFrame2(true), {kBootAck, kNoReply, kBootAck, kBootAck},
+                       image({1, 2, 2})},
+        FrameFaultCase{"SilentAlways", silentOnFrame2(false), {kBootAck, kNoReply, kNoReply, kNoReply}, image({1})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace simulator

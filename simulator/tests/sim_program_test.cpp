@@ -1,0 +1,166 @@
+// The tavrix-sensor-sim program itself, started as a child process.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "pty_client.h"
+#include "sensor_frames.h"
+
+namespace simulator {
+namespace {
+
+using namespace simulator::testing;
+
+// A child running the program, with its stdout and stderr as pipes.
+class Program {
+public:
+    explicit Program(std::vector<std::string> args) {
+        int out[2], err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            ::close(out[0]);
+            ::close(err[0]);
+            std::vector<char*> argv{const_cast<char*>(TAVRIX_SENSOR_SIM_PATH)};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Program() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+        if (err_ >= 0) ::close(err_);
+    }
+
+    bool started() const { return pid_ > 0; }
+
+    // The first line of stdout, without its line end ("" if none within 10 s).
+    std::string firstLine() {
+        std::string line;
+        char c;
+        while (waitReadable(out_) && ::read(out_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+    std::string allOfStderr() {
+        std::string text;
+        char buffer[512];
+        ssize_t n;
+        while (waitReadable(err_) && (n = ::read(err_, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+        return text;
+    }
+
+    // The exit code, or -1 if the program did not exit normally.
+    int exitCode() {
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_) return -1;
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void signal(int sig) { ::kill(pid_, sig); }
+
+private:
+    static bool waitReadable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 10000) > 0;
+    }
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    bool reaped_ = false;
+};
+
+class SimProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavrix-sim-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+TEST_F(SimProgram, ServesThroughTheLinkUntilTerminated) {
+    const auto link = dir / "sensor";
+    std::ofstream(dir / "fields.txt") << "~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n1A:000005DC\r\n";
+    Program program({"--link", link.string(), "--fields", (dir / "fields.txt").string(), "--quiet"});
+    ASSERT_TRUE(program.started());
+    const std::string path = program.firstLine();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    EXPECT_EQ(std::filesystem::read_symlink(link), path);
+    {
+        PtyClient client(link.string());
+        ASSERT_TRUE(client.isOpen());
+        ASSERT_EQ(client.send(programmingRequest()), 7);
+        EXPECT_EQ(client.receive(2), kAckReply);
+        ASSERT_EQ(client.send(getRequest(0x1A)), 3);
+        EXPECT_EQ(client.receive(6), valueReply(1500));
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(SimProgram, EndsWhenTheLineIsGone) {
+    Program program({"--gone-after", "1", "--quiet"});
+    const std::string path = program.firstLine();
+    PtyClient client(path);
+    ASSERT_TRUE(client.isOpen());
+    ASSERT_EQ(client.send(programmingRequest()), 7);
+    EXPECT_EQ(client.receive(2), kAckReply);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;  // part of what stderr must say
+};
+
+class SimProgramRefuses : public SimProgram, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SimProgramRefuses, WithExitCode2AndAMessage) {
+    std::ofstream(dir / "file") << "not a link\n";
+    // "@FILE" stands for a regular file in the test's folder.
+    std::vector<std::string> args;
+    for (const auto& a : GetParam().args) args.push_back(a == "@FILE" ? (dir / "file").string() : a);
+    Program program(args);
+    const std::string errors = program.allOfStderr();
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_NE(errors.find(GetParam().message), std::string::npos) << errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, SimProgramRefuses,
+    ::testing::Values(RefusedCase{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
+                      RefusedCase{"BadDelay", {"--delay", "x"}, "--delay"},
+                      RefusedCase{"LinkOverARegularFile", {"--link", "@FILE"}, "not a symbolic link"},
+                      RefusedCase{"FieldsFileWithoutFields", {"--fields", "@FILE"}, "--fields"},
+                      RefusedCase{"MissingFieldsFile", {"--fields", "/nonexistent/fields.txt"}, "--fields"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace simulator
