@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/event.h"
 #include "sensorlink/field_catalogue.h"
@@ -36,8 +37,10 @@ struct Session {
         device.init("");
         device.uponDataArrival(&callback);
     }
+    // The busy flag clears just after the callback: a caller that posts at
+    // once may be refused for a moment, so it tries again at once.
     long run(const std::function<int()>& post) {
-        while (!post()) platform::Event(false).wait(1);
+        while (!post()) std::this_thread::yield();
         done.wait();
         return result;
     }
