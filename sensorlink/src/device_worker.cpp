@@ -2,19 +2,11 @@
 #include <cstdio>
 
 #include "platform/main_window_poster.h"
+#include "format_text.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 using namespace sensorlink;
-
-namespace {
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
-}  // namespace
 
 void TavrixAnalogSerialDevice::workerLoop() {
     const std::vector<platform::Event*> events{&magnetReadRequest, &bringOnlineRequest, &readRequest, &writeRequest,
@@ -140,7 +132,7 @@ int TavrixAnalogSerialDevice::downloadFirmware() {
 
 void TavrixAnalogSerialDevice::setRts(bool high) {
     if (!port_) return;
-    if (int e = port_->setRts(high)) log(format(high ? "Unable to set RTS. Error = %d" : "Unable to clear RTS. Error = %d", e));
+    if (int e = port_->setRts(high)) log(sensorlink::formatText(high ? "Unable to set RTS. Error = %d" : "Unable to clear RTS. Error = %d", e));
 }
 
 void TavrixAnalogSerialDevice::pause(int milliseconds) { abortPauses.wait(milliseconds); }
@@ -153,17 +145,17 @@ void TavrixAnalogSerialDevice::markLinkMissing() {
 void TavrixAnalogSerialDevice::serialWrite(const uint8_t* bytes, std::size_t n) {
     if (!port_) return;
     if (int e = port_->purge()) {
-        log(format("Error in PurgeComm. Error = %d", e));
+        log(sensorlink::formatText("Error in PurgeComm. Error = %d", e));
         markLinkMissing();
     }
     std::size_t written = 0;
     if (int e = port_->write(bytes, n, written); e != 0 && written == 0) {
-        log(format("Error in WriteFile. Error = %d", e));
+        log(sensorlink::formatText("Error in WriteFile. Error = %d", e));
         markLinkMissing();
         return;
     }
     if (written != n) {
-        log(format("Incorrect byte count in WriteFile. Buffer Size = %d, Wrote = %d", static_cast<int>(n),
+        log(sensorlink::formatText("Incorrect byte count in WriteFile. Buffer Size = %d, Wrote = %d", static_cast<int>(n),
                    static_cast<int>(written)));
         return;
     }
@@ -174,7 +166,7 @@ std::size_t TavrixAnalogSerialDevice::serialRead(uint8_t* buffer, std::size_t n)
     if (!port_) return 0;
     std::size_t received = 0;
     if (int e = port_->read(buffer, n, received)) {
-        log(format("Error in ReadFile. Error = %d", e));
+        log(sensorlink::formatText("Error in ReadFile. Error = %d", e));
         return 0;
     }
     log(formatLogLine(false, buffer, received, inQTX__ == 0));

@@ -1,3 +1,4 @@
+#include "format_text.h"
 #include "sensorlink/sensor_info.h"
 
 #include <cstdio>
@@ -15,12 +16,6 @@ int hardwareTypeText(uint32_t code) {
     }
 }
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
 }  // namespace
 
 int outputHardwareTypeText(uint32_t globalConfiguration, int output) {
@@ -52,26 +47,26 @@ OutputConfigurationText outputConfigurationText(uint32_t configuration) {
     return t;
 }
 
-std::string formatSerialOrVersion(int32_t value) { return format("%d", value); }
+std::string formatSerialOrVersion(int32_t value) { return formatText("%d", value); }
 
 std::string formatLength(int32_t millimetres, LengthUnit unit) {
     double length = millimetres;
     if (unit == LengthUnit::Inches) length *= kInchesPerMillimetre;
-    return format("%.01f", length);
+    return formatText("%.01f", length);
 }
 
-std::string formatHex4(int32_t value) { return format("%04X", static_cast<unsigned>(value)); }
+std::string formatHex4(int32_t value) { return formatText("%04X", static_cast<unsigned>(value)); }
 
 std::string formatGradient(int32_t hundredthsMps) {
     const double speed = hundredthsMps * 0.01;
     const double microsecondsPerInch = 25400 / speed;
-    return format("%01.05f (%04.02f)", microsecondsPerInch, speed);
+    return formatText("%01.05f (%04.02f)", microsecondsPerInch, speed);
 }
 
 std::string formatOffset(int32_t micrometres, LengthUnit unit) {
     double offset = micrometres * 0.001;
     if (unit == LengthUnit::Inches) offset *= kInchesPerMillimetre;
-    return format("%.03f", offset);
+    return formatText("%.03f", offset);
 }
 
 }  // namespace sensorlink

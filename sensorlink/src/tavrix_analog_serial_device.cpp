@@ -1,3 +1,4 @@
+#include "format_text.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 #include <cctype>
@@ -15,13 +16,6 @@ const RuntimeClass TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice{
 
 namespace {
 const RuntimeClassRegistration registration(&TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice);
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
 }  // namespace
 
 BaseObject* TavrixAnalogSerialDevice::CreateObject() { return new TavrixAnalogSerialDevice; }
@@ -46,7 +40,7 @@ int TavrixAnalogSerialDevice::init(const std::string& name) {
     getUnit()->setUnitType(0);
     setClassName(GetRuntimeClass()->className);
     lineSettings_ = platform::LineSettings{4800, 'n', 8, 1};
-    platform::parseModeString(format("%d,%c,%d,%d", 4800, 'n', 8, 1), lineSettings_);
+    platform::parseModeString(sensorlink::formatText("%d,%c,%d,%d", 4800, 'n', 8, 1), lineSettings_);
     return result;
 }
 
@@ -91,29 +85,29 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
         int error = 0;
         line = platform::openSerialLine(name, error, &path);
         if (!line) {
-            reportOpenError(showErrors, format("Unable to open %s for TavrixAnalogSerialDevice. Error = %d", port, error));
+            reportOpenError(showErrors, sensorlink::formatText("Unable to open %s for TavrixAnalogSerialDevice. Error = %d", port, error));
             return 0;
         }
         if (int e = line->purge())
-            return reportOpenError(showErrors, format("Unable to purge port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+            return reportOpenError(showErrors, sensorlink::formatText("Unable to purge port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
         if (int e = line->applySettings(lineSettings_))
-            return reportOpenError(showErrors, format("Unable to set com state for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+            return reportOpenError(showErrors, sensorlink::formatText("Unable to set com state for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
         if (int e = line->setBufferSizes(1024, 1024))
-            return reportOpenError(showErrors, format("Unable to set buffer sizes for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+            return reportOpenError(showErrors, sensorlink::formatText("Unable to set buffer sizes for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
         if (int e = line->setTimeouts(sensorlink::timeoutsFor(sensorlink::kDefaultTimeoutMs)))
-            log(format("Unable to set com timeouts to %d. Error = %d", static_cast<int>(sensorlink::kDefaultTimeoutMs), e));
+            log(sensorlink::formatText("Unable to set com timeouts to %d. Error = %d", static_cast<int>(sensorlink::kDefaultTimeoutMs), e));
         if (int e = line->setRts(false)) {
             // A line without modem control (a pseudo-terminal, a network
             // bridge) still carries the protocol; only power cycling is lost,
             // and each attempt at it is logged.
             if (e != ENOTTY && e != EINVAL)
-                return reportOpenError(showErrors, format("Unable to clear RTS for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
-            log(format("Unable to clear RTS. Error = %d", e));
+                return reportOpenError(showErrors, sensorlink::formatText("Unable to clear RTS for port %s for TavrixAnalogSerialDevice. Error = %d", port, e));
+            log(sensorlink::formatText("Unable to clear RTS. Error = %d", e));
         }
     }
     if (demoMode) {
         if (int e = demoFile.open(demoFileName))
-            return reportOpenError(showErrors, format("Unable to open TavrixAnalogSerialDevice demo file '%s'. Error = %d",
+            return reportOpenError(showErrors, sensorlink::formatText("Unable to open TavrixAnalogSerialDevice demo file '%s'. Error = %d",
                                                       demoFileName.c_str(), e));
     }
     {
@@ -131,7 +125,7 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
         std::lock_guard lock(portMutex_);
         port_.reset();
         demoFile.close();
-        return reportOpenError(showErrors, format("Unable to create thread for TavrixAnalogSerialDevice. Error = %d",
+        return reportOpenError(showErrors, sensorlink::formatText("Unable to create thread for TavrixAnalogSerialDevice. Error = %d",
                                                   e.code().value()));
     }
     commMissing = 0;
@@ -210,7 +204,7 @@ void TavrixAnalogSerialDevice::setCommTimeout(unsigned long milliseconds) {
     std::lock_guard lock(portMutex_);
     if (!port_) return;
     if (int e = port_->setTimeouts(sensorlink::timeoutsFor(t)))
-        log(format("Unable to set com timeouts to %d. Error = %d", static_cast<int>(sensorlink::effectiveTimeout(t)), e));
+        log(sensorlink::formatText("Unable to set com timeouts to %d. Error = %d", static_cast<int>(sensorlink::effectiveTimeout(t)), e));
 }
 
 void TavrixAnalogSerialDevice::log(const std::string& line) { commLog.append(line); }
