@@ -20,7 +20,7 @@ void TavrixAnalogSerialDevice::workerLoop() {
         }
         const int result = serveRequest(request);
         executeCallback(result);
-        requestBusy = 0;
+        releaseRequest();
     }
     // Nobody may stay waiting for a magnet reading that will never come.
     dataReadDone.set();

@@ -68,7 +68,13 @@ unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
     return (s >= 0 && s < static_cast<int>(set.size())) ? set[static_cast<std::size_t>(s)] : 0xFF;
 }
 
-bool TavrixAnalogBackupRestore::waitBeforeRetry() { return !abandon.wait(50); }
+bool TavrixAnalogBackupRestore::waitBeforeRetry() {
+    // Refused posts are tried again every 50 ms, but mostly the device is
+    // only just finishing the callback that woke this thread: try again as
+    // soon as it is free.
+    device->waitUntilFree(50);
+    return !abandon.isSet();
+}
 
 void TavrixAnalogBackupRestore::postRead(uint8_t field) {
     while (!device->postRead(field))

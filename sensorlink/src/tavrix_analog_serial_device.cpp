@@ -149,7 +149,7 @@ int TavrixAnalogSerialDevice::closePort() {
         port_.reset();
         openedPath_.clear();
     }
-    requestBusy = 0;
+    releaseRequest();
     portOpen_ = false;
     return 1;
 }
@@ -158,6 +158,19 @@ bool TavrixAnalogSerialDevice::tryAcquire() {
     // One atomic step: of several posters racing, exactly one wins.
     int expected = 0;
     return requestBusy.compare_exchange_strong(expected, 1);
+}
+
+void TavrixAnalogSerialDevice::releaseRequest() {
+    {
+        std::lock_guard lock(freeMutex_);
+        requestBusy = 0;
+    }
+    freed_.notify_all();
+}
+
+bool TavrixAnalogSerialDevice::waitUntilFree(int timeoutMs) const {
+    std::unique_lock lock(freeMutex_);
+    return freed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return requestBusy.load() == 0; });
 }
 
 int TavrixAnalogSerialDevice::postRead(uint8_t field) {

@@ -130,6 +130,31 @@ TEST_F(DeviceLifecycle, ConcurrentPostsNeverMakeTwoRequests) {
     EXPECT_EQ(results.size(), static_cast<std::size_t>(rounds));
 }
 
+TEST_F(DeviceLifecycle, TheDeviceIsBusyUntilTheCallbackReturnsAndThenFreeForTheNextPost) {
+    open();
+    bringOnlineAndRelease();
+    platform::Event entered(false), leave(false);
+    std::atomic<int> postedFromCallback{-1};
+    Callback holding([&](long) {
+        postedFromCallback = device.postRead(0x1A);
+        entered.set();
+        leave.wait(5000);
+    });
+    device.uponDataArrival(&holding);
+    // The release's result has arrived, but its callback may not have
+    // returned yet.
+    ASSERT_TRUE(device.waitUntilFree(5000));
+    ASSERT_EQ(device.postRead(0x19), 1);
+    ASSERT_TRUE(entered.wait(5000));
+    EXPECT_EQ(postedFromCallback.load(), 0) << "the result being reported is still the device's request";
+    EXPECT_FALSE(device.waitUntilFree(20));
+    EXPECT_EQ(device.postRead(0x1A), 0);
+    leave.set();
+    EXPECT_TRUE(device.waitUntilFree(5000));
+    device.uponDataArrival(&callback);
+    EXPECT_EQ(read(0x1A), 1);
+}
+
 TEST_F(DeviceLifecycle, LogCanBeReadAndEmptiedWhileTheWorkerAppends) {
     open();
     bringOnlineAndRelease();

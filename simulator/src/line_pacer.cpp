@@ -14,7 +14,7 @@ std::vector<FrameEvent> LinePacer::feed(SensorModel& model, const uint8_t* data,
     };
     inputFreeAt_ = arrival(n - 1);
 
-    auto events = model.receiveFrames(data, n);
+    auto events = model.receiveFrames(data, n, inputFreeAt_);
     for (const auto& event : events) {
         for (const auto& reply : event.replies) {
             const auto start = std::max(arrival(event.endIndex) + std::chrono::milliseconds(reply.delayMs),

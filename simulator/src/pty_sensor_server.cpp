@@ -6,9 +6,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "line_pacer.h"
@@ -150,16 +152,25 @@ void PtySensorServer::serve(std::unique_ptr<Session> session) {
             return;
         }
 
+        // A bootloader that has heard nothing for its quiet limit restarts the
+        // sensor; the limit is one of the times the poll below wakes up for.
+        if (model_->idle(LineClock::now()) && options_.log) options_.log("bootloader quiet: the sensor restarts");
+
         pollfd fds[3] = {
             {master, static_cast<short>((closing ? 0 : POLLIN) | (waitWritable ? POLLOUT : 0)), 0},
             {stopFd_.load(), POLLIN, 0},
             {session->closeWatch.get(), POLLIN, 0},
         };
-        timespec timeout{};
-        const timespec* wakeAfter = nullptr;
+        std::optional<LineClock::time_point> wakeAt = model_->bootloaderQuietDeadline();
         if (!outgoing.empty() && !waitWritable) {
             // The next byte's absolute time, so that pacing errors do not add up.
-            timeout = toTimespec(outgoing.front().due - LineClock::now());
+            const auto due = outgoing.front().due;
+            wakeAt = wakeAt ? std::min(*wakeAt, due) : due;
+        }
+        timespec timeout{};
+        const timespec* wakeAfter = nullptr;
+        if (wakeAt) {
+            timeout = toTimespec(*wakeAt - LineClock::now());
             wakeAfter = &timeout;
         }
         if (::ppoll(fds, 3, wakeAfter, nullptr) < 0) {

@@ -31,7 +31,7 @@ std::vector<Reply> SensorModel::receive(const uint8_t* data, std::size_t n) {
     return replies;
 }
 
-std::vector<FrameEvent> SensorModel::receiveFrames(const uint8_t* data, std::size_t n) {
+std::vector<FrameEvent> SensorModel::receiveFrames(const uint8_t* data, std::size_t n, ModelClock::time_point at) {
     std::lock_guard lock(mutex_);
     std::vector<FrameEvent> events;
     for (std::size_t i = 0; i < n; ++i) {
@@ -51,6 +51,8 @@ std::vector<FrameEvent> SensorModel::receiveFrames(const uint8_t* data, std::siz
         auto replies = bootloader_ ? handleBootFrameLocked(frame) : handleFrameLocked(frame);
         events.push_back(FrameEvent{std::move(frame), std::move(replies), i});
     }
+    // Bytes for the bootloader, or the command that started it.
+    if (bootloader_ && n > 0 && !rts_) bootloaderHeardAt_ = at;
     return events;
 }
 
@@ -81,6 +83,7 @@ void SensorModel::setRts(bool high) {
     }
     ++powerCycles_;
     restartLocked();
+    if (bootloader_) bootloaderHeardAt_ = ModelClock::now();
 }
 
 void SensorModel::restartLocked() {
@@ -111,6 +114,25 @@ bool SensorModel::rts() const {
 void SensorModel::setBootloaderWithoutPowerCycle(bool atOnce) {
     std::lock_guard lock(mutex_);
     bootloaderAtOnce_ = atOnce;
+}
+
+void SensorModel::setBootloaderQuietLimit(std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
+    bootloaderQuietLimit_ = limit;
+}
+
+std::optional<ModelClock::time_point> SensorModel::bootloaderQuietDeadline() const {
+    std::lock_guard lock(mutex_);
+    if (!bootloader_ || bootloaderQuietLimit_ <= std::chrono::milliseconds::zero()) return std::nullopt;
+    return bootloaderHeardAt_ + bootloaderQuietLimit_;
+}
+
+bool SensorModel::idle(ModelClock::time_point now) {
+    std::lock_guard lock(mutex_);
+    if (!bootloader_ || bootloaderQuietLimit_ <= std::chrono::milliseconds::zero()) return false;
+    if (now < bootloaderHeardAt_ + bootloaderQuietLimit_) return false;
+    restartLocked();
+    return true;
 }
 
 int32_t SensorModel::readFieldLocked(uint8_t number) const {

@@ -1,5 +1,6 @@
 // tavrix-sensor-sim: a simulated sensor on a pseudo-terminal.
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image_out_file.h"
 #include "simulator/pty_sensor_server.h"
 #include "simulator/replacing_symlink.h"
 #include "simulator/sensor_model.h"
@@ -69,11 +71,18 @@ int main(int argc, char** argv) {
     model->setRecordFrames(false);
     // A pseudo-terminal carries no RTS, so no power cycle can start the bootloader.
     model->setBootloaderWithoutPowerCycle(true);
+    // Nor can a power cycle end it: it ends after a quiet period instead.
+    model->setBootloaderQuietLimit(std::chrono::milliseconds(options.bootloaderQuietMs));
     if (!options.fieldsFile.empty())
         if (const auto error = loadFields(*model, options.fieldsFile); !error.empty()) return usageError(error);
     if (options.magnet1Um) model->setMagnetPosition(1, *options.magnet1Um);
     if (options.magnet2Um) model->setMagnetPosition(2, *options.magnet2Um);
     model->setFaults(options.faults);
+
+    simulator::ImageOutFile imageOut;
+    if (!options.imageOutPath.empty())
+        if (const auto error = imageOut.open(options.imageOutPath); !error.empty())
+            return usageError("--image-out: cannot write '" + options.imageOutPath + "': " + error);
 
     simulator::PtyServerOptions serverOptions;
     serverOptions.lineTiming = options.lineTiming;
@@ -107,6 +116,12 @@ int main(int argc, char** argv) {
     server.wait();
     gServer.store(nullptr);
     link.remove();
+    if (!options.imageOutPath.empty()) {
+        if (const auto error = imageOut.write(model->receivedImage()); !error.empty()) {
+            std::cerr << kProgram << ": --image-out: cannot write '" << options.imageOutPath << "': " << error << "\n";
+            return kExitFailure;
+        }
+    }
     if (server.error() != 0) {
         std::cerr << kProgram << ": the pseudo-terminal failed: " << std::strerror(server.error()) << "\n";
         return kExitFailure;

@@ -141,6 +141,17 @@ private:
              if (value.empty()) fail(name + " needs a path");
              o_.linkPath = value;
          }},
+        {"--image-out",
+         [this](const std::string& name, const std::string& value) {
+             if (value.empty()) fail(name + " needs a file name");
+             o_.imageOutPath = value;
+         }},
+        {"--bootloader-quiet",
+         [this](const std::string& name, const std::string& value) {
+             const auto ms = parseCount(value, 0, kMaxDelayMs);
+             if (!ms) fail(name + ": '" + value + "' is not a number of milliseconds (0 to 600000)");
+             else o_.bootloaderQuietMs = static_cast<int>(*ms);
+         }},
         {"--magnet1", magnet(&SimOptions::magnet1Um)},
         {"--magnet2", magnet(&SimOptions::magnet2Um)},
     };
@@ -179,6 +190,12 @@ Options:
   --gone-after N         close the line after N requests and exit
   --line-timing          take 4800-baud time for every byte in both directions
   --link PATH            make PATH a symbolic link to the terminal while running
+  --bootloader-quiet MS  the bootloader ends by itself (the sensor restarts as
+                         at power-up) after MS milliseconds without a byte,
+                         since a pseudo-terminal carries no power cycle;
+                         0: never (default 2000)
+  --image-out FILE       at exit, write the firmware image the bootloader
+                         received (the bytes of the acknowledged frames)
   -q, --quiet            no messages on stderr apart from errors
   -v, --verbose          log every frame received and every reply on stderr
   -h, --help             show this text

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "pty_client.h"
@@ -107,6 +108,34 @@ TEST_F(PtyServer, LogsFramesAndReplies) {
     server->stop();
     std::lock_guard lock(mutex);
     EXPECT_EQ(lines, (std::vector<std::string>{"received 57 40 50 52 4F 47 0D", "reply 06 0D"}));
+}
+
+TEST_F(PtyServer, QuietBootloaderRestartsTheSensorWithoutAnyClientActivity) {
+    std::mutex mutex;
+    std::condition_variable restarted;
+    bool sawRestart = false;
+    PtyServerOptions options;
+    options.log = [&](const std::string& line) {
+        if (line.find("bootloader quiet") == std::string::npos) return;
+        std::lock_guard lock(mutex);
+        sawRestart = true;
+        restarted.notify_all();
+    };
+    model->setBootloaderWithoutPowerCycle(true);
+    model->setBootloaderQuietLimit(200ms);
+    start(std::move(options));
+    ASSERT_EQ(ask(programmingRequest(), 2), kAckReply);
+    ASSERT_EQ(ask(setRequest(0x41, SensorModel::kSecurityCode), 2), kAckReply);
+    ASSERT_EQ(ask(setRequest(0x50, SensorModel::kSecurityCode), 2), kAckReply);
+    ASSERT_EQ(ask({0x00, 0x01, 0x42}, 1), (Bytes{0x11}));
+    ASSERT_EQ(client->send({0x00, 0x09, 0x01}), 3);  // a frame that stalls
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(restarted.wait_for(lock, 10s, [&] { return sawRestart; })) << "the bootloader never ended";
+    }
+    EXPECT_FALSE(model->inBootloader());
+    EXPECT_EQ(ask(programmingRequest(), 2), kAckReply);
+    EXPECT_EQ(model->receivedImage(), (Bytes{0x00, 0x01, 0x42}));
 }
 
 TEST(PtyServerLifecycle, StartsOnceAndStopsTwice) {

@@ -63,6 +63,72 @@ TEST_F(Bootloader, StartsAtOnceWhereNoPowerCycleCanBeSeen) {
     EXPECT_EQ(model.receivedImage(), (Bytes{0x00, 0x01, 0x77}));
 }
 
+// Where no power cycle comes, the bootloader ends after a quiet period; the
+// times are given to the model, so these tests do not wait.
+class BootloaderQuietLimit : public Bootloader {
+protected:
+    using ms = std::chrono::milliseconds;
+    void SetUp() override {
+        model.setBootloaderWithoutPowerCycle(true);
+        model.setBootloaderQuietLimit(ms(2000));
+    }
+    Bytes feed(const Bytes& bytes, ModelClock::time_point at) {
+        Bytes joined;
+        for (const auto& event : model.receiveFrames(bytes.data(), bytes.size(), at))
+            for (const auto& reply : event.replies) joined.insert(joined.end(), reply.bytes.begin(), reply.bytes.end());
+        return joined;
+    }
+    const ModelClock::time_point t0 = ModelClock::now();
+};
+
+TEST_F(BootloaderQuietLimit, EachByteStartsTheQuietPeriodAnewAndTheEndIsAPowerUp) {
+    bringOnline(model, true);
+    ASSERT_EQ(feed(setRequest(0x1A, 1500), t0), kAckReply);  // not saved to the user space
+    ASSERT_EQ(feed(setRequest(0x50, SensorModel::kSecurityCode), t0), kAckReply);
+    ASSERT_TRUE(model.inBootloader());
+    EXPECT_EQ(model.bootloaderQuietDeadline(), t0 + ms(2000));
+    EXPECT_EQ(feed({0x00, 0x01, 0x77}, t0 + ms(1500)), kBootAck);
+    EXPECT_EQ(feed({0x00, 0x04, 0x01}, t0 + ms(3000)), kNoReply);  // a frame that stalls
+
+    EXPECT_FALSE(model.idle(t0 + ms(4999)));
+    EXPECT_TRUE(model.inBootloader());
+    EXPECT_TRUE(model.idle(t0 + ms(5000)));
+    EXPECT_FALSE(model.inBootloader());
+    EXPECT_FALSE(model.bootloaderQuietDeadline().has_value());
+    EXPECT_FALSE(model.idle(t0 + ms(9000)));
+
+    // Restarted as at power-up: measuring mode, fields from the user space,
+    // the stalled frame gone; the image received is kept.
+    EXPECT_EQ(model.powerCycles(), 0);
+    EXPECT_FALSE(model.inProgrammingMode());
+    EXPECT_EQ(model.field(0x1A), 1000);
+    EXPECT_EQ(feed(programmingRequest(), t0 + ms(5001)), kAckReply);
+    EXPECT_EQ(model.receivedImage(), (Bytes{0x00, 0x01, 0x77}));
+}
+
+TEST_F(BootloaderQuietLimit, ZeroKeepsTheBootloaderUntilAPowerCycle) {
+    model.setBootloaderQuietLimit(ms(0));
+    bringOnline(model, true);
+    ASSERT_EQ(feed(setRequest(0x50, SensorModel::kSecurityCode), t0), kAckReply);
+    EXPECT_FALSE(model.bootloaderQuietDeadline().has_value());
+    EXPECT_FALSE(model.idle(t0 + std::chrono::hours(24)));
+    EXPECT_TRUE(model.inBootloader());
+}
+
+TEST_F(BootloaderQuietLimit, CountsFromThePowerUpThatStartedTheBootloader) {
+    model.setBootloaderWithoutPowerCycle(false);
+    bringOnline(model, true);
+    ASSERT_EQ(feed(setRequest(0x50, SensorModel::kSecurityCode), t0), kAckReply);
+    EXPECT_FALSE(model.bootloaderQuietDeadline().has_value()) << "not started before the power cycle";
+    const auto before = ModelClock::now();
+    powerCycle(model);
+    const auto deadline = model.bootloaderQuietDeadline();
+    ASSERT_TRUE(deadline.has_value());
+    EXPECT_GE(*deadline, before + ms(2000));
+    EXPECT_FALSE(model.idle(*deadline - ms(1)));
+    EXPECT_TRUE(model.idle(*deadline));
+}
+
 struct FrameFaultCase {
     const char* name;
     FaultSettings faults;

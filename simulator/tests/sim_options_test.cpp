@@ -12,7 +12,7 @@ TEST(SimOptions, FullCommandLine) {
     const auto r = parseSimOptions({"--fields", "demo.txt", "--refuse", "1A,0x1b", "--malformed=44", "--short",
                                     "49", "--silent-fields", "0x4A", "--delay", "300", "--delay-fields", "1a",
                                     "--gone-after", "5", "--line-timing", "--link", "/tmp/sensor", "--magnet1",
-                                    "12.5", "--magnet2=-3", "-v"});
+                                    "12.5", "--magnet2=-3", "-v", "--bootloader-quiet", "0", "--image-out=image.bin"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.fieldsFile, "demo.txt");
@@ -28,6 +28,8 @@ TEST(SimOptions, FullCommandLine) {
     EXPECT_EQ(o.magnet1Um, 12500);
     EXPECT_EQ(o.magnet2Um, -3000);
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.bootloaderQuietMs, 0);
+    EXPECT_EQ(o.imageOutPath, "image.bin");
     EXPECT_FALSE(o.faults.silent);
 }
 
@@ -36,6 +38,8 @@ TEST(SimOptions, NoArgumentsServeAPlainSensor) {
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.options.goneAfterRequests, 0);
     EXPECT_FALSE(r.options.magnet1Um.has_value());
+    EXPECT_EQ(r.options.bootloaderQuietMs, 2000);
+    EXPECT_EQ(r.options.imageOutPath, "");
 }
 
 struct BadCase {
@@ -67,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"FlagWithValue", {"--silent=yes"}, "--silent"},
                       BadCase{"DelayFieldsWithoutDelay", {"--delay-fields", "1A"}, "--delay"},
                       BadCase{"QuietAndVerbose", {"-q", "-v"}, "--quiet"},
-                      BadCase{"EmptyFieldsFile", {"--fields="}, "--fields"}),
+                      BadCase{"EmptyFieldsFile", {"--fields="}, "--fields"},
+                      BadCase{"QuietLimitNotANumber", {"--bootloader-quiet", "2s"}, "--bootloader-quiet"},
+                      BadCase{"QuietLimitTooLong", {"--bootloader-quiet", "600001"}, "--bootloader-quiet"},
+                      BadCase{"EmptyImageFile", {"--image-out="}, "--image-out"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimOptions, FieldNumbers) {

@@ -133,6 +133,32 @@ TEST_F(SimProgram, EndsWhenTheLineIsGone) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+TEST_F(SimProgram, WritesTheReceivedImageAtExit) {
+    const auto image = dir / "image.bin";
+    Program program({"--image-out", image.string(), "--quiet"});
+    const std::string path = program.firstLine();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    {
+        PtyClient client(path);
+        ASSERT_TRUE(client.isOpen());
+        for (const Bytes& request : {programmingRequest(), setRequest(0x41, SensorModel::kSecurityCode),
+                                     setRequest(0x50, SensorModel::kSecurityCode)}) {
+            ASSERT_EQ(client.send(request), 7);
+            ASSERT_EQ(client.receive(2), kAckReply);
+        }
+        for (const Bytes& frame : {Bytes{0x00, 0x02, 0xC0, 0xDE}, Bytes{0x00, 0x01, 0x0D}}) {
+            ASSERT_EQ(client.send(frame), static_cast<ssize_t>(frame.size()));
+            ASSERT_EQ(client.receive(1), Bytes{0x11});
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(image), 0u) << "written at exit, not before";
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+    std::ifstream in(image, std::ios::binary);
+    const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(written, (Bytes{0x00, 0x02, 0xC0, 0xDE, 0x00, 0x01, 0x0D}));
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
@@ -159,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"BadDelay", {"--delay", "x"}, "--delay"},
                       RefusedCase{"LinkOverARegularFile", {"--link", "@FILE"}, "not a symbolic link"},
                       RefusedCase{"FieldsFileWithoutFields", {"--fields", "@FILE"}, "--fields"},
-                      RefusedCase{"MissingFieldsFile", {"--fields", "/nonexistent/fields.txt"}, "--fields"}),
+                      RefusedCase{"MissingFieldsFile", {"--fields", "/nonexistent/fields.txt"}, "--fields"},
+                      RefusedCase{"UnwritableImageFile", {"--image-out", "/nonexistent/image.bin"},
+                                  "--image-out: cannot write '/nonexistent/image.bin'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,6 +21,7 @@ struct CommandName {
 constexpr CommandName kCommands[] = {
     {"online", Command::Online}, {"read", Command::Read}, {"write", Command::Write},   {"save", Command::Save},
     {"info", Command::Info},     {"magnets", Command::Magnets}, {"fields", Command::Fields},
+    {"backup", Command::Backup}, {"restore", Command::Restore}, {"firmware", Command::Firmware},
 };
 
 std::optional<Command> commandByName(const std::string& name) {
@@ -129,6 +130,16 @@ std::optional<std::string> parseWrites(const std::vector<std::string>& args, std
     return std::nullopt;
 }
 
+// The one FILE argument of backup, restore and firmware.
+std::optional<std::string> parseFile(const std::string& command, const char* what, const std::vector<std::string>& args,
+                                     std::string& file) {
+    if (args.size() != 1 || args.front().empty())
+        return command + " needs one FILE (" + what + ")" +
+               (args.size() > 1 ? ", got " + std::to_string(args.size()) + " arguments" : std::string());
+    file = args.front();
+    return std::nullopt;
+}
+
 // The sensor, as --port, --demo or the default port name it.
 std::optional<std::string> chooseSensor(const Scanner& s, const std::optional<std::string>& defaultPort,
                                         Options& options) {
@@ -173,6 +184,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     switch (options.command) {
         case Command::Read: error = parseFields(args, options.readFields); break;
         case Command::Write: error = parseWrites(args, options.writes); break;
+        case Command::Backup: error = parseFile(s.words.front(), "the backup file to write", args, options.file); break;
+        case Command::Restore: error = parseFile(s.words.front(), "the backup file to read", args, options.file); break;
+        case Command::Firmware: error = parseFile(s.words.front(), "the firmware file", args, options.file); break;
         default:
             if (!args.empty()) error = s.words.front() + " takes no arguments (got '" + args.front() + "')";
             break;
@@ -191,6 +205,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     options.inches = s.inches;
     if (s.log) options.logFile = *s.log;
 
+    if (options.command == Command::Firmware && s.demo)
+        return UsageError{"firmware needs a sensor: a demonstration file cannot take a firmware image"};
     if (options.needsSensor()) {
         if (auto sensorError = chooseSensor(s, defaultPort, options)) return UsageError{*sensorError};
     }
@@ -213,6 +229,14 @@ Commands:
                             firmware, length, gradient, cycle time, offset, charge pump)
   magnets                   show both magnet positions in millimetres
   fields                    list the field catalogue (needs no sensor)
+  backup FILE               read the 27 parameter fields into the backup file FILE
+                            (replaced only once all fields were read)
+  restore FILE              write the fields of the backup file FILE to the sensor,
+                            then store them in its EEPROM user space
+  firmware FILE             send the sensor into its bootloader (Set of field 0x50,
+                            power cycle through RTS) and download the firmware image
+                            of FILE (hexadecimal byte values); the file is checked
+                            before the sensor is touched
 
 Options:
   --port PORT               the sensor's port: COMn, n, \\.\COMn or a device path
@@ -234,11 +258,25 @@ from 'tavrix fields' ("Measuring Length", measuringlength). VALUE is decimal
 Every command but 'online' and 'fields' first brings the sensor online and
 writes the security release (field 0x41), unless --no-online is given.
 
+backup, restore and firmware show a progress bar on stderr when it is a
+terminal (not with --verbose). An interrupt (Ctrl-C) during backup or
+restore ends the run cleanly: an interrupted backup still writes a complete
+FILE, in which only the fields read before the interrupt come from the
+sensor; an interrupted restore writes no further field but still stores
+those written in the EEPROM user space. A second interrupt ends the program
+at once. --demo cannot stand in for a sensor for firmware.
+
 Exit status:
-  0  success
-  1  an exchange failed or the sensor could not be brought online
-  2  usage error or bad input (also a log file that cannot be written)
-  3  the port or the demonstration file cannot be opened
+  0    success
+  1    an exchange failed or the sensor could not be brought online (also a
+       field that backup cannot read or restore cannot write, and a firmware
+       download the bootloader did not accept)
+  2    usage error or bad input: also a log file or backup FILE that cannot be
+       written, a restore FILE that cannot be read or is not a backup file, and
+       a firmware FILE that cannot be read or holds no whole frames of at most
+       262144 bytes in all (nothing is sent to the sensor then)
+  3    the port or the demonstration file cannot be opened
+  130  backup or restore interrupted (see above)
 )";
 }
 

@@ -9,7 +9,7 @@
 
 namespace tavrix {
 
-enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields };
+enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware };
 
 struct FieldWrite {
     uint8_t field = 0;
@@ -28,6 +28,7 @@ struct Options {
     bool inches = false;
     std::vector<uint8_t> readFields;  // read, in argument order
     std::vector<FieldWrite> writes;   // write, in argument order
+    std::string file;                 // backup, restore and firmware: the file to write or read
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

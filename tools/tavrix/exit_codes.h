@@ -8,6 +8,7 @@ enum ExitCode : int {
     kExitExchangeFailed = 1,  // an exchange failed or the sensor did not come online
     kExitUsage = 2,           // bad arguments or bad input
     kExitPortUnavailable = 3, // the port (or demonstration file) cannot be opened
+    kExitInterrupted = 130,   // backup or restore ended early by SIGINT (128 + the signal number)
 };
 
 }  // namespace tavrix

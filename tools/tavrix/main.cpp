@@ -1,4 +1,6 @@
 // tavrix: reads, writes and inspects a Tavrix Analog sensor from the shell.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
         return tavrix::kExitUsage;
     }
     try {
-        return tavrix::runTool(std::get<tavrix::Options>(parsed), std::cout, std::cerr);
+        return tavrix::runTool(std::get<tavrix::Options>(parsed), std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     } catch (const std::exception& e) {
         std::cerr << "tavrix: " << e.what() << "\n";
         return tavrix::kExitExchangeFailed;

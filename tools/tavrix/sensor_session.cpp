@@ -81,9 +81,16 @@ OpenResult SensorSession::openDemo(const std::string& file) {
     return open("COM0");
 }
 
-long SensorSession::run(const std::function<int()>& post) {
-    while (post() != 1) retryPause_.wait(kRetryIntervalMs);
-    resultArrived_.wait();
+long SensorSession::run(const std::function<int()>& post, std::chrono::milliseconds slice,
+                        const std::function<void()>& tick) {
+    // A post made just as the last result's callback returns may be refused
+    // for a moment: it is made again as soon as the device is free.
+    while (post() != 1) device_->waitUntilFree(kRetryIntervalMs);
+    if (tick) {
+        while (!resultArrived_.wait(static_cast<int>(slice.count()))) tick();
+    } else {
+        resultArrived_.wait();
+    }
     return result_.load();
 }
 
@@ -111,11 +118,16 @@ ExchangeResult SensorSession::write(uint8_t field, int32_t value) {
 }
 
 ExchangeResult SensorSession::outcome(bool ok, uint8_t field) const {
-    ExchangeResult result{ok, device_->getDataElement(field), {}};
-    if (!ok)
-        result.failure = demo_ ? "the demonstration file could not be read or written"
-                               : sensorlink::verdictText(device_->lastVerdict());
-    return result;
+    return {ok, device_->getDataElement(field), ok ? std::string() : failureText()};
+}
+
+std::string SensorSession::failureText() const {
+    return demo_ ? "the demonstration file could not be read or written" : sensorlink::verdictText(device_->lastVerdict());
+}
+
+bool SensorSession::downloadFirmware(const std::string& path, std::chrono::milliseconds slice,
+                                     const std::function<void()>& tick) {
+    return run([&] { return device_->postDownloadFirmware(path); }, slice, tick) == 1;
 }
 
 MagnetPositions SensorSession::readMagnets() {

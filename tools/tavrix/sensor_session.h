@@ -4,6 +4,7 @@
 // protection and reads or writes fields one request at a time, waiting for
 // each result. Commands of the tool share it.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,20 +60,31 @@ public:
     ExchangeResult read(uint8_t field);
     ExchangeResult write(uint8_t field, int32_t value);
     MagnetPositions readMagnets();
+    // Sends the sensor into its bootloader and downloads the firmware image
+    // of `path` (the device's firmware request), calling `tick` every `slice`
+    // until it has ended. True when every frame was accepted.
+    bool downloadFirmware(const std::string& path, std::chrono::milliseconds slice, const std::function<void()>& tick);
+
+    // What happened to the last exchange that failed ("no response", ...).
+    std::string failureText() const;
+    // The device, for the engines that drive it themselves (backup, restore).
+    TavrixAnalogSerialDevice& device() { return *device_; }
 
     std::string openedDevicePath() const;
     std::vector<std::string> communicationsLog() const;
 
 private:
     OpenResult open(const std::string& port);
-    // Posts until the device accepts (every 50 ms), then waits for the result.
-    long run(const std::function<int()>& post);
+    // Posts until the device accepts (as soon as it is free, at the latest
+    // every 50 ms), then waits for the result, calling `tick` every `slice`
+    // meanwhile if one is given.
+    long run(const std::function<int()>& post, std::chrono::milliseconds slice = {},
+             const std::function<void()>& tick = {});
     ExchangeResult outcome(bool ok, uint8_t field) const;
 
     std::unique_ptr<TavrixAnalogSerialDevice> device_;
     bool demo_ = false;
     platform::Event resultArrived_{false};
-    platform::Event retryPause_{true};  // never set: a wait on it is a pause
     std::atomic<long> result_{0};
     Callback callback_;
 };

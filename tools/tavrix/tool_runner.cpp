@@ -4,12 +4,16 @@
 #include "communications_log_file.h"
 #include "exchange_failure.h"
 #include "field_commands.h"
+#include "file_checks.h"
+#include "firmware_command.h"
 #include "info_command.h"
+#include "interrupt_watch.h"
 #include "magnet_command.h"
 #include "platform/serial_line.h"
 #include "port_open_error.h"
 #include "sensor_session.h"
 #include "sensorlink/field_catalogue.h"
+#include "transfer_commands.h"
 
 namespace tavrix {
 namespace {
@@ -54,7 +58,9 @@ ExitCode establish(SensorSession& session, const Options& options, std::ostream&
     return kExitSuccess;
 }
 
-ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err) {
+ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
+                    bool errIsTerminal) {
+    if (const ExitCode checked = checkCommandFile(options, err); checked != kExitSuccess) return checked;
     if (const ExitCode opened = open(session, options, err); opened != kExitSuccess) return opened;
     if (options.command == Command::Online || options.bringOnline) {
         if (const ExitCode established = establish(session, options, err); established != kExitSuccess)
@@ -67,13 +73,26 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Save: return runSave(session, err);
         case Command::Info: return runInfo(session, options, out, err);
         case Command::Magnets: return runMagnets(session, out, err);
+        default: break;
+    }
+    ProgressBar progress(err, errIsTerminal && !options.verbose);
+    switch (options.command) {
+        case Command::Firmware: return runFirmware(session, options.file, out, err, progress);
+        case Command::Backup: {
+            InterruptWatch watch;
+            return runBackup(session, options.file, out, err, progress, watch.waiter());
+        }
+        case Command::Restore: {
+            InterruptWatch watch;
+            return runRestore(session, options.file, out, err, progress, watch.waiter());
+        }
         default: return kExitUsage;
     }
 }
 
 }  // namespace
 
-ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err) {
+ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     switch (options.command) {
         case Command::Help: out << helpText(); return kExitSuccess;
         case Command::Version: out << versionText(); return kExitSuccess;
@@ -82,7 +101,7 @@ ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err) {
     }
     SensorSession session;
     if (options.verbose) session.setLogListener([&err](const std::string& line) { err << "tavrix: " << line << "\n"; });
-    ExitCode code = runCommand(session, options, out, err);
+    ExitCode code = runCommand(session, options, out, err, errIsTerminal);
     if (!options.logFile.empty()) {
         if (const std::string failure = saveCommunicationsLog(options.logFile, session.communicationsLog());
             !failure.empty()) {

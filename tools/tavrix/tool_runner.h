@@ -9,6 +9,8 @@
 
 namespace tavrix {
 
-ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err);
+// `errIsTerminal`: `err` is a terminal, on which the long commands draw a
+// progress bar (not with --verbose, whose log lines go there as well).
+ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
 }  // namespace tavrix

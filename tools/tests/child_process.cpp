@@ -73,7 +73,8 @@ int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1
 }  // namespace
 
 RunResult runProgram(const std::string& path, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& extraEnvironment, int timeLimitMs) {
+                     const std::map<std::string, std::string>& extraEnvironment, int timeLimitMs,
+                     const ErrorWatcher& watcher) {
     Pipe out, err;
     const pid_t pid = spawn(path, args, environmentWith(extraEnvironment), out.write, err.write);
     ::close(out.write);
@@ -85,6 +86,7 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     bool killed = false;
+    bool signalled = false;
     while (open > 0) {
         const int ready = ::poll(fds, 2, remainingMs(deadline));
         if (ready == 0) {
@@ -101,6 +103,11 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                if (i == 1 && watcher && !signalled)
+                    if (const int sig = watcher(result.err); sig != 0) {
+                        ::kill(pid, sig);
+                        signalled = true;
+                    }
             } else if (n == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;

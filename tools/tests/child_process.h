@@ -1,6 +1,7 @@
 #pragma once
 // Programs run by the end-to-end tests: one run to its end with its output
 // captured, or a server left running in the background until the test ends.
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -14,11 +15,16 @@ struct RunResult {
     std::string err;
 };
 
+// Called with the program's standard error so far whenever more of it has
+// arrived; returns a signal to send the program (once), or 0.
+using ErrorWatcher = std::function<int(const std::string& errorOutput)>;
+
 // Runs a program to its end. The environment is the test's own without
 // TAVRIX_PORT, plus `extraEnvironment`. A program still running after
 // `timeLimitMs` is killed (a hung program fails the test, it does not hang it).
 RunResult runProgram(const std::string& path, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& extraEnvironment = {}, int timeLimitMs = 60000);
+                     const std::map<std::string, std::string>& extraEnvironment = {}, int timeLimitMs = 60000,
+                     const ErrorWatcher& watcher = {});
 
 // A program that runs until the object goes: stopped with SIGTERM, killed
 // if it does not end within a second.

@@ -74,6 +74,15 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         {"negative value after --", {"--port", "COM1", "write", "--", "1E", "-5"}, {},
          with(make(Command::Write, "COM1"), [](Options& o) { o.writes = {{0x1E, -5}}; })},
         {"fields needs no sensor", {"fields"}, {}, make(Command::Fields, "")},
+        {"backup to a file", {"--port", "COM2", "backup", "sensor.bak"}, {},
+         with(make(Command::Backup, "COM2"), [](Options& o) { o.file = "sensor.bak"; })},
+        {"restore into a demonstration file", {"--demo", "demo.txt", "restore", "saved.bak"}, {},
+         with(make(Command::Restore, "", "demo.txt"), [](Options& o) { o.file = "saved.bak"; })},
+        {"firmware without bringing online", {"firmware", "--no-online", "image.hex", "--port", "COM3"}, {},
+         with(make(Command::Firmware, "COM3"), [](Options& o) {
+             o.file = "image.hex";
+             o.bringOnline = false;
+         })},
         {"help wins", {"--help", "read"}, {}, make(Command::Help, "")},
         {"version", {"--version"}, {}, make(Command::Version, "")},
     };
@@ -92,6 +101,7 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->inches, c.expected.inches);
         EXPECT_EQ(options->readFields, c.expected.readFields);
         EXPECT_EQ(options->writes, c.expected.writes);
+        EXPECT_EQ(options->file, c.expected.file);
     }
 }
 
@@ -117,6 +127,11 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "write", "1A", "0x"}, {}, "'0x'"},
         {{"--port", "COM1", "write", "1A", "+5"}, {}, "'+5'"},
         {{"--port", "COM1", "save", "now"}, {}, "save takes no arguments"},
+        {{"--port", "COM1", "backup"}, {}, "backup needs one FILE (the backup file to write)"},
+        {{"--port", "COM1", "restore", "a.bak", "b.bak"}, {}, "restore needs one FILE (the backup file to read), got 2"},
+        {{"--port", "COM1", "firmware", ""}, {}, "firmware needs one FILE"},
+        {{"--demo", "demo.txt", "firmware", "image.hex"}, {}, "firmware needs a sensor"},
+        {{"backup", "sensor.bak"}, {}, "no sensor given"},
         {{"online"}, {}, "no sensor given"},
         {{"online"}, "", "no sensor given"},
         {{"online"}, "ttyUSB0", "TAVRIX_PORT value 'ttyUSB0' is not a port"},

@@ -6,60 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
-#include "child_process.h"
+#include "e2e_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::RunResult;
-
-e2e::RunResult tavrix(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
-    return e2e::runProgram(TAVRIX_TOOL, args, env);
-}
-
-// tavrix-sensor-sim with the given options, serving until the test ends.
-class SimulatedSensor {
-public:
-    explicit SimulatedSensor(std::vector<std::string> options) : program_(TAVRIX_SENSOR_SIM, withQuiet(options)) {
-        path_ = program_.readLine(10000);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    static std::vector<std::string> withQuiet(std::vector<std::string> options) {
-        options.push_back("--quiet");
-        return options;
-    }
-    e2e::BackgroundProgram program_;
-    std::string path_;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tavrix-e2e-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using namespace e2e;
 
 // The line of `text` that holds `label`, or an empty text.
 std::string lineWith(const std::string& text, const std::string& label) {
@@ -82,16 +34,6 @@ std::vector<std::string> cells(const std::string& line) {
 }
 
 using Cells = std::vector<std::string>;
-
-int countOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
-std::string describe(const RunResult& r) {
-    return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
-}
 
 // Log lines of the stand-alone device show every byte after the first
 // inverted: field 0x41 reads BE, field 0x44 BB, field 0x1A E5.

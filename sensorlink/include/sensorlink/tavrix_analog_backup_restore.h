@@ -45,7 +45,8 @@ private:
     int flushToFile();
     int fillFromFile();
     unsigned char indexToCommand() const;
-    // Waits before a post is tried again; false when the object is going away.
+    // Waits before a post is tried again (until the device is free, at most
+    // 50 ms); false when the object is going away.
     bool waitBeforeRetry();
 
     TavrixAnalogSerialDevice* const device;

@@ -6,6 +6,7 @@
 // the installed callback with the result, on the worker thread.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -52,6 +53,12 @@ public:
     int postBringOnline(int attempts);
     int postCyclePower();
     int postDownloadFirmware(const std::string& path);
+    // Waits until no request is pending or running, at most `timeoutMs`;
+    // true when the device is free. The device frees just after the callback
+    // of a result has returned, so a caller woken by that callback may find
+    // its post refused for a moment: it waits here and posts again as soon as
+    // the device is free, instead of after a fixed pause.
+    bool waitUntilFree(int timeoutMs) const;
 
     void putDataElement(uint8_t field, int value);
     int getDataElement(uint8_t field) const;
@@ -78,6 +85,8 @@ private:
 
     void createPDCs();
     bool tryAcquire();
+    // Clears requestBusy and wakes waitUntilFree.
+    void releaseRequest();
     void workerLoop();
     int serveRequest(Request request);
     void readMagnets();
@@ -112,6 +121,8 @@ private:
     platform::Event workerEnded{true};
     platform::Event abortPauses{true};
     std::atomic<int> requestBusy{0};
+    mutable std::mutex freeMutex_;  // orders releaseRequest against waitUntilFree
+    mutable std::condition_variable freed_;
     std::atomic<int> dataStreamOn{0};
     std::atomic<int> demoMode{0};
     std::atomic<uint8_t> requestField{0};

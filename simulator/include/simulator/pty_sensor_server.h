@@ -2,7 +2,8 @@
 // Serves a SensorModel on a pseudo-terminal: a client opens the slave path
 // like a serial port and talks to the sensor. Serving runs on a thread of
 // its own that waits in poll() for the client's bytes, for the time of the
-// next reply byte and for a stop request.
+// next reply byte, for the end of the bootloader's quiet limit (the model's
+// idle()) and for a stop request.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -21,8 +22,9 @@ struct PtyServerOptions {
     // the line disappears: the pseudo-terminal is closed, so that the
     // client's reads and writes fail with EIO, and serving ends.
     int goneAfterRequests = 0;
-    // Receives one text line per frame received and per reply sent, on the
-    // serving thread. Empty: nothing is logged.
+    // Receives one text line per frame received and per reply sent, and one
+    // when a quiet bootloader restarts the sensor, on the serving thread.
+    // Empty: nothing is logged.
     std::function<void(const std::string&)> log;
 };
 

@@ -4,9 +4,11 @@
 // bootloader, power cycles through RTS and faults on demand. Thread-safe: the
 // line serving it and a test or program driving it may call it concurrently.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ struct FrameEvent {
     std::size_t endIndex = 0;
 };
 
+using ModelClock = std::chrono::steady_clock;
+
 class SensorModel {
 public:
     static constexpr uint32_t kSecurityCode = 0x5A455751;
@@ -55,14 +59,17 @@ public:
     static constexpr uint8_t kNak = 0x15;
     static constexpr uint8_t kTerminator = 0x0D;
     static constexpr uint8_t kBootAck = 0x11;
+    static constexpr std::chrono::milliseconds kDefaultBootloaderQuietLimit{2000};
 
     SensorModel();  // a 1000 mm sensor, both outputs fitted, magnets at 250 and 750 mm
 
     // Bytes arriving from the PC; returns the replies they cause, if any.
     // Bytes of an incomplete frame are kept until the rest arrives.
     std::vector<Reply> receive(const uint8_t* data, std::size_t n);
-    // The same, frame by frame.
-    std::vector<FrameEvent> receiveFrames(const uint8_t* data, std::size_t n);
+    // The same, frame by frame; `at` is when the last of the bytes arrived
+    // (it starts the bootloader's quiet period anew).
+    std::vector<FrameEvent> receiveFrames(const uint8_t* data, std::size_t n,
+                                          ModelClock::time_point at = ModelClock::now());
     // Drops a partly received frame (the PC purged the line).
     void discardPartialFrame();
 
@@ -75,6 +82,17 @@ public:
     // Where no RTS can be seen (a pseudo-terminal) the bootloader starts at
     // once after the enter-bootloader command.
     void setBootloaderWithoutPowerCycle(bool atOnce);
+    // Where no power cycle can end the bootloader either, it ends by itself
+    // after this long without a byte: the sensor restarts as at power-up and
+    // a partly received frame is dropped. Zero: only a power cycle ends it.
+    // The limit is kept by a line that calls idle(); 2000 ms by default.
+    void setBootloaderQuietLimit(std::chrono::milliseconds limit);
+    // When the bootloader ends unless a byte arrives first; nothing while it
+    // is not running or has no limit.
+    std::optional<ModelClock::time_point> bootloaderQuietDeadline() const;
+    // Ends the bootloader if its quiet limit has passed by `now`; true when
+    // it did.
+    bool idle(ModelClock::time_point now);
 
     int32_t field(uint8_t number) const;
     void setField(uint8_t number, int32_t value);
@@ -146,6 +164,8 @@ private:
     bool bootloaderRequested_ = false;
     bool bootloader_ = false;
     bool bootloaderAtOnce_ = false;
+    std::chrono::milliseconds bootloaderQuietLimit_ = kDefaultBootloaderQuietLimit;
+    ModelClock::time_point bootloaderHeardAt_{};  // the bootloader's last byte, or its start
     bool recordFrames_ = true;
     int powerCycles_ = 0;
     int programmingRequests_ = 0;

@@ -1,0 +1,110 @@
+#include "transfer_commands.h"
+
+#include <chrono>
+#include <optional>
+
+#include "exchange_failure.h"
+#include "sensorlink/field_catalogue.h"
+#include "sensorlink/tavrix_analog_backup_restore.h"
+
+namespace tavrix {
+namespace {
+
+using Engine = TavrixAnalogBackupRestore;
+
+// How often the engine's progress is looked at while waiting for an interrupt.
+constexpr std::chrono::milliseconds kPollSlice{100};
+
+// Starts the engine and waits for its end, drawing its steps; an interrupt
+// cancels it, and it still ends its own way. Returns whether it was
+// cancelled, or nothing when it could not start.
+std::optional<bool> runEngine(Engine& engine, int mode, const std::string& file, const char* label,
+                              ProgressBar& progress, const InterruptWait& interrupted) {
+    if (engine.execute(mode, file) != Engine::kNoError) return std::nullopt;
+    bool cancelled = false;
+    for (;;) {
+        const int step = engine.getStep();
+        const int steps = engine.getMaxSteps();
+        progress.show(progressLine(label, static_cast<std::size_t>(step), static_cast<std::size_t>(steps),
+                                   std::to_string(step) + "/" + std::to_string(steps) + " fields"));
+        if (engine.isFinished()) break;
+        if (interrupted(kPollSlice) && !cancelled) {
+            engine.cancel();
+            cancelled = true;
+        }
+    }
+    progress.finish();
+    return cancelled;
+}
+
+ExitCode cannotStart(std::ostream& err) {
+    err << "tavrix: cannot start the transfer thread\n";
+    return kExitExchangeFailed;
+}
+
+ExitCode unexpected(std::ostream& err, const char* command, int code) {
+    err << "tavrix: " << command << " failed with error code " << code << "\n";
+    return kExitExchangeFailed;
+}
+
+}  // namespace
+
+ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
+                   ProgressBar& progress, const InterruptWait& interrupted) {
+    Engine engine(&session.device());
+    const auto cancelled = runEngine(engine, Engine::kBackup, file, "backup", progress, interrupted);
+    if (!cancelled) return cannotStart(err);
+    switch (const int code = engine.getLastError()) {
+        case Engine::kNoError: break;
+        case Engine::kReadFailed:
+            reportExchangeFailure(err, "reading", static_cast<uint8_t>(engine.getFailedField()), session.failureText());
+            err << "tavrix: backup stopped: nothing was written to " << file << "\n";
+            return kExitExchangeFailed;
+        case Engine::kSystemError:
+            // The folder was writable when the backup began.
+            err << "tavrix: cannot write backup file " << file << ": it could not be created or replaced"
+                << " (all fields were read from the sensor)\n";
+            return kExitUsage;
+        default: return unexpected(err, "backup", code);
+    }
+    if (*cancelled) {
+        err << "tavrix: backup interrupted: " << file
+            << " was written, but only the fields read before the interrupt come from the sensor\n";
+        return kExitInterrupted;
+    }
+    out << "backup: " << engine.getMaxSteps() << " fields written to " << file << "\n";
+    return kExitSuccess;
+}
+
+ExitCode runRestore(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
+                    ProgressBar& progress, const InterruptWait& interrupted) {
+    Engine engine(&session.device());
+    const auto cancelled = runEngine(engine, Engine::kRestore, file, "restore", progress, interrupted);
+    if (!cancelled) return cannotStart(err);
+    switch (const int code = engine.getLastError()) {
+        case Engine::kNoError: break;
+        // The file passed its check before the sensor was touched; it has
+        // changed or gone since.
+        case Engine::kSystemError: err << "tavrix: cannot read backup file " << file << "\n"; return kExitUsage;
+        case Engine::kNotABackupFile: err << "tavrix: " << file << " is not a backup file\n"; return kExitUsage;
+        case Engine::kWriteFailed: {
+            const auto field = static_cast<uint8_t>(engine.getFailedField());
+            reportExchangeFailure(err, "writing", field, session.failureText());
+            err << (field == sensorlink::field::kSaveUserSpace
+                        ? "tavrix: restore failed: the fields were written but not stored in the EEPROM user space\n"
+                        : "tavrix: restore stopped: the fields before it were written but not stored in the EEPROM "
+                          "user space\n");
+            return kExitExchangeFailed;
+        }
+        default: return unexpected(err, "restore", code);
+    }
+    if (*cancelled) {
+        err << "tavrix: restore interrupted: the fields written before the interrupt were stored in the EEPROM user "
+               "space; the others were not written\n";
+        return kExitInterrupted;
+    }
+    out << "restore: " << engine.getMaxSteps() << " fields written and stored in the EEPROM user space\n";
+    return kExitSuccess;
+}
+
+}  // namespace tavrix

@@ -1,0 +1,23 @@
+#pragma once
+// backup and restore: the sensor's 27 parameter fields copied to or from a
+// backup file by the backup and restore engine, with the engine's steps on a
+// progress bar and a clean end when the user interrupts.
+#include <ostream>
+#include <string>
+
+#include "exit_codes.h"
+#include "interrupt_watch.h"
+#include "progress_bar.h"
+#include "sensor_session.h"
+
+namespace tavrix {
+
+// Reads the fields into `file` (replaced only when all were read).
+ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
+                   ProgressBar& progress, const InterruptWait& interrupted);
+// Writes the fields of `file` to the sensor, then stores them in its EEPROM
+// user space.
+ExitCode runRestore(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
+                    ProgressBar& progress, const InterruptWait& interrupted);
+
+}  // namespace tavrix

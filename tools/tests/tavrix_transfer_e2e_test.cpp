@@ -1,0 +1,162 @@
+// backup, restore and firmware of the real tavrix program against the real
+// simulated sensor on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#include "e2e_support.h"
+
+namespace {
+
+using namespace e2e;
+using Bytes = std::vector<uint8_t>;
+
+const std::string kHeader = "~~~TAVRIXANALOG_BACKUP_FILE~~~";
+// The parameter fields a backup holds, in its order.
+const std::vector<std::string> kBackupFields = {"01", "02", "03", "04", "05", "06", "07", "08", "09",
+                                                "0A", "0B", "0D", "0E", "0F", "10", "11", "12", "13",
+                                                "14", "15", "16", "17", "1A", "1B", "1C", "1D", "1E"};
+
+// One "FF:VVVVVVVV" line per backup field, with a value of its own that no
+// sensor has by default, each ended by `lineEnd`.
+std::string fieldLines(const std::string& lineEnd) {
+    std::string text;
+    unsigned value = 0xA5000000;
+    for (const auto& f : kBackupFields) {
+        char line[16];
+        std::snprintf(line, sizeof line, "%s:%08X", f.c_str(), value += 0x01010101);
+        text += line + lineEnd;
+    }
+    return text;
+}
+
+// The lines of the stand-alone device's log (see tavrix_e2e_test.cpp).
+constexpr const char* kSaveLine = "TX: [Set][BB][FF][FF][FF][FF][TERM]";
+constexpr const char* kReleaseLine = "TX: [Set][BE][A5][BA][A8][AE][TERM]";
+
+TEST(TavrixTransferEndToEnd, SettingsGoFromOneSensorIntoAnother) {
+    TempDir dir;
+    const std::string expectedBackup = kHeader + "\r\n" + fieldLines("\r\n");
+    SimulatedSensor source({"--fields", dir.write("source-fields.txt", fieldLines("\n"))});
+    SimulatedSensor target({});
+    ASSERT_TRUE(source.path().starts_with("/dev/pts/")) << source.path();
+    ASSERT_TRUE(target.path().starts_with("/dev/pts/")) << target.path();
+    const std::string file = dir.file("sensor.bak");
+
+    const RunResult backup = tavrix({"--port", source.path(), "backup", file});
+    ASSERT_EQ(backup.exitCode, 0) << describe(backup);
+    EXPECT_EQ(backup.out, "backup: 27 fields written to " + file + "\n");
+    EXPECT_EQ(backup.err, "") << "no progress bar when stderr is not a terminal";
+    EXPECT_EQ(readFile(file), expectedBackup);
+
+    const RunResult restore = tavrix({"--port", target.path(), "restore", file});
+    ASSERT_EQ(restore.exitCode, 0) << describe(restore);
+    EXPECT_EQ(restore.out, "restore: 27 fields written and stored in the EEPROM user space\n");
+
+    // The restore left the sensor online: no power cycle can happen on a
+    // pseudo-terminal, so what it holds now is what it stored.
+    std::vector<std::string> readArgs{"--no-online", "--port", target.path(), "read"};
+    readArgs.insert(readArgs.end(), kBackupFields.begin(), kBackupFields.end());
+    const RunResult read = tavrix(readArgs);
+    ASSERT_EQ(read.exitCode, 0) << describe(read);
+    EXPECT_EQ(read.out, fieldLines("\n"));
+}
+
+TEST(TavrixTransferEndToEnd, FirmwareReachesTheBootloaderWhole) {
+    TempDir dir;
+    // Four frames of 64 bytes after their length, as hexadecimal text of 16
+    // bytes a line.
+    Bytes image;
+    for (int frame = 0; frame < 4; ++frame) {
+        image.insert(image.end(), {0x00, 0x40});
+        for (int i = 0; i < 64; ++i) image.push_back(static_cast<uint8_t>(frame * 64 + i));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X%c", image[i], i % 16 == 15 ? '\n' : ' ');
+        text += hex;
+    }
+    const std::string received = dir.file("received.bin");
+    {
+        SimulatedSensor sensor({"--image-out", received});
+        ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+        const RunResult r = tavrix({"--port", sensor.path(), "firmware", dir.write("image.hex", text)});
+        ASSERT_EQ(r.exitCode, 0) << describe(r);
+        EXPECT_EQ(r.out, "firmware: 264 bytes accepted by the bootloader\n");
+    }  // the simulator writes the image it received as it ends
+    const std::string bytes = readFile(received);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), image);
+}
+
+TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingIsSent) {
+    TempDir dir;
+    SimulatedSensor sensor({});
+    ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+    std::filesystem::create_directory(dir.file("folder"));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"restore of a file that is not a backup", {"restore", dir.write("notes.txt", "shopping list\n")},
+         "tavrix: " + dir.file("notes.txt") + " is not a backup file: its first line is not " + kHeader},
+        {"restore of a missing file", {"restore", dir.file("missing.bak")},
+         "tavrix: cannot read backup file " + dir.file("missing.bak") + ": No such file or directory"},
+        {"backup into a missing folder", {"backup", dir.file("missing/sensor.bak")},
+         "tavrix: cannot write backup file " + dir.file("missing/sensor.bak") + ": No such file or directory (folder " +
+             dir.file("missing") + ")"},
+        {"backup onto a folder", {"backup", dir.file("folder")},
+         "tavrix: cannot write backup file " + dir.file("folder") + ": it is a folder"},
+        {"damaged firmware", {"firmware", dir.write("damaged.hex", "00 40 01 02 03\n")},
+         "tavrix: " + dir.file("damaged.hex") +
+             " is not a usable firmware file: the frame at offset 0 announces 64 bytes, but the image ends 3 bytes "
+             "later; nothing was sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = dir.file("log.txt");
+        std::vector<std::string> args{"--port", sensor.path(), "--log", log};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = tavrix(args);
+        EXPECT_EQ(r.exitCode, 2) << describe(r);
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_EQ(readFile(log), "") << "the sensor was touched";
+    }
+}
+
+TEST(TavrixTransferEndToEnd, ARefusedFieldStopsTheRestoreWithExitCode1NamingIt) {
+    TempDir dir;
+    SimulatedSensor sensor({"--refuse", "02"});
+    ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+    const RunResult r = tavrix({"--port", sensor.path(), "restore", dir.write("in.bak", kHeader + "\r\n" + fieldLines("\r\n"))});
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "tavrix: writing field 0x02 (End Pos - Chan 1) failed: refused\n"
+              "tavrix: restore stopped: the fields before it were written but not stored in the EEPROM user space\n");
+}
+
+TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith130) {
+    TempDir dir;
+    SimulatedSensor sensor({});
+    ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+    const std::string file = dir.write("in.bak", kHeader + "\r\n" + fieldLines("\r\n"));
+    // Interrupted once three parameter fields have gone out after the release.
+    const RunResult r = tavrix({"-v", "--port", sensor.path(), "restore", file}, {}, [](const std::string& err) {
+        const auto release = err.find(kReleaseLine);
+        return release != std::string::npos && countOf(err.substr(release), "TX: [Set]") >= 4 ? SIGINT : 0;
+    });
+    EXPECT_EQ(r.exitCode, 130) << describe(r);
+    EXPECT_TRUE(contains(r.err, "tavrix: restore interrupted: the fields written before the interrupt were stored")) << r.err;
+    const std::string traffic = r.err.substr(0, r.err.rfind("RX: [OK][TERM]"));
+    ASSERT_TRUE(contains(traffic, kSaveLine)) << r.err;
+    EXPECT_EQ(traffic.substr(traffic.rfind("TX: ")), std::string(kSaveLine) + "\ntavrix: ") << "the save comes last";
+    const int parameterSets = countOf(traffic, "TX: [Set]") - 3;  // less programming mode, release, save
+    EXPECT_GE(parameterSets, 3);
+    EXPECT_LE(parameterSets, 8) << "the restore went on after the interrupt";
+}
+
+}  // namespace
