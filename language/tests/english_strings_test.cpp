@@ -3,33 +3,68 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
-// The sensor information texts are ids 125 to 161 without a gap; their
-// neighbours belong to texts this table does not carry.
-TEST(EnglishStrings, EveryIdOfTheSensorInformationHasATextAndNoOtherIdHasOne) {
-    for (int id = 125; id <= 161; ++id) {
-        const char* text = englishString(id);
-        ASSERT_NE(text, nullptr) << "id " << id;
-        EXPECT_GT(std::strlen(text), 0u) << "id " << id;
-    }
-    for (int id : {0, -1, 124, 162, 50001}) EXPECT_EQ(englishString(id), nullptr) << "id " << id;
-    EXPECT_EQ(language::englishStringTable().size(), 161u - 125u + 1u);
+namespace {
+
+// The ids the language module carries: 100 to 213, 219 to 227, 237, 239,
+// 243 to 247 and 253 to 270.
+std::set<int> expectedIds() {
+    std::set<int> ids;
+    const auto addRange = [&](int first, int last) {
+        for (int id = first; id <= last; ++id) ids.insert(id);
+    };
+    addRange(100, 213);
+    addRange(219, 227);
+    ids.insert(237);
+    ids.insert(239);
+    addRange(243, 247);
+    addRange(253, 270);
+    return ids;
 }
 
-// Texts that callers format or compare: placeholders and punctuation must
-// stand exactly as the program shows them.
+}  // namespace
+
+TEST(EnglishStrings, ExactlyTheModulesIdsHaveATextAndEveryTextIsNonEmpty) {
+    const std::set<int> expected = expectedIds();
+    std::set<int> present;
+    for (const auto& entry : language::englishStringTable()) {
+        present.insert(entry.id);
+        ASSERT_NE(entry.text, nullptr) << "id " << entry.id;
+        EXPECT_GT(std::strlen(entry.text), 0u) << "id " << entry.id;
+    }
+    EXPECT_EQ(present, expected);
+    for (int id : {0, -1, 99, 214, 218, 228, 238, 248, 252, 271, 50001}) EXPECT_EQ(englishString(id), nullptr) << id;
+}
+
+// Texts that callers format or compare: placeholders, punctuation and the
+// system's own spelling must stand exactly as the program shows them.
 TEST(EnglishStrings, TextsStandExactlyAsShown) {
     const struct {
         int id;
         const char* text;
     } cases[] = {
+        {100, "VELMOR Tavrix Analog Field Setup"},
+        {101, "Unable to open COM%d, error = %d. Press Abort to exit, Retry to attempt to open the COM port again, "
+              "or press Ignore to choose a different COM port."},
+        {102, "COM:%d"},
+        {118, "Communications with the sensor can not be established. Please check connections and power to the "
+              "senor. Click Retry to attempt to establish communications with the sensor again, or click Cancel to "
+              "abort."},
         {125, "Data Item"},
         {134, "Error reading field $%02X"},
         {138, "Voltage, Bipolar (+/- 10 VDC)"},
-        {143, "Velocity Without Direction"},
-        {150, "in"},
         {155, "uS/in (m/s)"},
-        {161, "6 Stages"},
+        {170, "Null (Sepoint 1)"},
+        {180, "Error writing field $%02X"},
+        {188, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"},
+        {189, "Unable to open file '%s'. Error = %d."},
+        {193, "VELMOR Tavrix Analog Field Setup V%d.%03d.%03d"},
+        {219, "Tavrix Analog Parameter File (*.dat)|*.dat|All Files (*.*)|*.*||"},
+        {227, "Are you sure you wish to set the parameters that a currently in the sensor as the factory defaults?"},
+        {258, "Automatically Reattempt Communications On Error"},
+        {270, "Setting up a manual DAC calibration will overwrite parameters programmed at the factory and will "
+              "revert the sensor to default parameters. Are you sure you wish to proceed?"},
     };
     for (const auto& c : cases) EXPECT_STREQ(englishString(c.id), c.text) << "id " << c.id;
 }

@@ -1,11 +1,11 @@
 #include "format_text.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/message_box.h"
+#include "platform/port_table.h"
 #include "sensorlink/dac_conversion.h"
 
 int TavrixAnalogSerialDevice::inQTX__ = 1;
@@ -78,9 +78,10 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
 
     std::unique_ptr<platform::SerialLine> line;
     std::string path;
-    std::string upper;
-    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const bool noPort = upper == "COM0";  // demonstration mode or no sensor at all
+    // COM0 in any of its spellings means no port: demonstration mode, or no
+    // sensor at all.
+    const auto com = platform::parseComName(name);
+    const bool noPort = com && *com == 0;
     if (!noPort) {
         int error = 0;
         line = platform::openSerialLine(name, error, &path);

@@ -222,7 +222,7 @@ TEST_F(DeviceLifecycle, DemonstrationModePlaysTheFile) {
     TempDir dir;
     const std::string file = dir.write("demo.txt", "1A:000003E8\r\n19:0001E240\r\n");
     device.setDemoMode(1, file);
-    ASSERT_EQ(device.openPort("com0", 4800, 1), 1);
+    ASSERT_EQ(device.openPort("\\\\.\\com0", 4800, 1), 1);
     EXPECT_TRUE(device.openedDevicePath().empty());
     EXPECT_EQ(run([&] { return device.postBringOnline(-1); }), 1);
     ASSERT_EQ(read(0x19), 1);

@@ -1,0 +1,158 @@
+#pragma once
+// The field setup program's one top-level window: the column of eight view
+// entries, the current view, the refresh button and the status line; the
+// menu built in code; the connection state machine that brings the sensor
+// online, releases its write protection and hands later results to the
+// current view; the supervision that reopens a lost port.
+//
+// Device results and the device's lost-link notice arrive as posted window
+// messages. A fixed pause before acting on a message (100 ms before each
+// device result, 500 ms before a second bring-online, 50 ms between refused
+// posts) is a deferred timer, never a sleep: while a pause runs the window
+// holds back every later message and command and handles them, in the order
+// they came, once it is over, as if the thread had slept.
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "basekit/callback.h"
+#include "platform/event.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+#include "status_panel.h"
+#include "uikit/base_menu.h"
+#include "uikit/message_event.h"
+
+namespace fieldsetup {
+
+class SensorView;
+
+// Connection states.
+enum LinkState : int {
+    kLinkBringingOnline = 0,
+    kLinkReleasingSecurity = 1,
+    kLinkResettingFactoryDefaults = 2,
+    kLinkStoringFactoryDefaults = 3,
+    kLinkIdle = 4,
+    kLinkClosing = 5,
+};
+
+class MainFrame : public QMainWindow {
+public:
+    static constexpr int kViewCount = 8;
+    static constexpr int kViewListId = 5001;
+    static constexpr int kRefreshButtonId = 5002;
+    static constexpr int kMaxReconnectAttempts = 11;
+
+    // Stores the device and port (currentPort := port), loads "LengthUnit"
+    // and "AutoEstablishComm", registers the device callback.
+    MainFrame(TavrixAnalogSerialDevice* device, int port, std::string demoFilePath = {});
+    // Stores "LengthUnit" and "AutoEstablishComm".
+    ~MainFrame() override;
+
+    // Window creation: views, status line, refresh button, menu, texts, and
+    // Establish Communications posted. Returns 0, or -1 on failure.
+    int create();
+
+    // What the views use.
+    // Calls `post` now and, while it answers 0 (device busy), every 50 ms.
+    // Without an open port nothing can answer: the request is failed at once
+    // with a device result of 0.
+    void postUntilAccepted(std::function<int()> post);
+    void markParametersWritten() { parametersWritten_ = 1; }
+    int autoReattempt() const { return autoReattempt_; }
+
+    // Runs `then` after `milliseconds`, holding back messages meanwhile.
+    void pauseThen(int milliseconds, std::function<void()> then);
+    // Runs `action` now, or when the running pause is over.
+    void whenIdle(std::function<void()> action);
+
+    void selectView(int index);
+    void translateEverything();
+    void onCommand(int commandId);
+    // Sets the checks and greyed states of a popup's items.
+    void updateMenuState(QMenu* popup);
+
+    // Watched by tests and figures.
+    int linkState() const { return linkState_; }
+    int currentView() const { return currentView_; }
+    int bringOnlineFailures() const { return bringOnlineFailures_; }
+    int reconnectAttempts() const { return reconnectAttempts_; }
+    bool isReconnectTimerActive() const { return reconnectTimer_.isActive(); }
+    int parametersWritten() const { return parametersWritten_; }
+    bool isBusy() const { return busy_; }
+    bool isPaused() const { return pauses_ > 0; }
+    bool isClosed() const { return closed_; }
+    SensorView* view(int index) const;
+    StatusPanel* statusPanel() const { return statusPanel_; }
+    QListWidget* viewList() const { return viewList_; }
+    QPushButton* refreshButton() const { return refreshButton_; }
+    uikit::BaseMenu* menu() const { return menu_.get(); }
+    QWidget* viewArea() const { return client_; }
+    QRect viewRect() const { return viewRect_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+    void drainHeldBack();
+    void layoutClient();
+    void buildMenu();
+    void setBusy(bool on);
+
+    // Connection supervision (main_frame_link.cpp).
+    void deviceResultArrived(long result);  // device worker thread
+    void actOnDeviceResult(int result, uint64_t sequence);
+    void establishCommunications();
+    void onLostLink();
+    void onReconnectTimer();
+    void selectPort();
+    void onCloseMessage();
+
+    TavrixAnalogSerialDevice* const device_;
+    const std::string demoFilePath_;
+    std::array<SensorView*, kViewCount> views_{};  // children of the view area
+    int currentView_ = -1;
+    int linkState_ = kLinkIdle;
+    int bringOnlineFailures_ = 0;
+    int parametersWritten_ = 0;
+    int autoReattempt_ = 1;
+    int reconnecting_ = 0;
+    int reconnectAttempts_ = 0;
+    platform::Event closeEvent_{false};
+    std::unique_ptr<Callback> deviceCallback_;
+    std::shared_ptr<uikit::MessageTarget> messageTarget_;
+    // Requests accepted by the device (or failed at once) and results
+    // delivered so far: each request has one result, so the n-th result
+    // belongs to the n-th request. The power cycle on close is known by its
+    // number. The worker thread counts results, the window counts requests.
+    std::atomic<uint64_t> resultsDelivered_{0};
+    uint64_t requestsPosted_ = 0;
+    uint64_t powerCycleResult_ = 0;
+
+    QWidget* client_ = nullptr;
+    QListWidget* viewList_ = nullptr;
+    QPushButton* refreshButton_ = nullptr;
+    StatusPanel* statusPanel_ = nullptr;
+    std::unique_ptr<uikit::BaseMenu> menu_;
+    QRect viewRect_;
+    QTimer reconnectTimer_;
+
+    bool busy_ = false;
+    int pauses_ = 0;  // pauses running now
+    std::deque<std::function<void()>> heldBack_;
+    bool closing_ = false;
+    bool closeApproved_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace fieldsetup

@@ -1,0 +1,188 @@
+// The main window's connection supervision: the state machine that brings the
+// sensor online and releases its write protection, the reopening of a lost
+// port, the port selection and the close with its power cycle.
+#include "basekit/message_dispatch.h"
+#include "main_frame.h"
+#include "port_selection_dialog.h"
+#include "program_values.h"
+#include "sensor_view.h"
+#include "uikit/modal_questions.h"
+#include "uikit/string_resources.h"
+#include "window_messages.h"
+
+namespace fieldsetup {
+namespace {
+constexpr uint8_t kSecurityReleaseField = 0x41;
+constexpr int kSecurityReleaseCode = 0x5A455751;
+constexpr uint8_t kResetFactoryDefaultsField = 0x43;
+constexpr uint8_t kStoreFactoryDefaultsField = 0x42;
+constexpr unsigned long kDefaultReplyTimeout = 0xFFFFFFFFul;  // all bits: the device's default
+}  // namespace
+
+void MainFrame::deviceResultArrived(long result) {
+    // Worker thread: nothing but the post.
+    const uint64_t sequence = resultsDelivered_.fetch_add(1) + 1;
+    messageTarget_->post(kDeviceResultMessage, static_cast<uintptr_t>(sequence), static_cast<intptr_t>(result));
+}
+
+void MainFrame::establishCommunications() {
+    // While a lost port is being reopened nothing can be brought online; the
+    // reopening establishes communications itself once the port is back.
+    if (reconnectTimer_.isActive()) return;
+    setBusy(true);
+    bringOnlineFailures_ = 0;
+    linkState_ = kLinkBringingOnline;
+    postUntilAccepted([d = device_] { return d->postBringOnline(-1); });
+}
+
+void MainFrame::actOnDeviceResult(int result, uint64_t sequence) {
+    switch (linkState_) {
+        case kLinkBringingOnline:
+            statusPanel_->setLed(result);
+            if (result == 0) {
+                if (bringOnlineFailures_ + 1 < 2) {
+                    ++bringOnlineFailures_;
+                    pauseThen(500, [this] { postUntilAccepted([d = device_] { return d->postBringOnline(-1); }); });
+                } else {
+                    setBusy(false);
+                    statusPanel_->setLed(0);
+                    linkState_ = kLinkIdle;
+                    if (uikit::messageBoxById(118, platform::kMbRetryCancel | platform::kMbIconInformation, this) ==
+                        platform::kIdRetry)
+                        uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications);
+                    statusPanel_->setText(uikit::loadString(119));
+                }
+            } else {
+                device_->putDataElement(kSecurityReleaseField, kSecurityReleaseCode);
+                linkState_ = kLinkReleasingSecurity;
+                postUntilAccepted([d = device_] { return d->postWrite(kSecurityReleaseField); });
+            }
+            break;
+        case kLinkReleasingSecurity:
+            setBusy(false);
+            if (result == 1) {
+                statusPanel_->setText(uikit::loadString(120));
+                selectView(0);
+                statusPanel_->setLed(1);
+                linkState_ = kLinkIdle;
+            } else {
+                statusPanel_->setText(uikit::formatString(180, kSecurityReleaseField));
+                statusPanel_->setLed(result);
+            }
+            break;
+        case kLinkResettingFactoryDefaults:
+            setBusy(false);
+            if (result == 1) {
+                uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications);
+                device_->setCommTimeout(kDefaultReplyTimeout);
+                statusPanel_->setLed(1);
+            } else {
+                statusPanel_->setText(uikit::formatString(180, kResetFactoryDefaultsField));
+                device_->setCommTimeout(kDefaultReplyTimeout);
+                statusPanel_->setLed(result);
+            }
+            linkState_ = kLinkIdle;
+            break;
+        case kLinkStoringFactoryDefaults:
+            setBusy(false);
+            if (result == 1) {
+                statusPanel_->setText(uikit::loadString(135));
+                device_->setCommTimeout(kDefaultReplyTimeout);
+                statusPanel_->setLed(1);
+            } else {
+                statusPanel_->setText(uikit::formatString(180, kStoreFactoryDefaultsField));
+                device_->setCommTimeout(kDefaultReplyTimeout);
+                statusPanel_->setLed(result);
+            }
+            linkState_ = kLinkIdle;
+            break;
+        case kLinkIdle:
+            if (SensorView* current = view(currentView_)) current->onRequestComplete(result);
+            break;
+        case kLinkClosing:
+            // Only the power cycle's own result ends the wait; a result of a
+            // request that was under way when the close came does not.
+            if (powerCycleResult_ != 0 && sequence >= powerCycleResult_) closeEvent_.set();
+            break;
+        default: break;
+    }
+}
+
+void MainFrame::onLostLink() {
+    if (reconnecting_ == 1) return;
+    reconnecting_ = 1;
+    statusPanel_->setText(platform::formatTextOf("Lost communication with COM%d, trying to reconnect...", currentPort));
+    statusPanel_->setLed(0);
+    if (device_->isCommMissing() == 1) {
+        ++reconnectAttempts_;
+        reconnectTimer_.start();
+        device_->closePort();
+        if (device_->openPort(comPortPath(currentPort), 0, 0) == 1) {
+            reconnectTimer_.stop();
+            reconnectAttempts_ = 0;
+            establishCommunications();
+        }
+    }
+    reconnecting_ = 0;
+}
+
+void MainFrame::onReconnectTimer() {
+    if (!reconnectTimer_.isActive()) return;  // stopped while this tick was held back
+    if (reconnectAttempts_ < kMaxReconnectAttempts) {
+        uikit::postMessage(this, kLostLinkMessage);
+        return;
+    }
+    reconnectTimer_.stop();
+    const std::string question = platform::formatTextOf(
+        "Serial communications port COM%d no longer exists, please check the connection and retry.", currentPort);
+    if (uikit::messageBox(question, platform::kMbRetryCancel | platform::kMbIconQuestion, this) == platform::kIdRetry) {
+        reconnectAttempts_ = 0;
+        uikit::postMessage(this, kLostLinkMessage);
+    } else {
+        uikit::postMessage(this, uikit::kWmClose);
+    }
+}
+
+void MainFrame::selectPort() {
+    PortSelectionDialog dialog(this, currentPort);
+    if (dialog.doModal() != uikit::kDialogOk || dialog.getPort() == currentPort) return;
+    const int port = dialog.getPort();
+    device_->closePort();
+    if (port == 0)
+        device_->setDemoMode(1, demoFilePath_);
+    else
+        device_->setDemoMode(0, "");
+    if (device_->openPort(comPortPath(port), 0, 1) == 1) {
+        currentPort = port;
+        statusPanel_->setPort(port);
+        uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications);
+    } else {
+        uikit::postMessage(this, uikit::kWmClose);
+    }
+}
+
+void MainFrame::onCloseMessage() {
+    if (closing_) return;
+    closing_ = true;
+    // Without an open port no power cycle can be done, and none waited for.
+    if (parametersWritten_ == 1 && device_->isPortOpen()) {
+        setBusy(true);
+        linkState_ = kLinkClosing;
+        closeEvent_.reset();
+        powerCycleResult_ = 0;
+        postUntilAccepted([this] {
+            const int accepted = device_->postCyclePower();
+            // Every accepted request has one result, numbered in the order
+            // the requests were accepted: this one comes after all before it.
+            if (accepted) powerCycleResult_ = requestsPosted_ + 1;
+            return accepted;
+        });
+        platform::Event* handles[] = {&closeEvent_};
+        basekitWaitForAnyOfMultipleObjects(1, handles, basekitInfinite);
+        setBusy(false);
+    }
+    closeApproved_ = true;
+    close();
+}
+
+}  // namespace fieldsetup

@@ -1,0 +1,132 @@
+// The main window's menu: built in code, translated by string id, item
+// states set each time a popup opens, and the command handlers.
+#include "main_frame.h"
+#include "program_values.h"
+#include "sensor_view.h"
+#include "uikit/language_manager.h"
+#include "version_dialog.h"
+#include "window_messages.h"
+
+namespace fieldsetup {
+
+void MainFrame::buildMenu() {
+    menu_ = std::make_unique<uikit::BaseMenu>(menuBar());
+    auto addPopup = [this](int stringId) {
+        QMenu* popup = menu_->appendPopup();
+        menu_->addToTranslationMap(popup, stringId);
+        connect(popup, &QMenu::aboutToShow, this, [this, popup] { updateMenuState(popup); });
+        return std::make_unique<uikit::BaseMenu>(popup);
+    };
+    // Every item sends its command through the window's messages.
+    auto item = [this](uikit::BaseMenu& m, int commandId, int stringId) {
+        QAction* action = m.appendItem(commandId);
+        m.addToTranslationMap(commandId, stringId);
+        connect(action, &QAction::triggered, this,
+                [this, commandId] { uikit::postMessage(this, uikit::kWmCommand, static_cast<uintptr_t>(commandId)); });
+    };
+
+    auto communications = addPopup(110);
+    item(*communications, kCmdSelectPort, 108);
+    communications->appendSeparator();
+    item(*communications, kCmdToggleAutoReattempt, 258);
+    item(*communications, kCmdEstablishCommunications, 109);
+    menu_->addChildMenu(std::move(communications));
+
+    auto viewMenu = addPopup(122);
+    QMenu* unitsPopup = viewMenu->appendPopup();
+    viewMenu->addToTranslationMap(unitsPopup, 162);
+    connect(unitsPopup, &QMenu::aboutToShow, this, [this, unitsPopup] { updateMenuState(unitsPopup); });
+    auto units = std::make_unique<uikit::BaseMenu>(unitsPopup);
+    item(*units, kCmdMillimetres, 149);
+    item(*units, kCmdInches, 150);
+    viewMenu->addChildMenu(std::move(units));
+    viewMenu->appendSeparator();
+    item(*viewMenu, kCmdRefresh, 121);
+    menu_->addChildMenu(std::move(viewMenu));
+
+    auto language = addPopup(117);
+    item(*language, kCmdEnglish, 112);
+    item(*language, kCmdGerman, 113);
+    item(*language, kCmdFrench, 114);
+    item(*language, kCmdItalian, 115);
+    item(*language, kCmdSpanish, 116);
+    menu_->addChildMenu(std::move(language));
+
+    auto factory = addPopup(212);
+    item(*factory, kCmdBackupToFile, 208);
+    item(*factory, kCmdRestoreFromFile, 209);
+    factory->appendSeparator();
+    item(*factory, kCmdResetToFactoryDefaults, 210);
+    item(*factory, kCmdSetAsFactoryDefaults, 211);
+    item(*factory, kCmdDacCalibration, 197);
+    menu_->addChildMenu(std::move(factory));
+
+    auto help = addPopup(192);
+    item(*help, kCmdHelpContents, 190);
+    help->appendSeparator();
+    item(*help, kCmdVersionInformation, 191);
+    menu_->addChildMenu(std::move(help));
+
+    item(*menu_, kCmdExit, 111);
+}
+
+void MainFrame::updateMenuState(QMenu* popup) {
+    auto* languages = uikit::LanguageManager::instance();
+    const int available = languages->getAvailLanguages();
+    const int current = languages->getCurrentLanguage();
+    for (QAction* action : popup->actions()) {
+        const int command = uikit::BaseMenu::commandIdOf(action);
+        action->setEnabled(true);
+        action->setCheckable(false);
+        if (command == kCmdToggleAutoReattempt) {
+            action->setCheckable(true);
+            action->setChecked(autoReattempt_ == 1);
+        } else if (command == kCmdMillimetres || command == kCmdInches) {
+            action->setCheckable(true);
+            action->setChecked(lengthUnit == (command == kCmdInches ? 1 : 0));
+        } else if (const int bit = languageBitOfCommand(command); bit != 0) {
+            const bool present = (available & bit) != 0;
+            action->setEnabled(present);
+            action->setCheckable(true);
+            action->setChecked(present && bit == current);
+        }
+    }
+}
+
+void MainFrame::onCommand(int commandId) {
+    if (const int bit = languageBitOfCommand(commandId); bit != 0) {
+        auto* languages = uikit::LanguageManager::instance();
+        if (bit != languages->getCurrentLanguage() && languages->loadLanguage(bit) == 1) {
+            translateEverything();
+            onCommand(kCmdRefresh);
+        }
+        return;
+    }
+    switch (commandId) {
+        case kCmdSelectPort: selectPort(); break;
+        case kCmdToggleAutoReattempt: autoReattempt_ = autoReattempt_ == 0 ? 1 : 0; break;
+        case kCmdEstablishCommunications: establishCommunications(); break;
+        case kCmdRefresh:
+            if (SensorView* current = view(currentView_)) current->getCurrentValues();
+            break;
+        case kCmdMillimetres:
+        case kCmdInches: {
+            const int unit = commandId == kCmdInches ? 1 : 0;
+            if (unit != lengthUnit) {
+                lengthUnit = unit;
+                translateEverything();
+                onCommand(kCmdRefresh);
+            }
+            break;
+        }
+        case kCmdVersionInformation: {
+            VersionDialog dialog(this);
+            dialog.doModal();
+            break;
+        }
+        case kCmdExit: uikit::postMessage(this, uikit::kWmClose); break;
+        default: break;  // the Factory commands come with their views; Contents has no handler
+    }
+}
+
+}  // namespace fieldsetup

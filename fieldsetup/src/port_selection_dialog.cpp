@@ -1,0 +1,64 @@
+#include "port_selection_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "uikit/serial_device_window.h"
+#include "uikit/string_resources.h"
+
+namespace fieldsetup {
+namespace {
+
+// Dialog resource 106.
+class PortSelectionTemplate : public uikit::DialogTemplate {
+public:
+    const char* name() const override { return "106"; }
+    QSize sizeInDialogUnits() const override { return {230, 62}; }
+    void build(uikit::BaseDialog& d) const override {
+        d.addControl(PortSelectionDialog::kLabelId, new QLabel, {7, 7, 216, 9});
+        d.addControl(PortSelectionDialog::kPortListId, new uikit::SerialPortComboBox, {7, 19, 216, 14});
+        auto* ok = new QPushButton;
+        ok->setDefault(true);
+        d.addControl(uikit::kIdOkButton, ok, {7, 41, 60, 14});
+        d.addControl(uikit::kIdCancelButton, new QPushButton, {73, 41, 60, 14});
+        d.addControl(PortSelectionDialog::kDeviceManagerId, new QPushButton("Device Manager"), {163, 41, 60, 14});
+    }
+};
+
+const PortSelectionTemplate portSelectionTemplate;
+
+}  // namespace
+
+PortSelectionDialog::PortSelectionDialog(QWidget* owner, int port_)
+    : uikit::BaseDialog(&portSelectionTemplate, owner), port(port_) {
+    setCaptionId(104);
+}
+
+void PortSelectionDialog::setupTranslationMap() {
+    addToTranslationMap(kLabelId, 105);
+    addToTranslationMap(uikit::kIdOkButton, 106);
+    addToTranslationMap(uikit::kIdCancelButton, 107);
+}
+
+void PortSelectionDialog::DoDataExchange() { getControl(portList_, kPortListId); }
+
+int PortSelectionDialog::OnInitDialog() {
+    uikit::BaseDialog::OnInitDialog();
+    portList_->init();
+    portList_->insertItem(0, uikit::loadQString(103), 0);
+    portList_->selectPort(port);
+    QPushButton* deviceManager = nullptr;
+    if (getControl(deviceManager, kDeviceManagerId))
+        connect(deviceManager, &QPushButton::clicked, this, [this] { openDeviceManager(); });
+    translate();
+    return 1;
+}
+
+void PortSelectionDialog::ok() {
+    port = portList_->getSelectedPort();
+    uikit::BaseDialog::ok();
+}
+
+void PortSelectionDialog::openDeviceManager() { uikit::openSerialDeviceWindow(parentWidget()); }
+
+}  // namespace fieldsetup

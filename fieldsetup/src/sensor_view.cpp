@@ -1,0 +1,51 @@
+#include "sensor_view.h"
+
+#include "main_frame.h"
+#include "window_messages.h"
+
+namespace fieldsetup {
+
+namespace {
+constexpr uint8_t kStoreUserParametersField = 0x44;
+}
+
+SensorView::SensorView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_,
+                       const uikit::DialogTemplate* dialogTemplate)
+    : uikit::BaseDialog(dialogTemplate), mainWindow(mainWindow_), device(device_) {}
+
+void SensorView::onRequestComplete(int) {}
+
+void SensorView::readField(uint8_t field) {
+    mainWindow->postUntilAccepted([d = device, field] { return d->postRead(field); });
+}
+
+void SensorView::writeField(uint8_t field, int value) {
+    device->putDataElement(field, value);
+    mainWindow->postUntilAccepted([d = device, field] { return d->postWrite(field); });
+}
+
+void SensorView::saveUserParameters() { writeField(kStoreUserParametersField, 0); }
+
+int SensorView::getField(uint8_t field) const { return device->getDataElement(field); }
+
+void SensorView::downloadFirmware(const std::string& path) {
+    mainWindow->postUntilAccepted([d = device, path] { return d->postDownloadFirmware(path); });
+}
+
+void SensorView::postBusy(int flag) { uikit::postMessage(mainWindow, kBusyMessage, flag ? 1 : 0); }
+
+void SensorView::postResult(int result) {
+    uikit::postMessage(mainWindow, kResultMessage, 0, result);
+}
+
+void SensorView::postStatusText() {
+    uikit::postMessage(mainWindow, kStatusTextMessage, 0, reinterpret_cast<intptr_t>(&statusText));
+}
+
+void SensorView::markParametersWritten() { mainWindow->markParametersWritten(); }
+
+void SensorView::requestReconnect() {
+    if (mainWindow->autoReattempt() == 1) uikit::postMessage(mainWindow, uikit::kWmCommand, kCmdEstablishCommunications);
+}
+
+}  // namespace fieldsetup

@@ -1,0 +1,47 @@
+#pragma once
+// The base of the main window's views: a modeless child dialog of the main
+// window with the helpers that post device requests and tell the window
+// about busy phases, results and status texts.
+#include <cstdint>
+#include <string>
+
+#include "sensorlink/tavrix_analog_serial_device.h"
+#include "uikit/base_dialog.h"
+
+namespace fieldsetup {
+
+class MainFrame;
+
+class SensorView : public uikit::BaseDialog {
+public:
+    SensorView(MainFrame* mainWindow, TavrixAnalogSerialDevice* device, const uikit::DialogTemplate* dialogTemplate);
+
+    // A device request of this view has finished; 1 is success.
+    virtual void onRequestComplete(int result);
+
+    const std::string& currentStatusText() const { return statusText; }
+
+protected:
+    // Device requests, posted again every 50 ms while the device is busy
+    // (the window goes on running meanwhile).
+    void readField(uint8_t field);
+    void writeField(uint8_t field, int value);
+    void saveUserParameters();
+    int getField(uint8_t field) const;
+    void downloadFirmware(const std::string& path);
+
+    void postBusy(int flag);
+    void postResult(int result);
+    // The window shows a copy of statusText when it handles the message.
+    void postStatusText();
+    void markParametersWritten();
+    // Asks the window to establish communications again, if its automatic
+    // re-attempt is on.
+    void requestReconnect();
+
+    std::string statusText;
+    MainFrame* const mainWindow;
+    TavrixAnalogSerialDevice* const device;
+};
+
+}  // namespace fieldsetup

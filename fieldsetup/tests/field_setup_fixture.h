@@ -1,0 +1,115 @@
+#pragma once
+// What the field setup tests share: the English module loaded, a profile
+// folder of the test's own, scripted answers to every modal question, and a
+// sensor device on an in-process simulated sensor with the main window over it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "main_frame.h"
+#include "program_values.h"
+#include "sensor_view.h"
+#include "simulator/in_process_line.h"
+#include "simulator/sensor_model.h"
+#include "uikit/language_manager.h"
+#include "uikit/string_resources.h"
+#include "uikit/testing/scripted_answers.h"
+#include "window_messages.h"
+
+namespace fieldsetup::testing {
+
+inline const std::string kModuleFolder = TAVRIX_LANGUAGE_MODULE_DIR;
+inline const std::string kDemoFile = TAVRIX_DEMO_FILE;
+
+// Waits, dispatching events, until `done` holds or `timeoutMs` passes.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+// A folder of the test's own that is also the profile folder.
+class TestFolder {
+public:
+    TestFolder() {
+        path_ = dir_.path().toStdString();
+        ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    QTemporaryDir dir_;
+    std::string path_;
+};
+
+class FieldSetupTest : public ::testing::Test {
+protected:
+    static constexpr int kCom = 21;
+
+    void SetUp() override {
+        uikit::LanguageManager::instance()->init(kModuleFolder, kLanguageProfileName);
+        ASSERT_EQ(uikit::LanguageManager::instance()->loadLanguage(1), 1);
+        TavrixAnalogSerialDevice::inQTX__ = 0;
+        model = std::make_shared<simulator::SensorModel>();
+        line = simulator::registerSimulatedPort(kCom, model);
+        lengthUnit = 0;
+    }
+
+    void TearDown() override {
+        frame.reset();
+        if (device) device->closePort();
+        device.reset();
+        platform::unregisterInProcessPort(kCom);
+        uikit::LanguageManager::instance()->shutDown();
+        for (const auto& question : answers->unexpected()) ADD_FAILURE() << "unexpected " << question;
+    }
+
+    // A device on port `port` (0: the demonstration file, copied first).
+    void openDevice(int port = kCom) {
+        device = std::make_unique<TavrixAnalogSerialDevice>();
+        device->init("");
+        if (port == 0) device->setDemoMode(1, demoCopy());
+        ASSERT_EQ(device->openPort(comPortPath(port), 0, 1), 1);
+    }
+
+    std::string demoCopy() {
+        const std::string copy = folder.file("demo.dat");
+        std::filesystem::copy_file(kDemoFile, copy, std::filesystem::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    // The main window, created and shown, with communications established.
+    void openMainWindow(int port = kCom, bool waitForInformation = true) {
+        if (!device) openDevice(port);
+        frame = std::make_unique<MainFrame>(device.get(), port, demoCopy());
+        ASSERT_EQ(frame->create(), 0);
+        frame->resize(1000, 700);
+        frame->show();
+        if (waitForInformation) {
+            ASSERT_TRUE(waitFor([&] { return statusText() == "Communications Complete"; }));
+        }
+    }
+
+    void command(int id) { uikit::postMessage(frame.get(), uikit::kWmCommand, static_cast<uintptr_t>(id)); }
+    std::string statusText() const { return frame->statusPanel()->text().toStdString(); }
+    // Waits for the status text to become `text` after a command.
+    bool waitForStatus(const std::string& text, int timeoutMs = 10000) {
+        return waitFor([&] { return statusText() == text; }, timeoutMs);
+    }
+
+    TestFolder folder;
+    uikit::testing::ScopedScriptedAnswers answers;
+    std::shared_ptr<simulator::SensorModel> model;
+    simulator::InProcessLine::Controller line;
+    std::unique_ptr<TavrixAnalogSerialDevice> device;
+    std::unique_ptr<MainFrame> frame;
+};
+
+}  // namespace fieldsetup::testing

@@ -1,0 +1,360 @@
+// The main window: establishing communications, lost-link supervision,
+// closing, menus, layout and view selection, on an in-process simulated sensor.
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <chrono>
+#include <cstdio>
+
+#include "sensorlink/wire_protocol.h"
+
+#include "communications_log_view.h"
+#include "platform/main_window_poster.h"
+#include "field_setup_fixture.h"
+#include "port_selection_dialog.h"
+#include "sensor_info_view.h"
+#include "version_dialog.h"
+
+namespace fieldsetup::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The requests the sensor heard, as frame kinds and field numbers: "B"
+// bring online, "G1D" a Get of 0x1D, "S41" a Set of 0x41.
+std::vector<std::string> heard(const simulator::SensorModel& model) {
+    std::vector<std::string> out;
+    for (const auto& frame : model.framesReceived()) {
+        if (frame.size() == 7 && frame[0] == sensorlink::kSetCommand && frame[1] == 0x40) {
+            if (out.empty() || out.back() != "B") out.push_back("B");
+            continue;
+        }
+        char text[8];
+        std::snprintf(text, sizeof text, "%c%02X", frame[0] == sensorlink::kSetCommand ? 'S' : 'G',
+                      frame.size() > 1 ? frame[1] : 0);
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+std::string cell(QTableWidget* list, int row, int column) {
+    return list->item(row, column) ? list->item(row, column)->text().toStdString() : std::string("<none>");
+}
+
+QMenu* popupOf(MainFrame& frame, int commandId) {
+    QAction* action = frame.menu()->findCommand(commandId);
+    return action ? qobject_cast<QMenu*>(action->parent()) : nullptr;
+}
+
+using MainFrameTest = FieldSetupTest;
+
+TEST_F(MainFrameTest, EstablishingBringsTheSensorOnlineReleasesItAndShowsTheInformation) {
+    openMainWindow(kCom, false);
+    EXPECT_EQ(frame->statusPanel()->portText().toStdString(), "COM:21");
+    EXPECT_EQ(frame->currentView(), -1);
+    ASSERT_TRUE(waitForStatus("Communications established with sensor"));
+    EXPECT_EQ(frame->currentView(), 0);
+    EXPECT_EQ(frame->linkState(), kLinkIdle);
+    EXPECT_EQ(frame->statusPanel()->ledPicture(), std::string("BMP_ERROR_OK"));
+    EXPECT_TRUE(model->securityReleased());
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_FALSE(frame->isBusy());
+    const auto order = heard(*model);
+    const std::vector<std::string> expected{"B", "S41", "G1D", "G0A", "G16", "G19", "G47", "G1A", "G1B", "G1C", "G1E"};
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(frame->view(0)->isVisible());
+    EXPECT_EQ(frame->view(0)->geometry(), frame->viewRect());
+}
+
+TEST_F(MainFrameTest, TwoFailedBringOnlinesAskAndRetryStartsAgain) {
+    simulator::FaultSettings silent;
+    silent.silent = true;
+    model->setFaults(silent);
+    answers->answerMessageBox([&](const uikit::MessageBoxQuestion& q) {
+        EXPECT_EQ(frame->bringOnlineFailures(), 1);
+        EXPECT_EQ(frame->linkState(), kLinkIdle);
+        EXPECT_FALSE(frame->isBusy());
+        EXPECT_EQ(q.flags, platform::kMbRetryCancel | platform::kMbIconInformation);
+        model->setFaults({});  // power is back
+        return platform::kIdRetry;
+    });
+    openMainWindow(kCom, false);
+    ASSERT_TRUE(waitForStatus("Can not establish communications with sensor", 30000));
+    ASSERT_EQ(answers->messageBoxTexts().size(), 1u);
+    EXPECT_EQ(answers->messageBoxTexts()[0], uikit::loadString(118));
+    EXPECT_EQ(frame->statusPanel()->ledPicture() != std::string("BMP_ERROR_OK"), true);
+    ASSERT_TRUE(waitForStatus("Communications Complete", 20000));
+    EXPECT_EQ(frame->currentView(), 0);
+}
+
+TEST_F(MainFrameTest, ARefusedSecurityReleaseStaysInStateOneWithItsError) {
+    simulator::FaultSettings refuse;
+    refuse.refusedFields = {0x41};
+    model->setFaults(refuse);
+    openMainWindow(kCom, false);
+    ASSERT_TRUE(waitForStatus("Error writing field $41"));
+    EXPECT_EQ(frame->linkState(), kLinkReleasingSecurity);
+    EXPECT_EQ(frame->currentView(), -1);
+    EXPECT_FALSE(frame->isBusy());
+    EXPECT_TRUE(frame->statusPanel()->isBlinking());
+    // With no view current, Refresh does nothing.
+    const int before = model->requestsReceived();
+    command(kCmdRefresh);
+    QTest::qWait(300);
+    EXPECT_EQ(model->requestsReceived(), before);
+}
+
+TEST_F(MainFrameTest, ALostLineIsReopenedEvery500MsAndAfterElevenAttemptsTheUserIsAsked) {
+    openMainWindow();
+    std::vector<Clock::time_point> asked;
+    int attemptsWhenAsked = -1;
+    answers->answerMessageBox([&](const uikit::MessageBoxQuestion& q) {
+        asked.push_back(Clock::now());
+        attemptsWhenAsked = frame->reconnectAttempts();
+        EXPECT_EQ(q.text, "Serial communications port COM21 no longer exists, please check the connection and retry.");
+        EXPECT_EQ(q.flags, platform::kMbRetryCancel | platform::kMbIconQuestion);
+        EXPECT_FALSE(frame->isReconnectTimerActive());
+        return platform::kIdRetry;
+    });
+    const auto lost = Clock::now();
+    line.disconnect();
+    command(kCmdRefresh);  // the next exchange finds the line gone
+    ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
+    EXPECT_TRUE(frame->statusPanel()->isBlinking());
+    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }, 15000));
+    EXPECT_EQ(attemptsWhenAsked, MainFrame::kMaxReconnectAttempts);
+    EXPECT_GE(asked[0] - lost, std::chrono::milliseconds(10 * 450)) << "eleven attempts 500 ms apart";
+    // Retry starts a fresh count; the line comes back during it.
+    ASSERT_TRUE(waitFor([&] { return frame->reconnectAttempts() == 2; }));
+    line.reconnect();
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_EQ(frame->reconnectAttempts(), 0);
+    EXPECT_FALSE(frame->isReconnectTimerActive());
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(frame->linkState(), kLinkIdle);
+}
+
+TEST_F(MainFrameTest, CancellingTheLostLineQuestionClosesTheWindow) {
+    openMainWindow();
+    answers->answerMessageBox(platform::kIdCancel);
+    line.disconnect();
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitFor([&] { return frame->isClosed(); }, 15000));
+}
+
+// The reopening is done by an opener of the test's that lets a second
+// lost-link message arrive while the first is being handled.
+TEST_F(MainFrameTest, ALostLinkMessageArrivingDuringTheHandlingIsDropped) {
+    constexpr int kPort = 22;
+    auto wire = simulator::InProcessLine::makeWire("COM22");
+    simulator::InProcessLine::Controller control{wire};
+    int opens = 0;
+    bool failing = false;
+    platform::registerInProcessPort(kPort, [&](int& error) -> std::unique_ptr<platform::SerialLine> {
+        ++opens;
+        if (failing) {
+            platform::postToMainWindow(kLostLinkMessage);
+            QCoreApplication::processEvents();  // it arrives now, in the middle of the handling
+            error = ENOENT;
+            return nullptr;
+        }
+        error = 0;
+        return std::make_unique<simulator::InProcessLine>(model, wire, false);
+    });
+    openMainWindow(kPort);
+    control.disconnect();
+    failing = true;
+    opens = 0;
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitFor([&] { return opens >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(frame->reconnectAttempts(), 1);
+    frame.reset();
+    device->closePort();
+    platform::unregisterInProcessPort(kPort);
+}
+
+TEST_F(MainFrameTest, WithoutParameterWritesTheWindowClosesAtOnce) {
+    openMainWindow();
+    const int cycles = model->powerCycles();
+    uikit::postMessage(frame.get(), uikit::kWmClose);
+    ASSERT_TRUE(waitFor([&] { return frame->isClosed(); }, 2000));
+    EXPECT_EQ(model->powerCycles(), cycles);
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// After a write the sensor's power is cycled before the window goes, also
+// when a read was under way as the close came.
+TEST_F(MainFrameTest, AfterAParameterWriteClosingCyclesThePowerFirst) {
+    openMainWindow();
+    frame->markParametersWritten();
+    const int cycles = model->powerCycles();
+    int cyclesWhenClosed = -1;
+    command(kCmdRefresh);
+    uikit::postMessage(frame.get(), uikit::kWmClose);
+    ASSERT_TRUE(waitFor([&] {
+        if (frame->isClosed() && cyclesWhenClosed < 0) cyclesWhenClosed = model->powerCycles();
+        return frame->isClosed();
+    }));
+    EXPECT_EQ(cyclesWhenClosed, cycles + 1);
+    EXPECT_FALSE(model->rts()) << "the sensor is left powered";
+}
+
+TEST_F(MainFrameTest, MenuItemsShowTheirStatesAndEnglishIsTheOnlyLanguage) {
+    openMainWindow();
+    auto state = [&](int id) {
+        QMenu* popup = popupOf(*frame, id);
+        if (popup) emit popup->aboutToShow();
+        QAction* a = frame->menu()->findCommand(id);
+        return std::pair{a->isEnabled(), a->isChecked()};
+    };
+    EXPECT_EQ(state(kCmdToggleAutoReattempt), std::pair(true, true));
+    EXPECT_EQ(state(kCmdMillimetres), std::pair(true, true));
+    EXPECT_EQ(state(kCmdInches), std::pair(true, false));
+    EXPECT_EQ(state(kCmdEnglish), std::pair(true, true));
+    for (int id : {kCmdGerman, kCmdFrench, kCmdItalian, kCmdSpanish}) EXPECT_EQ(state(id), std::pair(false, false)) << id;
+    for (int id : {kCmdSelectPort, kCmdRefresh, kCmdVersionInformation, kCmdBackupToFile})
+        EXPECT_EQ(state(id).first, true) << id;
+    command(kCmdToggleAutoReattempt);
+    QTest::qWait(50);
+    EXPECT_EQ(state(kCmdToggleAutoReattempt), std::pair(true, false));
+    EXPECT_EQ(frame->menu()->findCommand(kCmdSelectPort)->text().toStdString(), "Select Communications Port...");
+    EXPECT_EQ(frame->menu()->findCommand(kCmdExit)->text().toStdString(), "Exit");
+    EXPECT_EQ(frame->windowTitle().toStdString(), "VELMOR Tavrix Analog Field Setup");
+}
+
+TEST_F(MainFrameTest, TheCurrentLanguageOrUnitChangesNothingWhileANewUnitRetranslatesAndRefreshes) {
+    openMainWindow();
+    auto* info = static_cast<SensorInfoView*>(frame->view(0));
+    const int before = model->requestsReceived();
+    command(kCmdEnglish);
+    command(kCmdMillimetres);
+    QTest::qWait(400);
+    EXPECT_EQ(model->requestsReceived(), before) << "no refresh";
+    EXPECT_EQ(cell(info->sensorList(), 2, 1), "1000.0");
+
+    command(kCmdInches);
+    ASSERT_TRUE(waitFor([&] { return model->requestsReceived() >= before + 9 && statusText() == "Communications Complete"; }));
+    EXPECT_EQ(lengthUnit, 1);
+    EXPECT_EQ(cell(info->sensorList(), 2, 1), "39.4");
+    EXPECT_EQ(cell(info->sensorList(), 2, 2), "in");
+    frame.reset();
+    EXPECT_EQ(appProfile().getProfileInt(kProfileSection, "LengthUnit", -1), 1) << "stored as the window goes";
+    EXPECT_EQ(appProfile().getProfileInt(kProfileSection, "AutoEstablishComm", -1), 1);
+}
+
+TEST_F(MainFrameTest, OnlyAClickOnAnotherEntrySwitchesTheView) {
+    openMainWindow();
+    QListWidget* list = frame->viewList();
+    auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    const int before = model->requestsReceived();
+    click(0);  // the current view
+    QTest::qWait(300);
+    EXPECT_EQ(model->requestsReceived(), before);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::qWait(50);
+    EXPECT_EQ(frame->currentView(), 0) << "the keyboard moves the selection only";
+    click(4);
+    ASSERT_TRUE(waitFor([&] { return frame->currentView() == 4; }));
+    EXPECT_FALSE(frame->view(0)->isVisible());
+    EXPECT_TRUE(frame->view(4)->isVisible());
+    auto* log = static_cast<CommunicationsLogView*>(frame->view(4));
+    EXPECT_EQ(static_cast<std::size_t>(log->logLines()->count()), device->getCommunicationsLog()->size());
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(list->item(i)->text().isEmpty()) << i;
+    EXPECT_EQ(list->item(7)->text().toStdString(), "Download Firmware");
+}
+
+TEST_F(MainFrameTest, TheRefreshButtonAndF5ReadTheCurrentViewAgain) {
+    openMainWindow();
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "button" : "F5");
+        const int before = model->requestsReceived();
+        frame->statusPanel()->setText("");
+        if (way == 0)
+            QTest::mouseClick(frame->refreshButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(frame.get(), Qt::Key_F5);
+        ASSERT_TRUE(waitForStatus("Communications Complete"));
+        EXPECT_EQ(model->requestsReceived(), before + SensorInfoView::kSteps);
+    }
+}
+
+TEST_F(MainFrameTest, TheLayoutFollowsTheWindowSize) {
+    openMainWindow();
+    frame->resize(1200, 800);
+    QTest::qWait(50);
+    const QWidget* client = frame->viewArea();
+    const int clientHeight = client->height() + frame->statusPanel()->height();
+    EXPECT_EQ(frame->viewList()->geometry(), QRect(0, 0, static_cast<int>(0.2 * client->width()), client->height()));
+    EXPECT_EQ(frame->viewRect().left(), static_cast<int>(0.2 * client->width()));
+    EXPECT_EQ(frame->viewRect().bottom() + 1, static_cast<int>(0.9 * clientHeight));
+    EXPECT_EQ(frame->refreshButton()->geometry().top(), frame->viewRect().bottom() + 1);
+    EXPECT_EQ(frame->refreshButton()->geometry().bottom(), client->height() - 1);
+    EXPECT_EQ(frame->view(0)->geometry(), frame->viewRect());
+    EXPECT_EQ(frame->refreshButton()->text().toStdString(), "Click Here To Refresh Data (F5)");
+    const auto panes = frame->statusPanel()->paneWidths();
+    EXPECT_EQ(panes[2], frame->statusPanel()->width() * 13 / 100);
+}
+
+TEST_F(MainFrameTest, ChoosingDemonstrationModeFromTheMenuReopensAndEstablishesAgain) {
+    openMainWindow();
+    answers->answerDialog([](QDialog& d) {
+        auto& dialog = dynamic_cast<PortSelectionDialog&>(d);
+        EXPECT_EQ(dialog.getPort(), kCom);
+        dialog.portList()->selectPort(0);
+        dialog.ok();
+        return dialog.result();
+    });
+    frame->statusPanel()->setText("");
+    command(kCmdSelectPort);
+    ASSERT_TRUE(waitFor([&] { return currentPort == 0; }));
+    EXPECT_EQ(frame->statusPanel()->portText().toStdString(), "Demonstration Mode");
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    auto* info = static_cast<SensorInfoView*>(frame->view(0));
+    EXPECT_EQ(cell(info->sensorList(), 0, 1), "204817") << "the demonstration file's serial number";
+}
+
+TEST_F(MainFrameTest, TheVersionDialogShowsTheProgramAndItsVersion) {
+    openMainWindow();
+    std::string title, text;
+    answers->answerDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<VersionDialog&>(d);
+        title = dialog.windowTitle().toStdString();
+        text = dynamic_cast<QLineEdit*>(dialog.control(VersionDialog::kTextId))->text().toStdString();
+        return uikit::kDialogOk;
+    });
+    command(kCmdVersionInformation);
+    ASSERT_TRUE(waitFor([&] { return !text.empty(); }));
+    EXPECT_EQ(title, "VELMOR Tavrix Analog Field Setup");
+    EXPECT_EQ(text, "VELMOR Tavrix Analog Field Setup V1.006.001");
+}
+
+TEST(StatusPanel, TheLedIsGreyGreenOrBlinkingRed) {
+    StatusPanel panel;
+    EXPECT_EQ(panel.ledState(), -1);
+    EXPECT_EQ(panel.ledPicture(), std::string("BMP_DORVA_GRAY_LED"));
+    panel.setLed(0);
+    EXPECT_EQ(panel.ledPicture(), std::string("BMP_ERROR_ERROR"));
+    EXPECT_TRUE(panel.isBlinking());
+    std::vector<std::string> seen{panel.ledPicture()};
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (seen.back() != panel.ledPicture()) seen.emplace_back(panel.ledPicture());
+        return seen.size() >= 3;
+    }, 3000));
+    EXPECT_EQ(seen, (std::vector<std::string>{"BMP_ERROR_ERROR", "BMP_DORVA_GRAY_LED", "BMP_ERROR_ERROR"}));
+    panel.setLed(0);  // the same state: the blinking goes on undisturbed
+    EXPECT_TRUE(panel.isBlinking());
+    panel.setLed(1);
+    EXPECT_EQ(panel.ledPicture(), std::string("BMP_ERROR_OK"));
+    EXPECT_FALSE(panel.isBlinking());
+    panel.setLed(-1);
+    EXPECT_EQ(panel.ledPicture(), std::string("BMP_DORVA_GRAY_LED"));
+}
+
+}  // namespace
+}  // namespace fieldsetup::testing

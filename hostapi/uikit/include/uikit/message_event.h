@@ -1,0 +1,46 @@
+#pragma once
+// Window messages: a message number with two parameters, posted to a widget
+// as a Qt event and handled on the widget's (the user-interface) thread.
+#include <QEvent>
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace uikit {
+
+constexpr unsigned kWmClose = 0x0010;    // close the window
+constexpr unsigned kWmCommand = 0x0111;  // a menu command; wParam is the command id
+constexpr unsigned kWmUser = 0x0400;     // first message number of an application's own
+
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(unsigned message, uintptr_t wParam, intptr_t lParam);
+    static QEvent::Type eventType();
+    // The message event inside a Qt event, or null for any other event.
+    static const MessageEvent* from(const QEvent* event);
+
+    const unsigned message;
+    const uintptr_t wParam;
+    const intptr_t lParam;
+};
+
+// Posts a message to `target`; safe from any thread while `target` lives.
+void postMessage(QObject* target, unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+// A posting address that threads may keep while its window comes and goes:
+// once detached (the window's destructor does it) posts are dropped instead
+// of reaching a window that no longer exists.
+class MessageTarget {
+public:
+    explicit MessageTarget(QObject* target) : target_(target) {}
+    bool post(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    void detach();
+
+private:
+    std::mutex mutex_;
+    QObject* target_;
+};
+
+}  // namespace uikit
