@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_handover.h"
+
 namespace {
 
 // Exit codes of the nested loop that are not handle indices.
@@ -33,6 +35,7 @@ public:
 
 protected:
     bool event(QEvent* e) override {
+        platform::markReceived(e);
         if (e->type() != WaitEndedEvent::type()) return QObject::event(e);
         loop_.exit(static_cast<WaitEndedEvent*>(e)->code);
         return true;
@@ -85,7 +88,9 @@ unsigned long basekitWaitForAnyOfMultipleObjects(unsigned long count, platform::
     std::thread helper([&watched, &ender, timeout, callOffIndex = static_cast<int>(events.size())] {
         const int index = platform::waitAny(watched, timeout);
         if (index == callOffIndex) return;
-        QCoreApplication::postEvent(&ender, new WaitEndedEvent(index >= 0 ? index : kLoopTimedOut));
+        auto* ended = new WaitEndedEvent(index >= 0 ? index : kLoopTimedOut);
+        platform::markHandedOver(ended);
+        QCoreApplication::postEvent(&ender, ended);
     });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop,
                      [&loop] { loop.exit(kLoopQuit); });

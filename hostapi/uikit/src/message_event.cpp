@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/thread_handover.h"
+
 namespace uikit {
 
 MessageEvent::MessageEvent(unsigned message_, uintptr_t wParam_, intptr_t lParam_)
@@ -13,11 +15,15 @@ QEvent::Type MessageEvent::eventType() {
 }
 
 const MessageEvent* MessageEvent::from(const QEvent* event) {
+    platform::markReceived(event);  // Qt's queue is invisible to the race checker
     return event != nullptr && event->type() == eventType() ? static_cast<const MessageEvent*>(event) : nullptr;
 }
 
 void postMessage(QObject* target, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    if (target != nullptr) QCoreApplication::postEvent(target, new MessageEvent(message, wParam, lParam));
+    if (target == nullptr) return;
+    auto* event = new MessageEvent(message, wParam, lParam);
+    platform::markHandedOver(event);
+    QCoreApplication::postEvent(target, event);
 }
 
 bool MessageTarget::post(unsigned message, uintptr_t wParam, intptr_t lParam) {
