@@ -7,7 +7,9 @@
 
 #include "device_fixture.h"
 #include "sensorlink/field_catalogue.h"
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
+
+using testsupport::TempDir;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
+
+using testsupport::TempDir;
 
 using sensorlink::DemoFile;
 

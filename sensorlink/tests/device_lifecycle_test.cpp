@@ -10,7 +10,9 @@
 #include "device_fixture.h"
 #include "platform/main_window_poster.h"
 #include "platform/message_box.h"
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
+
+using testsupport::TempDir;
 
 using Bytes = std::vector<uint8_t>;
 

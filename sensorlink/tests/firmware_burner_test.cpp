@@ -4,7 +4,9 @@
 
 #include "device_fixture.h"
 #include "sensorlink/wire_protocol.h"
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
+
+using testsupport::TempDir;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "scratch_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace e2e {
 
@@ -31,7 +31,7 @@ private:
     std::string path_;
 };
 
-using TempDir = tooltest::ScratchDir;
+using TempDir = testsupport::TempDir;
 
 inline std::string readFile(const std::string& path) { return TempDir::read(path); }
 

@@ -5,17 +5,17 @@
 
 #include "backup_file.h"
 #include "firmware_file.h"
-#include "scratch_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
 using tavrix::BackupFileCheck;
-using tooltest::ScratchDir;
+using testsupport::TempDir;
 
 const std::string kHeader = "~~~TAVRIXANALOG_BACKUP_FILE~~~";
 
 TEST(BackupFileCheck, TellsUsableFilesFromOthersWithTheReason) {
-    ScratchDir dir;
+    testsupport::TempDir dir;
     const struct {
         const char* name;
         std::string content;
@@ -50,7 +50,7 @@ TEST(BackupFileCheck, TellsUsableFilesFromOthersWithTheReason) {
 }
 
 TEST(BackupPath, MustNameAFileInAWritableFolder) {
-    ScratchDir dir;
+    testsupport::TempDir dir;
     EXPECT_EQ(tavrix::backupPathProblem(dir.file("new.bak")), std::nullopt);
     EXPECT_EQ(tavrix::backupPathProblem(dir.write("old.bak", "replaced")), std::nullopt);
     std::filesystem::create_directory(dir.file("folder"));
@@ -61,7 +61,7 @@ TEST(BackupPath, MustNameAFileInAWritableFolder) {
 }
 
 TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesWithinTheLimit) {
-    ScratchDir dir;
+    testsupport::TempDir dir;
     const struct {
         const char* name;
         std::string content;

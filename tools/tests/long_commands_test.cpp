@@ -12,7 +12,7 @@
 #include "firmware_command.h"
 #include "platform/event.h"
 #include "platform/serial_line.h"
-#include "scratch_dir.h"
+#include "platform/testing/temp_dir.h"
 #include "sensor_session.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/wire_protocol.h"
@@ -83,7 +83,7 @@ protected:
     std::shared_ptr<simulator::SensorModel> model = std::make_shared<simulator::SensorModel>();
     simulator::InProcessLine::Controller wire;
     std::unique_ptr<SensorSession> session;
-    tooltest::ScratchDir dir;
+    testsupport::TempDir dir;
     std::ostringstream out, err;
     ProgressBar progress{err, true};
 };
@@ -145,14 +145,14 @@ TEST_F(LongCommands, ABackupThatCannotReadAFieldNamesItAndLeavesTheOldFile) {
     EXPECT_NE(err.str().find("tavrix: reading field 0x05 (DAC Gain - Chan 1) failed: refused\n"), std::string::npos)
         << err.str();
     EXPECT_NE(err.str().find("nothing was written to " + file), std::string::npos) << err.str();
-    EXPECT_EQ(tooltest::ScratchDir::read(file), "the last good backup");
+    EXPECT_EQ(testsupport::TempDir::read(file), "the last good backup");
 }
 
 TEST_F(LongCommands, AnInterruptedBackupStillWritesAWholeFile) {
     const std::string file = dir.file("out.bak");
     EXPECT_EQ(runBackup(*session, file, out, err, progress, interruptWhen([] { return true; })), kExitInterrupted);
     EXPECT_NE(err.str().find("tavrix: backup interrupted: " + file + " was written"), std::string::npos) << err.str();
-    const std::string text = tooltest::ScratchDir::read(file);
+    const std::string text = testsupport::TempDir::read(file);
     EXPECT_TRUE(text.starts_with("~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n01:")) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
     EXPECT_TRUE(text.ends_with("\r\n")) << text;

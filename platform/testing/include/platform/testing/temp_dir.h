@@ -7,20 +7,20 @@
 #include <sstream>
 #include <string>
 
-namespace tooltest {
+namespace testsupport {
 
-class ScratchDir {
+class TempDir {
 public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrix-tool-XXXXXX").string();
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavrix-test-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
-    ~ScratchDir() {
+    ~TempDir() {
         std::error_code ec;
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
 
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     std::string write(const std::string& name, const std::string& content) const {
@@ -38,4 +38,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace tooltest
+}  // namespace testsupport
