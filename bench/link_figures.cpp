@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/event.h"
 #include "sensorlink/field_catalogue.h"
@@ -38,9 +37,9 @@ struct Session {
         device.uponDataArrival(&callback);
     }
     // The busy flag clears just after the callback: a caller that posts at
-    // once may be refused for a moment, so it tries again at once.
+    // once may be refused for a moment, so it waits until the device is free.
     long run(const std::function<int()>& post) {
-        while (!post()) std::this_thread::yield();
+        while (!post()) device.waitUntilFree(50);
         done.wait();
         return result;
     }
