@@ -5,6 +5,7 @@
 #include "main_frame.h"
 #include "port_selection_dialog.h"
 #include "program_values.h"
+#include "sensorlink/field_catalogue.h"
 #include "sensor_view.h"
 #include "uikit/modal_questions.h"
 #include "uikit/string_resources.h"
@@ -12,10 +13,10 @@
 
 namespace fieldsetup {
 namespace {
-constexpr uint8_t kSecurityReleaseField = 0x41;
-constexpr int kSecurityReleaseCode = 0x5A455751;
-constexpr uint8_t kResetFactoryDefaultsField = 0x43;
-constexpr uint8_t kStoreFactoryDefaultsField = 0x42;
+using sensorlink::kSecurityReleaseCode;
+constexpr uint8_t kSecurityReleaseField = sensorlink::field::kSecurityRelease;
+constexpr uint8_t kResetFactoryDefaultsField = sensorlink::field::kReloadFactoryDefaults;
+constexpr uint8_t kStoreFactoryDefaultsField = sensorlink::field::kSaveFactorySpace;
 constexpr unsigned long kDefaultReplyTimeout = 0xFFFFFFFFul;  // all bits: the device's default
 }  // namespace
 

@@ -1,12 +1,13 @@
 #include "sensor_view.h"
 
 #include "main_frame.h"
+#include "sensorlink/field_catalogue.h"
 #include "window_messages.h"
 
 namespace fieldsetup {
 
 namespace {
-constexpr uint8_t kStoreUserParametersField = 0x44;
+constexpr uint8_t kStoreUserParametersField = sensorlink::field::kSaveUserSpace;
 }
 
 SensorView::SensorView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_,
