@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "program_values.h"
+#include "sensorlink/field_catalogue.h"
 #include "sensorlink/sensor_info.h"
 #include "uikit/string_resources.h"
 
@@ -46,7 +47,11 @@ constexpr int kUnitColumn = 2;
 
 constexpr int kOutputRowLabels[SensorInfoView::kOutputRows] = {130, 131, 132, 133};
 constexpr int kSensorRowLabels[SensorInfoView::kSensorRows] = {147, 148, 151, 152, 154, 156, 157, 158};
-constexpr uint8_t kStepFields[SensorInfoView::kSteps] = {0x1D, 0x0A, 0x16, 0x19, 0x47, 0x1A, 0x1B, 0x1C, 0x1E};
+namespace f = sensorlink::field;
+constexpr uint8_t kStepFields[SensorInfoView::kSteps] = {
+    f::kGlobalConfiguration, f::kConfiguration, f::kConfiguration + f::kOutput2Offset,
+    f::kSerialNumber,        f::kFirmwareVersion, f::kMeasuringLength,
+    f::kScalingFactor,       f::kCycleTime,       f::kOffset};
 
 sensorlink::LengthUnit unitInForce() {
     return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
