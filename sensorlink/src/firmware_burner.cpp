@@ -7,16 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace sensorlink {
-namespace {
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-}  // namespace
+#include "devkit/platform_services.h"
 
+namespace sensorlink {
 std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge) {
     std::vector<uint8_t> image;
     tooLarge = false;
@@ -27,11 +20,11 @@ std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge) 
             ++i;
             continue;
         }
-        const int high = hexDigit(c);
+        const int high = Platform::hexDigit(c);
         if (high < 0) break;
         int value = high;
         ++i;
-        if (i < text.size() && hexDigit(text[i]) >= 0) value = value * 16 + hexDigit(text[i++]);
+        if (i < text.size() && Platform::hexDigit(text[i]) >= 0) value = value * 16 + Platform::hexDigit(text[i++]);
         if (image.size() == kMaxFirmwareImage) {
             tooLarge = true;
             break;
