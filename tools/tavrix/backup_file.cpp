@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "file_text.h"
+#include "platform/whole_file.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 
 namespace tavrix {
@@ -33,7 +33,7 @@ std::string excerpt(const std::string& line) {
 
 BackupFileCheck checkBackupFile(const std::string& path) {
     std::string text;
-    if (const int error = readWholeFile(path, text)) return {BackupFileCheck::Unreadable, std::strerror(error)};
+    if (const int error = platform::readWholeFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, text)) return {BackupFileCheck::Unreadable, std::strerror(error)};
     std::istringstream lines(text);
     std::string line;
     // Lines end with CR LF; a line end of LF alone is read the same way.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_text.h"
+#include "platform/whole_file.h"
 #include "sensorlink/firmware_burner.h"
 
 namespace tavrix {
@@ -27,7 +27,7 @@ std::string stopPosition(const std::string& text) {
 FirmwareFileCheck checkFirmwareFile(const std::string& path) {
     FirmwareFileCheck check;
     std::string text;
-    if (const int error = readWholeFile(path, text)) {
+    if (const int error = platform::readWholeFile(path, sensorlink::kMaxFirmwareTextBytes, text)) {
         check.reason = std::strerror(error);
         return check;
     }

@@ -15,6 +15,10 @@
 namespace sensorlink {
 
 constexpr std::size_t kMaxFirmwareImage = 262144;
+// The largest firmware text read: the largest image written as "FF" pairs
+// with generous white space between them. A longer file cannot hold a
+// usable image and is refused while it is read.
+constexpr std::size_t kMaxFirmwareTextBytes = 8 * kMaxFirmwareImage;
 constexpr uint8_t kFrameAccepted = 0x11;
 
 // Reads the image from hexadecimal text: one or two digits per byte, any

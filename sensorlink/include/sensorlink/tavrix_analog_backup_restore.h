@@ -19,6 +19,9 @@ public:
     enum Mode { kBackup = 0, kRestore = 1 };
     enum ErrorCode { kNoError = 0, kSystemError = 1, kNotABackupFile = 2, kReadFailed = 3, kWriteFailed = 4 };
     static constexpr const char* kHeader = "~~~TAVRIXANALOG_BACKUP_FILE~~~";
+    // The largest parameter file read: far beyond any file of 256 fields
+    // with repeated lines, far below what could exhaust memory.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
     explicit TavrixAnalogBackupRestore(TavrixAnalogSerialDevice* device);
     // Cancels a run that is still going and waits for its thread.
