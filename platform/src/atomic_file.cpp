@@ -1,0 +1,129 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file that `path` names once its symbolic links are followed, and what
+// it is (`exists` false for a name still free).
+struct Target {
+    fs::path path;
+    bool exists = false;
+    struct stat info {};
+};
+
+int followLinks(const std::string& path, Target& target) {
+    fs::path current = path;
+    // The system's own limit on links followed in one lookup.
+    for (int links = 0; links <= 40; ++links) {
+        if (::lstat(current.c_str(), &target.info) != 0) {
+            if (errno != ENOENT) return errno;
+            target.path = current;
+            target.exists = false;
+            return 0;
+        }
+        if (!S_ISLNK(target.info.st_mode)) {
+            target.path = current;
+            target.exists = true;
+            return 0;
+        }
+        std::error_code error;
+        const fs::path link = fs::read_symlink(current, error);
+        if (error) return error.value();
+        // A relative link is read from the folder that holds it.
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    return ELOOP;
+}
+
+std::string temporaryPath(const fs::path& target) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016" PRIx64 ".tmp", static_cast<std::uint64_t>(random()));
+    // Hidden, and short enough for the system's limit on one name.
+    const std::string name = "." + target.filename().string().substr(0, 200) + suffix;
+    return (target.parent_path().empty() ? fs::path(name) : target.parent_path() / name).string();
+}
+
+// Creates the temporary file; O_EXCL makes it a new file of our own, never
+// an existing file or the target of a link that happens to bear the name.
+int createTemporary(const Target& target, std::string& path, int& fd) {
+    // An existing file's own bits are given below; a new file gets the
+    // system's usual 0666 less the umask.
+    const mode_t mode = target.exists ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = temporaryPath(target.path);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int keepAttributes(int fd, const struct stat& info) {
+    // Only a privileged caller may give the file back to its owner; for
+    // anyone else it stays the caller's own, as a copy made by hand would.
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) return errno;
+    return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+int writeAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t n = ::write(fd, content.data(), content.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+void syncFolder(const fs::path& file) {
+    // Makes the rename itself durable; the new content is in place already,
+    // so a folder that cannot be synced does not undo the write.
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+int writeFileAtomically(const std::string& path, std::string_view content) {
+    Target target;
+    if (const int error = followLinks(path, target)) return error;
+    if (target.exists) {
+        if (S_ISDIR(target.info.st_mode)) return EISDIR;
+        if (!S_ISREG(target.info.st_mode)) return EINVAL;
+        if (::access(target.path.c_str(), W_OK) != 0) return errno;
+    }
+    std::string temporary;
+    int fd = -1;
+    if (const int error = createTemporary(target, temporary, fd)) return error;
+    int error = target.exists ? keepAttributes(fd, target.info) : 0;
+    if (error == 0) error = writeAll(fd, content);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    syncFolder(target.path);
+    return 0;
+}
+
+}  // namespace platform
