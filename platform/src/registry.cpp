@@ -4,9 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
+
+#include "platform/whole_file.h"
 
 namespace platform {
 namespace {
@@ -78,20 +79,21 @@ RegistryFile RegistryFile::fromText(const std::string& text) {
 }
 
 RegistryFile RegistryFile::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return fromText(text.str());
+    std::string text;
+    if (readWholeFile(path, kMaxFileBytes, text) != 0) return {};
+    return fromText(text);
 }
 
 bool RegistryFile::hasKey(const std::string& keyPath) const {
     const std::string key = normalizedKeyPath(keyPath);
     if (key.empty()) return false;
-    // A key exists when it holds values or when a key below it does.
-    const auto at = keys_.lower_bound(key);
-    if (at == keys_.end()) return false;
-    return at->first == key || (at->first.starts_with(key) && at->first[key.size()] == '\\');
+    // A key exists when it holds values or when a key below it does. Keys
+    // below it sort from "key\" on; a sibling such as "key2" sorts between
+    // the key and them, so look from "key\", not from the key.
+    if (keys_.contains(key)) return true;
+    const std::string below = key + '\\';
+    const auto at = keys_.lower_bound(below);
+    return at != keys_.end() && at->first.starts_with(below);
 }
 
 std::optional<std::string> RegistryFile::value(const std::string& keyPath, const std::string& name) const {

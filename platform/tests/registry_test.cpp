@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/testing/temp_dir.h"
 #include "temp_registry.h"
 
 namespace platform {
@@ -80,20 +81,33 @@ TEST(RegistryFile, ListsTheValuesOfAKeyInFileOrder) {
 }
 
 TEST(RegistryFile, KeyExistsWhenNamedOrWhenAKeyBelowItIs) {
-    const auto registry = RegistryFile::fromText(kRegistryText + "[HKEY_CURRENT_USER\\Software\\Empty]\n");
+    // Siblings whose names sort between a key and its sub-keys ("Tools 2",
+    // "Tools2" before "Tools\\...") do not hide the sub-keys.
+    const auto registry = RegistryFile::fromText(kRegistryText +
+                                                 "[HKEY_CURRENT_USER\\Software\\Empty]\n"
+                                                 "[HKEY_CURRENT_USER\\Software\\Tools 2]\nA=1\n"
+                                                 "[HKEY_CURRENT_USER\\Software\\Tools2]\nA=1\n"
+                                                 "[HKEY_CURRENT_USER\\Software\\Tools\\Sub]\nB=2\n");
     for (const char* key : {kQtxKey, "\\hkey_local_machine\\SOFTWARE\\velmor systems\\QTX",
                             "HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems", "HKEY_LOCAL_MACHINE",
-                            "HKEY_CURRENT_USER\\Software\\Empty"})
+                            "HKEY_CURRENT_USER\\Software\\Empty", "HKEY_CURRENT_USER\\Software\\Tools",
+                            "HKEY_CURRENT_USER\\Software\\tools\\"})
         EXPECT_TRUE(registry.hasKey(key)) << key;
     for (const char* key : {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX\\Sub",
-                            "HKEY_CLASSES_ROOT", "", "\\"})
+                            "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER\\Software\\Tool", "", "\\"})
         EXPECT_FALSE(registry.hasKey(key)) << key;
 }
 
 TEST(RegistryFile, LoadsAFileAndIsEmptyWhenThereIsNone) {
     TempRegistry file(kRegistryText);
     EXPECT_EQ(RegistryFile::load(file.path()).value(kQtxKey, "Server"), "db2");
-    EXPECT_FALSE(RegistryFile::load("/nonexistent/registry.ini").hasKey(kQtxKey));
+    // What cannot be read whole reads as an empty registry; an endless device
+    // is cut off at the bound instead of filling memory.
+    testsupport::TempDir dir;
+    for (const std::string& path : {std::string("/nonexistent/registry.ini"), dir.file(""), std::string("/dev/zero")})
+        EXPECT_FALSE(RegistryFile::load(path).hasKey("HKEY_LOCAL_MACHINE")) << path;
+    const std::string tooLarge = dir.write("large.ini", kRegistryText + std::string(RegistryFile::kMaxFileBytes, ';'));
+    EXPECT_FALSE(RegistryFile::load(tooLarge).hasKey(kQtxKey));
 }
 
 TEST(RegistryFile, MachineRegistryIsTheFileNamedByTheEnvironment) {

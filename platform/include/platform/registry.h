@@ -6,6 +6,7 @@
 // The file is $VELMOR_REGISTRY, else etc/velmor/registry.ini beside the
 // installation (the folder above the running program's bin/), else
 // /etc/velmor/registry.ini.
+#include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>
@@ -19,7 +20,10 @@ public:
     // Parses INI text. Key paths compare without letter case and without a
     // leading backslash; value names without letter case.
     static RegistryFile fromText(const std::string& text);
-    static RegistryFile load(const std::string& path);  // empty when unreadable
+    // Empty when the file cannot be read whole: missing, a folder, or larger
+    // than kMaxFileBytes (a registry of a few keys is a few kilobytes).
+    static RegistryFile load(const std::string& path);
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
     bool hasKey(const std::string& keyPath) const;
     std::optional<std::string> value(const std::string& keyPath, const std::string& name) const;
