@@ -4,10 +4,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "devkit/platform_services.h"
+#include "platform/whole_file.h"
 
 namespace sensorlink {
 std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge) {
@@ -71,15 +70,19 @@ bool FirmwareBurner::checkFrames(const std::vector<uint8_t>& image) {
 }
 
 int FirmwareBurner::download(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A file that cannot be read whole (missing, a folder, a read error, or
+    // endless like a device) sends nothing: the sensor stays in its
+    // bootloader, and the result must say that no firmware went over.
+    std::string text;
+    if (const int error = platform::readWholeFile(path, kMaxFirmwareTextBytes, text)) {
         message("Unable to open firmware file '%s'", path.c_str());
+        if (error == EFBIG)
+            message("The file is larger than any firmware text (more than %zu bytes); nothing was sent",
+                    kMaxFirmwareTextBytes);
         return 0;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
     bool tooLarge = false;
-    const std::vector<uint8_t> image = parseFirmwareText(text.str(), tooLarge);
+    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge);
     if (tooLarge) {
         message("Firmware file too large: the image holds more than %zu bytes; nothing was sent", kMaxFirmwareImage);
         return 0;

@@ -114,9 +114,28 @@ TEST_F(FirmwareBurnerTest, FilesThatCannotBeSentWholeSendNothing) {
     EXPECT_TRUE(line->controller().writes().empty());
 }
 
-TEST_F(FirmwareBurnerTest, AMissingFileIsReported) {
-    EXPECT_EQ(burner.download("/nonexistent/firmware.hex"), 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Unable to open firmware file '/nonexistent/firmware.hex'"}));
+TEST_F(FirmwareBurnerTest, AFileThatCannotBeReadWholeIsReportedAndSendsNothing) {
+    const std::string tooLarge = "The file is larger than any firmware text (more than " +
+                                 std::to_string(sensorlink::kMaxFirmwareTextBytes) + " bytes); nothing was sent";
+    // Valid frames, then white space past the bound.
+    const std::string large =
+        dir.write("large.hex", "00 01 DD" + std::string(sensorlink::kMaxFirmwareTextBytes, ' '));
+    struct Case {
+        std::string path;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"/nonexistent/firmware.hex", {"Unable to open firmware file '/nonexistent/firmware.hex'"}},
+        {dir.file(""), {"Unable to open firmware file '" + dir.file("") + "'"}},
+        {large, {"Unable to open firmware file '" + large + "'", tooLarge}},
+        {"/dev/zero", {"Unable to open firmware file '/dev/zero'", tooLarge}},
+    };
+    for (const auto& c : cases) {
+        burner.setPort(line.get());
+        EXPECT_EQ(burner.download(c.path), 0) << c.path;
+        EXPECT_EQ(messages(), c.messages);
+    }
+    EXPECT_TRUE(line->controller().writes().empty());
 }
 
 using DeviceDownload = DeviceFixture;
