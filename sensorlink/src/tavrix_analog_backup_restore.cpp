@@ -1,13 +1,11 @@
 #include "sensorlink/tavrix_analog_backup_restore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "devkit/platform_services.h"
+#include "platform/atomic_file.h"
+#include "platform/whole_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
@@ -128,8 +126,8 @@ void TavrixAnalogBackupRestore::restore() {
 }
 
 int TavrixAnalogBackupRestore::flushToFile() {
-    // The new file is written beside the old one and renamed over it only
-    // when complete, so that a failed backup never destroys the last good one.
+    // The file is replaced whole or not at all, so that a failed backup never
+    // destroys the last good one.
     std::string text = std::string(kHeader) + "\r\n";
     for (step = 0; step < 27; ++step) {
         char line[32];
@@ -137,31 +135,16 @@ int TavrixAnalogBackupRestore::flushToFile() {
         std::snprintf(line, sizeof line, "%02X:%08X\r\n", field, static_cast<unsigned>(device->getDataElement(field)));
         text += line;
     }
-    const std::string temporary = fileName + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return kSystemError;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
-    const bool complete = done == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!complete || ::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return kSystemError;
-    }
-    return kNoError;
+    return platform::writeFileAtomically(fileName, text) == 0 ? kNoError : kSystemError;
 }
 
 int TavrixAnalogBackupRestore::fillFromFile() {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) return kSystemError;
-    std::ostringstream content;
-    content << file.rdbuf();
-    std::istringstream lines(content.str());
+    // A file that cannot be read whole (missing, a folder, unreadable, or
+    // larger than any parameter file) is an error of the system, not a file
+    // of the wrong kind.
+    std::string content;
+    if (platform::readWholeFile(fileName, kMaxFileBytes, content) != 0) return kSystemError;
+    std::istringstream lines(content);
     std::string line;
     auto nextLine = [&]() -> bool {
         if (!std::getline(lines, line)) return false;

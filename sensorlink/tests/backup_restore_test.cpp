@@ -55,8 +55,10 @@ TEST_F(BackupRestoreTest, BackupWritesTheHeaderAndTheTwentySevenFieldsInOrder) {
     for (uint8_t f : sensorlink::backupFieldSet()) model->setField(f, -1000 * f);
     TavrixAnalogBackupRestore engine(&device);
     const std::string file = dir.file("sensor.bak");
+    const std::string usersOwn = dir.write("sensor.bak.new", "a file of the user's own");
     EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file), 0);
     EXPECT_EQ(TempDir::read(file), backupText([](uint8_t f) { return -1000 * f; }));
+    EXPECT_EQ(TempDir::read(usersOwn), "a file of the user's own");
     EXPECT_EQ(engine.getStep(), 27);
     // The run gave the device's callback back.
     EXPECT_EQ(read(0x1A), 1);
@@ -84,16 +86,21 @@ TEST_F(BackupRestoreTest, RestoreOfAHeaderOnlyFileWritesTheTableAsItIs) {
     EXPECT_EQ(model->userSpaceField(0x1E), 3 * 0x1E);
 }
 
-TEST_F(BackupRestoreTest, FilesThatAreNotBackupsOrMissingWriteNothing) {
+TEST_F(BackupRestoreTest, FilesThatAreNotBackupsOrCannotBeReadWriteNothing) {
     struct Case {
         std::string file;
         int error;
     };
+    // A well-formed file, but longer than any parameter file can be.
+    std::string huge = backupText([](uint8_t f) { return f; });
+    while (huge.size() <= TavrixAnalogBackupRestore::kMaxFileBytes) huge += "01:00000001\r\n";
     const Case cases[] = {
         {dir.write("lower.bak", "~~~tavrixanalog_backup_file~~~\r\n01:00000001\r\n"), 2},
         {dir.write("nocolon.bak", std::string(kHeader) + "\r\n01:00000001\r\nbroken line\r\n"), 2},
         {dir.write("empty.bak", ""), 2},
         {dir.file("missing.bak"), 1},
+        {dir.file(""), 1},  // a folder
+        {dir.write("huge.bak", huge), 1},
     };
     TavrixAnalogBackupRestore engine(&device);
     for (const auto& c : cases) EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, c.file), c.error) << c.file;
@@ -112,13 +119,14 @@ TEST_F(BackupRestoreTest, AFieldThatFailsThreeTimesEndsTheBackupWithoutAFile) {
     EXPECT_EQ(TempDir::read(file), "the last good backup");
 }
 
-TEST_F(BackupRestoreTest, AnUnwritableBackupPathFailsAfterAllReadsAndKeepsTheOldFile) {
-    const std::string file = dir.write("kept.bak", "the last good backup");
-    std::filesystem::create_directory(file + ".new");  // the new file cannot be created
+TEST_F(BackupRestoreTest, AnUnwritableBackupPathFailsAfterAllReads) {
+    const std::string folder = dir.file("folder.bak");
+    std::filesystem::create_directory(folder);  // cannot be replaced by a file
     TavrixAnalogBackupRestore engine(&device);
-    EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file), 1);
+    EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kBackup, folder), 1);
     EXPECT_EQ(wire.writes().size(), 27u);
-    EXPECT_EQ(TempDir::read(file), "the last good backup");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), {}), 1) << "no file left behind";
 }
 
 TEST_F(BackupRestoreTest, CancelledRunsStillEndProperly) {
