@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "devkit/platform_services.h"
+#include "platform/atomic_file.h"
 
 namespace sensorlink {
 namespace {
@@ -37,7 +38,14 @@ DemoFile::~DemoFile() { close(); }
 int DemoFile::open(const std::string& path) {
     close();
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
+    if (::stat(path.c_str(), &st) == 0) {
+        // Every access reads the file whole: only a regular file of a
+        // sensible size can stand in for a sensor.
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (!S_ISREG(st.st_mode)) return EINVAL;
+        if (static_cast<std::size_t>(st.st_size) > kMaxBytes) return EFBIG;
+        if ((st.st_mode & S_IWUSR) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return errno;
     fd_ = fd;
@@ -62,6 +70,8 @@ bool DemoFile::load(std::string& content) const {
         }
         if (r == 0) return true;
         content.append(buffer, static_cast<std::size_t>(r));
+        // The file may have grown since it was opened.
+        if (content.size() > kMaxBytes) return false;
         offset += r;
     }
 }
@@ -91,18 +101,7 @@ bool DemoFile::append(const std::string& content, const std::string& line) {
 }
 
 bool DemoFile::replaceWhole(const std::string& content) {
-    const std::string temporary = path_ + ".new";
-    struct stat st {};
-    const mode_t mode = ::fstat(fd_, &st) == 0 ? (st.st_mode & 07777) : 0644;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, content.data(), content.size(), 0) && ::fsync(fd) == 0;
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    ::close(fd);
+    if (platform::writeFileAtomically(path_, content) != 0) return false;
     ::close(fd_);  // still the replaced file: open the new one in its place
     fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     return fd_ >= 0;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <fstream>
+
 #include "platform/testing/temp_dir.h"
 
 using testsupport::TempDir;
@@ -63,6 +66,7 @@ TEST_F(DemoFileTest, WriteOfALineOfAnotherLengthRewritesSafely) {
     // Short, long, lower-case and LF-only lines: only the written line changes.
     const std::string before = "19:1\n1a:3e8\r\n1B:0000000000045178\r\n1C:07D0";
     open(before);
+    const std::string usersOwn = dir.write("demo.txt.new", "a file of the user's own");
     std::string line;
     ASSERT_TRUE(demo.write(0x1A, 1200, line));
     ASSERT_TRUE(demo.write(0x1B, 7, line));
@@ -72,7 +76,7 @@ TEST_F(DemoFileTest, WriteOfALineOfAnotherLengthRewritesSafely) {
     bool found = false;
     ASSERT_TRUE(demo.read(0x1A, value, found, line));
     EXPECT_EQ(value, 1200);
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(TempDir::read(usersOwn), "a file of the user's own");
 }
 
 TEST_F(DemoFileTest, OpenNeverCreatesAndMakesReadOnlyFilesWritable) {
@@ -83,6 +87,25 @@ TEST_F(DemoFileTest, OpenNeverCreatesAndMakesReadOnlyFilesWritable) {
     ASSERT_EQ(demo.open(p), 0);
     std::string line;
     EXPECT_TRUE(demo.write(0x1A, 1, line));
+}
+
+TEST_F(DemoFileTest, OnlyARegularFileOfADemoFilesSizeIsServed) {
+    const std::string line = "1A:000003E8\r\n";
+    const std::string large = dir.write("large.txt", line + std::string(DemoFile::kMaxBytes, ';'));
+    const struct {
+        std::string path;
+        int error;
+    } refused[] = {{dir.file(""), EISDIR}, {"/dev/zero", EINVAL}, {large, EFBIG}};
+    for (const auto& c : refused) EXPECT_EQ(demo.open(c.path), c.error) << c.path;
+
+    // A file that grows past the bound while open is no longer served.
+    open(line);
+    std::ofstream(path, std::ios::app) << std::string(DemoFile::kMaxBytes, ';');
+    int32_t value = 0;
+    bool found = false;
+    std::string read;
+    EXPECT_FALSE(demo.read(0x1A, value, found, read));
+    EXPECT_FALSE(demo.write(0x1A, 1, read));
 }
 
 TEST_F(DemoFileTest, WithoutAnOpenFileReadsAndWritesFail) {

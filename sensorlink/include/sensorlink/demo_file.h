@@ -3,8 +3,9 @@
 // per field, CR LF line ends. Reads take the first line whose number's low
 // byte is the field; a missing field gets a FFFFFFFF line appended. Writes
 // replace the matching line; only a line of exactly the new line's length is
-// overwritten in place, any other is replaced by writing the whole file anew
-// beside the old one and renaming it over, so that no other line is touched.
+// overwritten in place, any other by replacing the whole file at once
+// (platform/atomic_file.h), so that no other line is touched.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,13 @@ public:
     DemoFile& operator=(const DemoFile&) = delete;
     ~DemoFile();
 
+    // Every access reads the whole file; a longer one is refused.
+    static constexpr std::size_t kMaxBytes = 1 << 20;
+
     // Opens an existing file for reading and writing (never creates it),
-    // making it writable first when it is read-only. Returns 0 or an errno value.
+    // making it writable first when it is read-only. Returns 0 or an errno
+    // value: EISDIR for a folder, EINVAL for anything else that is not a
+    // regular file (a device), EFBIG for a file longer than kMaxBytes.
     int open(const std::string& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
