@@ -2,20 +2,21 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "image_out_file.h"
+#include "platform/whole_file.h"
 #include "simulator/pty_sensor_server.h"
 #include "simulator/replacing_symlink.h"
 #include "simulator/sensor_model.h"
 #include "simulator/sim_options.h"
+#include "simulator/stored_fields.h"
 
 namespace {
 
@@ -44,11 +45,12 @@ int usageError(const std::string& message) {
 
 // Loads the --fields file into the model; returns an error text or nothing.
 std::string loadFields(simulator::SensorModel& model, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "--fields: cannot read '" + path + "': " + std::strerror(errno);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (model.loadStoredFields(text.str()) == 0) return "--fields: '" + path + "' holds no \"%02X:%08X\" field lines";
+    std::string text;
+    if (const int error = platform::readWholeFile(path, simulator::kMaxStoredFieldsFileBytes, text))
+        return "--fields: cannot read '" + path + "': " +
+               (error == EFBIG ? "it is larger than " + std::to_string(simulator::kMaxStoredFieldsFileBytes) + " bytes"
+                               : std::string(std::strerror(error)));
+    if (model.loadStoredFields(text) == 0) return "--fields: '" + path + "' holds no \"%02X:%08X\" field lines";
     return {};
 }
 

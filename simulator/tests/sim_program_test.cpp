@@ -169,9 +169,10 @@ class SimProgramRefuses : public SimProgram, public ::testing::WithParamInterfac
 
 TEST_P(SimProgramRefuses, WithExitCode2AndAMessage) {
     std::ofstream(dir / "file") << "not a link\n";
-    // "@FILE" stands for a regular file in the test's folder.
+    // "@FILE" stands for a regular file in the test's folder, "@DIR" for the folder.
     std::vector<std::string> args;
-    for (const auto& a : GetParam().args) args.push_back(a == "@FILE" ? (dir / "file").string() : a);
+    for (const auto& a : GetParam().args)
+        args.push_back(a == "@FILE" ? (dir / "file").string() : a == "@DIR" ? dir.string() : a);
     Program program(args);
     const std::string errors = program.allOfStderr();
     EXPECT_EQ(program.exitCode(), 2);
@@ -186,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"LinkOverARegularFile", {"--link", "@FILE"}, "not a symbolic link"},
                       RefusedCase{"FieldsFileWithoutFields", {"--fields", "@FILE"}, "--fields"},
                       RefusedCase{"MissingFieldsFile", {"--fields", "/nonexistent/fields.txt"}, "--fields"},
+                      RefusedCase{"FieldsFileIsAFolder", {"--fields", "@DIR"}, "Is a directory"},
+                      RefusedCase{"EndlessFieldsFile",
+                                  {"--fields", "/dev/zero"},
+                                  "--fields: cannot read '/dev/zero': it is larger than 1048576 bytes"},
                       RefusedCase{"UnwritableImageFile", {"--image-out", "/nonexistent/image.bin"},
                                   "--image-out: cannot write '/nonexistent/image.bin'"}),
     [](const auto& info) { return std::string(info.param.name); });

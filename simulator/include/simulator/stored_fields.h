@@ -1,6 +1,7 @@
 #pragma once
 // Field values kept as text, one "%02X:%08X" line per field (the lines of a
 // backup file or of a demonstration file).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace simulator {
+
+// The largest file of field lines read (--fields): far beyond a backup or
+// demonstration file of 256 fields, far below what could exhaust memory.
+constexpr std::size_t kMaxStoredFieldsFileBytes = 1 << 20;
 
 struct StoredField {
     uint8_t number = 0;
