@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace platform {
 namespace {
 
@@ -79,23 +81,10 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines) 
     std::error_code ec;
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return false;
-        for (const auto& line : lines) out << line << '\n';
-        out.flush();
-        if (!out) {
-            const int e = errno;
-            std::remove(temporary.c_str());
-            errno = e;
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(temporary.c_str());
-        errno = e;
+    std::string text;
+    for (const auto& line : lines) text += line + '\n';
+    if (const int error = writeFileAtomically(path, text)) {
+        errno = error;
         return false;
     }
     return true;

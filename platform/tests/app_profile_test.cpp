@@ -53,6 +53,19 @@ TEST_F(AppProfileTest, TextThatIsNoNumberGivesTheDefault) {
     EXPECT_EQ(read(path), "; comment\n[Setup]\nCOMPort = x1\nLanguage = 99999999999\nLengthUnit= 1 \nAutoEstablishComm=0\n");
 }
 
+TEST_F(AppProfileTest, WritingReplacesTheFileALinkNamesAndNoOther) {
+    // A profile kept elsewhere and linked into the folder, beside a file of
+    // the user's own named like a temporary.
+    std::ofstream(folder + "/kept.ini") << "[Setup]\nCOMPort=1\n";
+    std::filesystem::create_symlink("kept.ini", folder + "/p.ini");
+    std::ofstream(folder + "/p.ini.new") << "the user's own";
+    AppProfile profile(folder + "/p.ini");
+    ASSERT_TRUE(profile.writeProfileInt("Setup", "COMPort", 5));
+    EXPECT_EQ(std::filesystem::read_symlink(folder + "/p.ini"), "kept.ini");
+    EXPECT_EQ(read(folder + "/kept.ini"), "[Setup]\nCOMPort=5\n");
+    EXPECT_EQ(read(folder + "/p.ini.new"), "the user's own");
+}
+
 TEST_F(AppProfileTest, AFileThatCannotBeWrittenFailsTheWrite) {
     // The folder named for the profile is a file: no one can create it.
     const std::string blocker = folder + "/plain-file";
