@@ -107,6 +107,7 @@ bool TavrixAnalogSerialDevice::setField(uint8_t field) {
 bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
     setCommTimeout(kBringOnlineTimeoutMs);
     bool online = false;
+    bool unanswered = false;  // a frame's acknowledgement may still come
     for (int attempt = 1; attempt <= attempts && !online && !abortPauses.isSet(); ++attempt) {
         if (inQTX__ == 0) {
             setRts(true);
@@ -118,10 +119,13 @@ bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
             serialWrite(progFrame.data(), progFrame.size());
             uint8_t reply[kSetReplyLength];
             const std::size_t n = serialRead(reply, sizeof reply);
-            online = judgeSetReply(reply, n) == ReplyVerdict::Accepted;
+            const ReplyVerdict verdict = judgeSetReply(reply, n);
+            online = verdict == ReplyVerdict::Accepted;
+            unanswered = unanswered || replyMayStillCome(verdict);
         }
     }
     setCommTimeout(kDefaultTimeoutMs);
+    if (unanswered) letLineSettle();
     return online;
 }
 

@@ -147,3 +147,16 @@ TEST_F(DeviceExchange, CommandFieldsGetTheReplyTimeOfTheCatalogue) {
         EXPECT_EQ(wire.timeouts().readTotalConstant, 250u) << "the default reply time is back after " << int(c.field);
     }
 }
+
+TEST_F(DeviceExchange, ALateAcknowledgementOfBringingOnlineIsNotTakenForTheNextAnswer) {
+    // Each programming-mode request is acknowledged after its 100 ms, so the
+    // sequence goes on and the last acknowledgement is still to come when it
+    // has succeeded.
+    simulator::FaultSettings late;
+    late.replyDelayMs = 150;
+    late.refusedFields = {0x41};
+    model->setFaults(late);
+    ASSERT_EQ(run([&] { return device.postBringOnline(1); }), 1);
+    EXPECT_EQ(write(0x41, 0x5A455751), 0);
+    EXPECT_EQ(device.lastVerdict(), ReplyVerdict::Refused);
+}
