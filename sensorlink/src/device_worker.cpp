@@ -1,4 +1,5 @@
 // The device's worker thread: the only code that touches the line.
+#include <chrono>
 #include <cstdio>
 
 #include "platform/main_window_poster.h"
@@ -61,6 +62,14 @@ void TavrixAnalogSerialDevice::readMagnets() {
     dataReadDone.set();
 }
 
+namespace {
+// Without a valid reply the sensor may still be answering: its reply can
+// come after the read has given up. A refusal is a whole reply.
+bool replyMayStillCome(ReplyVerdict verdict) {
+    return verdict == ReplyVerdict::NoResponse || verdict == ReplyVerdict::Invalid;
+}
+}  // namespace
+
 bool TavrixAnalogSerialDevice::getField(uint8_t field) {
     if (demoMode) return demoRead(field);
     const auto request = getRequest(field);
@@ -70,27 +79,35 @@ bool TavrixAnalogSerialDevice::getField(uint8_t field) {
     int32_t value = 0;
     const ReplyVerdict verdict = judgeGetReply(reply, n, value);
     lastVerdict_ = verdict;
+    if (replyMayStillCome(verdict)) letLineSettle();
     if (verdict != ReplyVerdict::Accepted) return false;
     dataElements[field] = value;
     return true;
 }
 
 bool TavrixAnalogSerialDevice::setField(uint8_t field) {
-    const bool eepromSave = field == field::kSaveUserSpace;
-    if (eepromSave) setCommTimeout(kEepromTimeoutMs);
+    // A command may take longer than the default reply time (the EEPROM
+    // saves up to 2000 ms); the default is back after the reply, whatever
+    // the outcome.
+    const auto command = findCommandField(field);
+    const uint32_t replyTime = command ? command->replyTimeMs : kDefaultTimeoutMs;
+    const bool ownReplyTime = replyTime != kDefaultTimeoutMs;
+    if (ownReplyTime) setCommTimeout(replyTime);
     const auto request = setRequest(field, dataElements[field]);
     serialWrite(request.data(), request.size());
     uint8_t reply[kSetReplyLength];
     const std::size_t n = serialRead(reply, sizeof reply);
     const ReplyVerdict verdict = judgeSetReply(reply, n);
     lastVerdict_ = verdict;
-    if (eepromSave) setCommTimeout(kDefaultTimeoutMs);
+    if (ownReplyTime) setCommTimeout(kDefaultTimeoutMs);
+    if (replyMayStillCome(verdict)) letLineSettle();
     return verdict == ReplyVerdict::Accepted;
 }
 
 bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
     setCommTimeout(kBringOnlineTimeoutMs);
     bool online = false;
+    bool unanswered = false;  // a frame's acknowledgement may still come
     for (int attempt = 1; attempt <= attempts && !online && !abortPauses.isSet(); ++attempt) {
         if (inQTX__ == 0) {
             setRts(true);
@@ -102,10 +119,13 @@ bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
             serialWrite(progFrame.data(), progFrame.size());
             uint8_t reply[kSetReplyLength];
             const std::size_t n = serialRead(reply, sizeof reply);
-            online = judgeSetReply(reply, n) == ReplyVerdict::Accepted;
+            const ReplyVerdict verdict = judgeSetReply(reply, n);
+            online = verdict == ReplyVerdict::Accepted;
+            unanswered = unanswered || replyMayStillCome(verdict);
         }
     }
     setCommTimeout(kDefaultTimeoutMs);
+    if (unanswered) letLineSettle();
     return online;
 }
 
@@ -149,7 +169,9 @@ void TavrixAnalogSerialDevice::serialWrite(const uint8_t* bytes, std::size_t n) 
         markLinkMissing();
     }
     std::size_t written = 0;
-    if (int e = port_->write(bytes, n, written); e != 0 && written == 0) {
+    if (int e = port_->write(bytes, n, written)) {
+        // Part of the frame may have gone out before the line failed: the
+        // line is lost all the same.
         log(sensorlink::formatText("Error in WriteFile. Error = %d", e));
         markLinkMissing();
         return;
@@ -160,6 +182,21 @@ void TavrixAnalogSerialDevice::serialWrite(const uint8_t* bytes, std::size_t n) 
         return;
     }
     log(formatLogLine(true, bytes, n, inQTX__ == 0));
+}
+
+void TavrixAnalogSerialDevice::letLineSettle() {
+    if (!port_) return;
+    // Replies carry no field number. A read that gets nothing has waited the
+    // whole reply time in force, so the line has been quiet that long; the
+    // next request's purge then starts from a silent line. A line that keeps
+    // sending is left after kLineSettleLimitMs.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineSettleLimitMs);
+    uint8_t discarded[16];
+    while (!abortPauses.isSet() && std::chrono::steady_clock::now() < giveUpAt) {
+        std::size_t received = 0;
+        if (port_->read(discarded, sizeof discarded, received) != 0 || received == 0) return;
+        log(formatLogLine(false, discarded, received, inQTX__ == 0));
+    }
 }
 
 std::size_t TavrixAnalogSerialDevice::serialRead(uint8_t* buffer, std::size_t n) {

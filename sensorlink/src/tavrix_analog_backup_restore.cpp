@@ -30,13 +30,12 @@ int TavrixAnalogBackupRestore::execute(int runMode, const std::string& file) {
     failedField = -1;
     arrivalEvent.reset();
     running = 1;
-    savedCallback = device->getInputDataCb();
-    device->uponDataArrival(&arrivalCallback, 0, 1, 0);
+    // The device's callback is taken over by the transfer thread, once the
+    // device is free.
     try {
         transferThread = std::thread([this] { threadProc(); });
     } catch (const std::system_error&) {
         lastError = kSystemError;
-        device->uponDataArrival(savedCallback ? &savedCallback : nullptr, 0, 1, 0);
         running = 0;
         return kSystemError;
     }
@@ -52,12 +51,26 @@ void TavrixAnalogBackupRestore::OnDataArrival(long result) {
 }
 
 void TavrixAnalogBackupRestore::threadProc() {
-    if (mode == kBackup)
-        backup();
-    else
-        restore();
-    device->uponDataArrival(savedCallback ? &savedCallback : nullptr, 0, 1, 0);
+    if (takeOverCallback()) {
+        if (mode == kBackup)
+            backup();
+        else
+            restore();
+        device->uponDataArrival(savedCallback ? &savedCallback : nullptr, 0, 1, 0);
+    }
     running = 0;
+}
+
+bool TavrixAnalogBackupRestore::takeOverCallback() {
+    // A request made before the run may still be under way; its result
+    // belongs to whoever made it, not to the run's first field.
+    for (;;) {
+        if (auto previous = device->replaceCallbackWhenFree(arrivalCallback, kRetryIntervalMs)) {
+            savedCallback = *previous;
+            return true;
+        }
+        if (abandon.isSet()) return false;
+    }
 }
 
 unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
@@ -67,21 +80,25 @@ unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
 }
 
 bool TavrixAnalogBackupRestore::waitBeforeRetry() {
+    // A closed device refuses every post, and no later one would get through.
+    if (!device->isPortOpen()) return false;
     // Refused posts are tried again every 50 ms, but mostly the device is
     // only just finishing the callback that woke this thread: try again as
     // soon as it is free.
-    device->waitUntilFree(50);
+    device->waitUntilFree(kRetryIntervalMs);
     return !abandon.isSet();
 }
 
-void TavrixAnalogBackupRestore::postRead(uint8_t field) {
+bool TavrixAnalogBackupRestore::postRead(uint8_t field) {
     while (!device->postRead(field))
-        if (!waitBeforeRetry()) return;
+        if (!waitBeforeRetry()) return false;
+    return true;
 }
 
-void TavrixAnalogBackupRestore::postWrite(uint8_t field) {
+bool TavrixAnalogBackupRestore::postWrite(uint8_t field) {
     while (!device->postWrite(field))
-        if (!waitBeforeRetry()) return;
+        if (!waitBeforeRetry()) return false;
+    return true;
 }
 
 bool TavrixAnalogBackupRestore::transferField(uint8_t field, bool write) {
@@ -89,7 +106,7 @@ bool TavrixAnalogBackupRestore::transferField(uint8_t field, bool write) {
     attempts = 0;
     for (;;) {
         if (++attempts == 4 || abandon.isSet()) break;
-        write ? postWrite(field) : postRead(field);
+        if (!(write ? postWrite(field) : postRead(field))) break;
         arrivalEvent.wait();
         if (lastResult != 0) break;
     }

@@ -2,6 +2,7 @@
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/message_box.h"
@@ -50,8 +51,9 @@ void TavrixAnalogSerialDevice::readConfig(IniStorage* storage) {
 }
 
 void TavrixAnalogSerialDevice::setDemoMode(int on, const std::string& file) {
-    demoMode = on ? 1 : 0;
-    demoFileName = file;
+    std::lock_guard lock(demoRequestMutex_);
+    requestedDemoMode_ = on ? 1 : 0;
+    requestedDemoFileName_ = file;
 }
 
 platform::LineList* TavrixAnalogSerialDevice::getCommunicationsLog() { return &commLog; }
@@ -72,6 +74,11 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
 
 int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned long, int showErrors) {
     if (portOpen_) return 1;
+    {
+        std::lock_guard lock(demoRequestMutex_);
+        demoMode = requestedDemoMode_;
+        demoFileName = requestedDemoFileName_;
+    }
     std::string name = portName;
     if (!name.empty() && name[0] == '_') name.erase(0, 1);
     const char* port = name.c_str();
@@ -117,6 +124,7 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
         openedPath_ = path;
     }
     stopRequest.reset();
+    magnetReadRequest.reset();  // asked for while closed: nobody waits for it
     dataReadDone.reset();
     abortPauses.reset();
     workerEnded.reset();
@@ -130,12 +138,21 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
                                                   e.code().value()));
     }
     commMissing = 0;
-    portOpen_ = true;
+    {
+        std::lock_guard lock(postMutex_);
+        portOpen_ = true;
+    }
     return 1;
 }
 
 int TavrixAnalogSerialDevice::closePort() {
-    if (!portOpen_) return 1;
+    {
+        // From here on every post is refused; a request accepted before is
+        // served before the stop request, which the worker takes last.
+        std::lock_guard lock(postMutex_);
+        if (!portOpen_) return 1;
+        portOpen_ = false;
+    }
     stopRequest.set();
     if (!workerEnded.wait(1000)) {
         // The worker is inside an exchange or a pause: wake it so it ends now.
@@ -151,11 +168,13 @@ int TavrixAnalogSerialDevice::closePort() {
         openedPath_.clear();
     }
     releaseRequest();
-    portOpen_ = false;
     return 1;
 }
 
 bool TavrixAnalogSerialDevice::tryAcquire() {
+    // No worker serves a closed port, and a request left waiting would be
+    // served by the next open, long after its poster gave up.
+    if (!portOpen_) return false;
     // One atomic step: of several posters racing, exactly one wins.
     int expected = 0;
     return requestBusy.compare_exchange_strong(expected, 1);
@@ -174,7 +193,26 @@ bool TavrixAnalogSerialDevice::waitUntilFree(int timeoutMs) const {
     return freed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return requestBusy.load() == 0; });
 }
 
+std::optional<Callback> TavrixAnalogSerialDevice::replaceCallbackWhenFree(const Callback& callback, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    {
+        std::unique_lock lock(freeMutex_);
+        for (;;) {
+            if (!freed_.wait_until(lock, deadline, [this] { return requestBusy.load() == 0; })) return std::nullopt;
+            // Holding the busy flag keeps every poster out while the callback
+            // changes; a poster that came first is waited for again.
+            int expected = 0;
+            if (requestBusy.compare_exchange_strong(expected, 1)) break;
+        }
+    }
+    Callback previous = getInputDataCb();
+    uponDataArrival(&callback);
+    releaseRequest();
+    return previous;
+}
+
 int TavrixAnalogSerialDevice::postRead(uint8_t field) {
+    std::lock_guard lock(postMutex_);
     if (!tryAcquire()) return 0;
     requestField = field;
     readRequest.set();
@@ -182,6 +220,7 @@ int TavrixAnalogSerialDevice::postRead(uint8_t field) {
 }
 
 int TavrixAnalogSerialDevice::postWrite(uint8_t field) {
+    std::lock_guard lock(postMutex_);
     if (!tryAcquire()) return 0;
     requestField = field;
     writeRequest.set();
@@ -189,6 +228,7 @@ int TavrixAnalogSerialDevice::postWrite(uint8_t field) {
 }
 
 int TavrixAnalogSerialDevice::postBringOnline(int attempts) {
+    std::lock_guard lock(postMutex_);
     if (!tryAcquire()) return 0;
     bringOnlineAttempts = attempts == -1 ? 3 : attempts;
     bringOnlineRequest.set();
@@ -196,12 +236,14 @@ int TavrixAnalogSerialDevice::postBringOnline(int attempts) {
 }
 
 int TavrixAnalogSerialDevice::postCyclePower() {
+    std::lock_guard lock(postMutex_);
     if (!tryAcquire()) return 0;
     cyclePowerRequest.set();
     return 1;
 }
 
 int TavrixAnalogSerialDevice::postDownloadFirmware(const std::string& path) {
+    std::lock_guard lock(postMutex_);
     if (!tryAcquire()) return 0;
     firmwareFileName = path;
     burner.setPort(port_.get());

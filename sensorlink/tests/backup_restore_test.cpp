@@ -163,3 +163,67 @@ TEST_F(BackupRestoreTest, DestroyingARunningEngineWaitsForItsThread) {
     // The device's own callback is back and works.
     EXPECT_EQ(read(0x1A), 1);
 }
+
+TEST_F(BackupRestoreTest, ARequestInFlightAtTheStartKeepsItsResultAndShiftsNoField) {
+    for (uint8_t f : sensorlink::backupFieldSet()) model->setField(f, 0x100 * f);
+    struct Case {
+        const char* inFlight;
+        simulator::FaultSettings faults;
+        long result;
+    };
+    std::vector<Case> cases(2);
+    cases[0] = {"a slow read", {}, 1};
+    cases[0].faults.replyDelayMs = 200;
+    cases[0].faults.delayedFields = {0x19};
+    cases[1] = {"an unanswered read", {}, 0};
+    cases[1].faults.silentFields = {0x19};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inFlight);
+        model->setFaults(c.faults);
+        ASSERT_TRUE(device.waitUntilFree(5000));
+        ASSERT_EQ(device.postRead(0x19), 1);
+        ASSERT_TRUE(wire.waitForBlockedRead(5000)) << "the read is on the line";
+
+        TavrixAnalogBackupRestore engine(&device);
+        const std::string file = dir.file("sensor.bak");
+        EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file), 0);
+        EXPECT_EQ(TempDir::read(file), backupText([](uint8_t f) { return 0x100 * f; }));
+        ASSERT_TRUE(device.waitUntilFree(5000));
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(results, std::deque<long>{c.result}) << "the caller gets its own result and nothing of the run";
+        results.clear();
+    }
+}
+
+TEST_F(BackupRestoreTest, ALateSensorNeverGivesABackupOfShiftedValues) {
+    for (uint8_t f : sensorlink::backupFieldSet()) model->setField(f, 0x100 * f);
+    TavrixAnalogBackupRestore engine(&device);
+    for (int delayMs : {380, 550}) {
+        SCOPED_TRACE(delayMs);
+        simulator::FaultSettings late;
+        late.replyDelayMs = delayMs;
+        model->setFaults(late);
+        const std::string file = dir.file("late" + std::to_string(delayMs) + ".bak");
+        const int error = runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file);
+        if (error == 0) {
+            EXPECT_EQ(TempDir::read(file), backupText([](uint8_t f) { return 0x100 * f; }));
+        } else {
+            EXPECT_EQ(error, 3);
+            EXPECT_FALSE(std::filesystem::exists(file));
+        }
+    }
+}
+
+TEST_F(BackupRestoreTest, ARunOnAClosedDeviceEndsWithAFailure) {
+    device.closePort();
+    const std::string in = dir.write("in.bak", backupText([](uint8_t f) { return f; }));
+    struct Case {
+        int mode;
+        std::string file;
+        int error;
+    };
+    const Case cases[] = {{TavrixAnalogBackupRestore::kBackup, dir.file("out.bak"), 3},
+                          {TavrixAnalogBackupRestore::kRestore, in, 4}};
+    TavrixAnalogBackupRestore engine(&device);
+    for (const auto& c : cases) EXPECT_EQ(runToEnd(engine, c.mode, c.file), c.error) << c.mode;
+}

@@ -128,3 +128,35 @@ TEST_F(DeviceExchange, PredefinedCommandsAreRegisteredByReadConfig) {
     EXPECT_EQ(pdc->displayName(), "Read Magnet Position Now");
     EXPECT_EQ(device.getPDCs().size(), 3u);
 }
+
+TEST_F(DeviceExchange, CommandFieldsGetTheReplyTimeOfTheCatalogue) {
+    struct Case {
+        uint8_t field;
+        int32_t value;
+        long result;
+    };
+    // The EEPROM commands may take 2000 ms; an ordinary field only 250 ms.
+    // The ordinary field comes last, so that its late reply meets no later request.
+    const Case cases[] = {{0x42, 0x5A455751, 1}, {0x43, 0, 1}, {0x44, 0, 1}, {0x1E, 5, 0}};
+    for (const auto& c : cases) {
+        simulator::FaultSettings slow;
+        slow.replyDelayMs = 1000;
+        slow.delayedFields = {c.field};
+        model->setFaults(slow);
+        EXPECT_EQ(write(c.field, c.value), c.result) << int(c.field);
+        EXPECT_EQ(wire.timeouts().readTotalConstant, 250u) << "the default reply time is back after " << int(c.field);
+    }
+}
+
+TEST_F(DeviceExchange, ALateAcknowledgementOfBringingOnlineIsNotTakenForTheNextAnswer) {
+    // Each programming-mode request is acknowledged after its 100 ms, so the
+    // sequence goes on and the last acknowledgement is still to come when it
+    // has succeeded.
+    simulator::FaultSettings late;
+    late.replyDelayMs = 150;
+    late.refusedFields = {0x41};
+    model->setFaults(late);
+    ASSERT_EQ(run([&] { return device.postBringOnline(1); }), 1);
+    EXPECT_EQ(write(0x41, 0x5A455751), 0);
+    EXPECT_EQ(device.lastVerdict(), ReplyVerdict::Refused);
+}

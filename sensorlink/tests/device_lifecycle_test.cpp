@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "basekit/runtime_class.h"
@@ -246,4 +249,124 @@ TEST_F(DeviceLifecycle, DemonstrationModeWithoutItsFileFailsToOpen) {
     EXPECT_EQ(device.openPort("COM0", 4800, 1), 0);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Unable to open TavrixAnalogSerialDevice demo file '/nonexistent/demo.txt'. Error = 2");
+}
+
+TEST_F(DeviceLifecycle, PostsToADeviceWithoutAnOpenPortAreRefusedAndNeverServedLater) {
+    const std::vector<std::function<int()>> posts{
+        [&] { return device.postRead(0x19); },         [&] { return device.postWrite(0x1E); },
+        [&] { return device.postBringOnline(1); },     [&] { return device.postCyclePower(); },
+        [&] { return device.postDownloadFirmware("firmware.txt"); },
+    };
+    for (const auto& post : posts) EXPECT_EQ(post(), 0) << "never opened";
+    open();
+    device.closePort();
+    for (const auto& post : posts) EXPECT_EQ(post(), 0) << "closed";
+
+    open();
+    EXPECT_EQ(run([&] { return device.postCyclePower(); }), 1);
+    EXPECT_TRUE(wire.writes().empty()) << "a refused request is never served by a later open";
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(results.empty());
+}
+
+namespace {
+// A line whose every write stops after `through` bytes and returns `error`
+// (0: a write time-out, which reports no error code); nothing ever answers.
+class BrokenWriteLine : public platform::SerialLine {
+public:
+    BrokenWriteLine(std::size_t through, int error) : through_(through), error_(error) {}
+    int applySettings(const platform::LineSettings&) override { return 0; }
+    int setBufferSizes(std::size_t, std::size_t) override { return 0; }
+    int setTimeouts(const platform::CommTimeouts&) override { return 0; }
+    int purge() override { return 0; }
+    int setRts(bool) override { return 0; }
+    int write(const uint8_t*, std::size_t n, std::size_t& written) override {
+        written = std::min(n, through_);
+        return error_;
+    }
+    int read(uint8_t*, std::size_t, std::size_t& received) override {
+        received = 0;
+        return 0;
+    }
+    void cancel() override {}
+    std::string devicePath() const override { return "broken write line"; }
+
+private:
+    const std::size_t through_;
+    const int error_;
+};
+}  // namespace
+
+TEST_F(DeviceLifecycle, AWriteThatFailsPartWayIsALostLinkAndAShortWriteIsNot) {
+    constexpr unsigned kBrokenCom = 11;
+    struct Case {
+        int error;
+        std::string logged;
+        int missing;
+    };
+    const Case cases[] = {
+        {EIO, "Error in WriteFile. Error = 5", 1},
+        {0, "Incorrect byte count in WriteFile. Buffer Size = 3, Wrote = 1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        std::atomic<int> lostLinkPosts{0};
+        platform::installMainWindowPoster([&](unsigned m, uintptr_t, intptr_t) {
+            if (m == lostLinkMessage) ++lostLinkPosts;
+        });
+        platform::registerInProcessPort(kBrokenCom, [error = c.error](int&) -> std::unique_ptr<platform::SerialLine> {
+            return std::make_unique<BrokenWriteLine>(1, error);
+        });
+        ASSERT_EQ(device.openPort("COM11", 4800, 0), 1);
+        device.getCommunicationsLog()->clear();
+        EXPECT_EQ(read(0x1A), 0);
+        EXPECT_EQ(logLines(), (std::vector<std::string>{c.logged, "RX: "}));
+        EXPECT_EQ(device.isCommMissing(), c.missing);
+        EXPECT_EQ(lostLinkPosts.load(), c.missing);
+        device.closePort();
+        platform::unregisterInProcessPort(kBrokenCom);
+        platform::installMainWindowPoster({});
+    }
+}
+
+namespace {
+// Whether this process holds `path` open.
+bool heldOpen(const std::string& path) {
+    const auto target = std::filesystem::canonical(path);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored))
+        if (std::filesystem::read_symlink(entry.path(), ignored) == target) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(DeviceLifecycle, DemonstrationModeChangesOnlyAtTheNextOpen) {
+    TempDir dir;
+    const std::string file = dir.write("demo.txt", "19:0001E240\r\n");
+    model->setField(0x19, 778899);
+
+    // Opened on the line: a switch to the file waits for the next open.
+    open();
+    bringOnlineAndRelease();
+    device.setDemoMode(1, file);
+    ASSERT_EQ(read(0x19), 1);
+    EXPECT_EQ(device.getDataElement(0x19), 778899);
+    EXPECT_EQ(wire.writes(), (std::vector<Bytes>{{0x52, 0x19, 0x0D}}));
+    device.closePort();
+    ASSERT_EQ(device.openPort("COM0", 4800, 0), 1);
+    ASSERT_EQ(read(0x19), 1);
+    EXPECT_EQ(device.getDataElement(0x19), 123456);
+
+    // Opened on the file: a switch to the line waits as well, and closing
+    // closes the file that was opened.
+    device.setDemoMode(0, "");
+    device.putDataElement(0x19, 0);
+    ASSERT_EQ(read(0x19), 1);
+    EXPECT_EQ(device.getDataElement(0x19), 123456);
+    device.closePort();
+    EXPECT_FALSE(heldOpen(file));
+    open();
+    ASSERT_EQ(run([&] { return device.postBringOnline(-1); }), 1);
+    EXPECT_FALSE(heldOpen(file));
+    EXPECT_EQ(countFrames(wire.writes(), kProgFrame), 1);
 }

@@ -85,7 +85,11 @@ long SensorSession::run(const std::function<int()>& post, std::chrono::milliseco
                         const std::function<void()>& tick) {
     // A post made just as the last result's callback returns may be refused
     // for a moment: it is made again as soon as the device is free.
-    while (post() != 1) device_->waitUntilFree(kRetryIntervalMs);
+    while (post() != 1) {
+        // A device without an open port refuses every post.
+        if (!device_->isPortOpen()) return 0;
+        device_->waitUntilFree(kRetryIntervalMs);
+    }
     if (tick) {
         while (!resultArrived_.wait(static_cast<int>(slice.count()))) tick();
     } else {

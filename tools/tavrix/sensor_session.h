@@ -77,7 +77,7 @@ private:
     OpenResult open(const std::string& port);
     // Posts until the device accepts (as soon as it is free, at the latest
     // every 50 ms), then waits for the result, calling `tick` every `slice`
-    // meanwhile if one is given.
+    // meanwhile if one is given. 0 at once when the port is not open.
     long run(const std::function<int()>& post, std::chrono::milliseconds slice = {},
              const std::function<void()>& tick = {});
     ExchangeResult outcome(bool ok, uint8_t field) const;

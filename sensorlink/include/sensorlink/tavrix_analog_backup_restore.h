@@ -38,13 +38,20 @@ public:
     int getFailedField() const { return failedField.load(); }
 
 private:
+    static constexpr int kRetryIntervalMs = 50;  // between refused posts
+
     void OnDataArrival(long result);
     void threadProc();
     void backup();
     void restore();
+    // Installs arrivalCallback once the device is free and keeps the one it
+    // replaces; false when the object is going away first.
+    bool takeOverCallback();
     bool transferField(uint8_t field, bool write);
-    void postRead(uint8_t field);
-    void postWrite(uint8_t field);
+    // Post until the device accepts; false when it is closed or the object
+    // is going away.
+    bool postRead(uint8_t field);
+    bool postWrite(uint8_t field);
     int flushToFile();
     int fillFromFile();
     unsigned char indexToCommand() const;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,8 +47,13 @@ public:
     int openPort(const std::string& portName, unsigned long baudRate) override;
     virtual int openPort(const std::string& portName, unsigned long baudRate, int showErrors);
 
+    // Chooses demonstration mode (and its file) for the next openPort; an
+    // open device keeps the mode it was opened with until closePort.
     void setDemoMode(int on, const std::string& file);
 
+    // Each post returns 1 when the request was accepted, 0 when a request is
+    // still pending or the port is not open (a refused request is never
+    // served, not even by a later openPort).
     int postRead(uint8_t field);
     int postWrite(uint8_t field);
     int postBringOnline(int attempts);
@@ -59,6 +65,11 @@ public:
     // its post refused for a moment: it waits here and posts again as soon as
     // the device is free, instead of after a fixed pause.
     bool waitUntilFree(int timeoutMs) const;
+    // Installs `callback` as soon as no request is pending or running, before
+    // any other post can be accepted, and returns the callback it replaced;
+    // nothing when the device was still busy after `timeoutMs`. The result of
+    // a request made before the change never reaches `callback`.
+    std::optional<Callback> replaceCallbackWhenFree(const Callback& callback, int timeoutMs);
 
     void putDataElement(uint8_t field, int value);
     int getDataElement(uint8_t field) const;
@@ -84,6 +95,8 @@ private:
     enum Request { kMagnetRead, kBringOnline, kRead, kWrite, kCyclePower, kDownloadFirmware, kStop, kRequestCount };
 
     void createPDCs();
+    // Takes the busy flag for a new request; false while one is pending or
+    // the port is not open. Caller holds postMutex_.
     bool tryAcquire();
     // Clears requestBusy and wakes waitUntilFree.
     void releaseRequest();
@@ -99,6 +112,9 @@ private:
     int downloadFirmware();
     bool demoRead(uint8_t field);
     bool demoWrite(uint8_t field);
+    // After an exchange without a valid reply: reads and discards until the
+    // line is quiet, so that a late reply is never taken for a later request.
+    void letLineSettle();
     void serialWrite(const uint8_t* bytes, std::size_t n);
     std::size_t serialRead(uint8_t* buffer, std::size_t n);
     void setRts(bool high);
@@ -121,10 +137,13 @@ private:
     platform::Event workerEnded{true};
     platform::Event abortPauses{true};
     std::atomic<int> requestBusy{0};
+    // Orders posts against closePort: once closing has begun no post is
+    // accepted, so every accepted request is served before the worker ends.
+    std::mutex postMutex_;
     mutable std::mutex freeMutex_;  // orders releaseRequest against waitUntilFree
     mutable std::condition_variable freed_;
     std::atomic<int> dataStreamOn{0};
-    std::atomic<int> demoMode{0};
+    std::atomic<int> demoMode{0};  // the mode the device was opened with
     std::atomic<uint8_t> requestField{0};
     platform::LineList commLog;
     std::atomic<int> bringOnlineAttempts{3};
@@ -133,6 +152,9 @@ private:
     std::atomic<double> magnetPos2{0.0};
     sensorlink::DemoFile demoFile;
     std::string demoFileName;
+    std::mutex demoRequestMutex_;  // guards the mode and file chosen for the next open
+    int requestedDemoMode_ = 0;
+    std::string requestedDemoFileName_;
     std::string firmwareFileName;
     FirmwareBurner burner;
     std::atomic<int> commMissing{0};

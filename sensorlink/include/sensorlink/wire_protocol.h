@@ -23,6 +23,9 @@ constexpr uint32_t kDefaultTimeoutMs = 250;
 constexpr uint32_t kBringOnlineTimeoutMs = 100;
 constexpr uint32_t kEepromTimeoutMs = 2000;
 constexpr uint32_t kFirmwareTimeoutMs = 4000;
+// The longest the worker discards bytes after an exchange without a valid
+// reply, waiting for the line to go quiet.
+constexpr uint32_t kLineSettleLimitMs = 2000;
 
 std::array<uint8_t, 3> getRequest(uint8_t field);
 std::array<uint8_t, 7> setRequest(uint8_t field, int32_t value);
