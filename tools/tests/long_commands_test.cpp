@@ -118,6 +118,21 @@ TEST_F(LongCommands, ARefusedFieldStopsTheRestoreNamingItAndNothingIsStored) {
     EXPECT_EQ(model->field(0x01), startBefore) << "written, but never stored";
 }
 
+TEST_F(LongCommands, AFieldToKeepThatCannotBeReadStopsTheRestoreBeforeAnyWrite) {
+    model->setFaults([] {
+        simulator::FaultSettings f;
+        f.refusedFields = {0x1C};
+        return f;
+    }());
+    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {0x1A, 0x1C, 0x1D}, out, err, progress,
+                         kNoInterrupt),
+              kExitExchangeFailed);
+    EXPECT_EQ(err.str(), "tavrix: reading field 0x1C (Cycle Time) failed: refused\n"
+                         "tavrix: restore stopped before any field was written\n");
+    EXPECT_EQ(fieldsSet(), std::vector<uint8_t>{});
+    EXPECT_EQ(model->eepromSaves(), 0);
+}
+
 TEST_F(LongCommands, AnInterruptedRestoreStoresWhatItWrote) {
     const int32_t offsetBefore = model->field(0x1E);
     const auto interrupt = interruptWhen([&] { return fieldsSet().size() >= 5; });

@@ -1,0 +1,65 @@
+// Fuzz target: the firmware image read from hexadecimal text. The image never
+// exceeds the largest one allowed, and printed back as hexadecimal text and
+// read again it gives the same image. An input that starts with '~' is the
+// text after it repeated past the largest image, so that the bound is met.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sensorlink/firmware_burner.h"
+
+namespace {
+
+using sensorlink::kMaxFirmwareImage;
+
+void require(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+std::string textOf(const uint8_t* data, std::size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    if (size < 2 || data[0] != '~') return text;
+    const std::string unit = text.substr(1);
+    text = unit;
+    while (text.size() <= 2 * kMaxFirmwareImage + 2) text += text;
+    return text;
+}
+
+// Two digits per byte, with one of the separators the format allows.
+std::string printed(const std::vector<uint8_t>& image, const char* separator) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::string_view gap(separator);
+    std::string text(image.size() * (2 + gap.size()), ' ');
+    std::size_t at = 0;
+    for (const uint8_t byte : image) {
+        text[at++] = kDigits[byte >> 4];
+        text[at++] = kDigits[byte & 0xF];
+        at = gap.copy(text.data() + at, gap.size()) + at;
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string text = textOf(data, size);
+    bool tooLarge = false;
+    const std::vector<uint8_t> image = sensorlink::parseFirmwareText(text, tooLarge);
+    require(image.size() <= kMaxFirmwareImage);
+    require(!tooLarge || image.size() == kMaxFirmwareImage);
+    require(image.size() <= text.size());
+
+    const char* const separators[] = {"", " ", "\r\n", "\t"};
+    const std::string again = printed(image, separators[size % 4]);
+    bool againTooLarge = true;
+    require(sensorlink::parseFirmwareText(again, againTooLarge) == image);
+    require(!againTooLarge);
+    if (image.size() == kMaxFirmwareImage) {
+        // One byte more is one too many.
+        require(sensorlink::parseFirmwareText(again + "00", againTooLarge) == image);
+        require(againTooLarge);
+    }
+    return 0;
+}
