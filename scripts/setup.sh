@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the programs need.
+# Installs the Debian packages that the build, the tests and the programs need;
+# `scripts/setup.sh fuzz` also installs what the fuzz build needs (clang and
+# its libFuzzer runtime, which Debian ships apart from the compiler).
 # Idempotent: quiet and quick when everything is already there.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libudev-dev
           xvfb xauth)
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

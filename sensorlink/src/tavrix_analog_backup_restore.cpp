@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "devkit/platform_services.h"
 #include "platform/atomic_file.h"
 #include "platform/whole_file.h"
+#include "sensorlink/backup_file_reading.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
@@ -161,19 +161,7 @@ int TavrixAnalogBackupRestore::fillFromFile() {
     // of the wrong kind.
     std::string content;
     if (platform::readWholeFile(fileName, kMaxFileBytes, content) != 0) return kSystemError;
-    std::istringstream lines(content);
-    std::string line;
-    auto nextLine = [&]() -> bool {
-        if (!std::getline(lines, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-    };
-    if (!nextLine() || line != kHeader) return kNotABackupFile;
-    while (nextLine()) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) return kNotABackupFile;
-        const uint8_t field = static_cast<uint8_t>(Platform::hexToInt(line.substr(0, colon)) & 0xFF);
-        device->putDataElement(field, static_cast<int32_t>(Platform::hexToInt(line.substr(colon + 1))));
-    }
-    return kNoError;
+    const bool read = sensorlink::readBackupText(
+        content, [this](uint8_t field, int32_t value) { device->putDataElement(field, value); });
+    return read ? kNoError : kNotABackupFile;
 }

@@ -1,64 +1,109 @@
 #include "backup_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
 #include "platform/whole_file.h"
+#include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 
 namespace tavrix {
 namespace {
 
-constexpr std::size_t kMaxHexDigits = 8;
+constexpr std::size_t kLineLength = 11;  // "FF:VVVVVVVV"
 
-// Blanks, 1 to 8 hexadecimal digits, blanks.
-bool isHexNumber(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = text.find_last_not_of(" \t");
-    const std::string digits = text.substr(first, last - first + 1);
-    return digits.size() <= kMaxHexDigits && digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
-std::string excerpt(const std::string& line) {
+// The number written by the hexadecimal digits of `text`, or nothing when
+// another character is among them.
+std::optional<uint32_t> hexNumber(std::string_view text) {
+    uint32_t value = 0;
+    for (const char c : text) {
+        const int digit = hexDigit(c);
+        if (digit < 0) return std::nullopt;
+        value = value << 4 | static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+// The start of a line as a message may show it: quoted, printable ASCII only,
+// other bytes (and the backslash) written as escapes.
+std::string shown(std::string_view line) {
     constexpr std::size_t kShown = 40;
-    return "'" + (line.size() > kShown ? line.substr(0, kShown) + "..." : line) + "'";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "'";
+    for (const char c : line.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            text += "\\\\";
+        else if (byte >= 0x20 && byte < 0x7F)
+            text += c;
+        else
+            text += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return text + (line.size() > kShown ? "'..." : "'");
 }
+
+BackupFileCheck refused(std::string reason) { return {BackupFileCheck::NotABackup, std::move(reason), {}, {}}; }
 
 }  // namespace
 
+BackupFileCheck checkBackupText(const std::string& text) {
+    const std::string_view all(text);
+    const std::string header = TavrixAnalogBackupRestore::kHeader;
+    if (all.empty()) return refused("it is empty");
+    BackupFileCheck check;
+    std::size_t start = 0;
+    for (int number = 1; start < all.size(); ++number) {
+        const std::size_t end = all.find('\n', start);
+        std::string_view line = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? all.size() : end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (number == 1) {
+            if (line != header) return refused("its first line " + shown(line) + " is not " + header);
+            continue;
+        }
+        const std::string where = "line " + std::to_string(number) + " ";
+        if (line.empty()) return refused(where + "is empty");
+        const auto field = line.size() == kLineLength && line[2] == ':' ? hexNumber(line.substr(0, 2)) : std::nullopt;
+        const auto value = field ? hexNumber(line.substr(3)) : std::nullopt;
+        if (!value)
+            return refused(where + shown(line) +
+                           " is not FF:VVVVVVVV (two hexadecimal digits, a colon, eight hexadecimal digits)");
+        check.values[static_cast<uint8_t>(*field)] = static_cast<int32_t>(*value);
+    }
+    for (const uint8_t field : sensorlink::backupFieldSet())
+        if (!check.values.contains(field)) check.missing.push_back(field);
+    return check;
+}
+
 BackupFileCheck checkBackupFile(const std::string& path) {
     std::string text;
-    if (const int error = platform::readWholeFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, text)) return {BackupFileCheck::Unreadable, std::strerror(error)};
-    std::istringstream lines(text);
-    std::string line;
-    // Lines end with CR LF; a line end of LF alone is read the same way.
-    auto next = [&] {
-        if (!std::getline(lines, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-    };
-    const std::string header = TavrixAnalogBackupRestore::kHeader;
-    if (!next()) return {BackupFileCheck::NotABackup, "it is empty"};
-    if (line != header) return {BackupFileCheck::NotABackup, "its first line is not " + header};
-    for (int number = 2; next(); ++number) {
-        const auto colon = line.find(':');
-        const std::string where = "line " + std::to_string(number) + " " + excerpt(line);
-        if (colon == std::string::npos) return {BackupFileCheck::NotABackup, where + " has no colon"};
-        if (!isHexNumber(line.substr(0, colon)) || !isHexNumber(line.substr(colon + 1)))
-            return {BackupFileCheck::NotABackup, where + " is not FIELD:VALUE in hexadecimal"};
-    }
-    return {};
+    if (const int error = platform::readWholeFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, text))
+        return {BackupFileCheck::Unreadable, std::strerror(error), {}, {}};
+    return checkBackupText(text);
 }
 
 std::optional<std::string> backupPathProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_directory(path, ec)) return std::string("it is a folder");
+    // A file without any write permission is one someone meant to keep as it
+    // is (the permission bits count, not only access(), which lets root pass).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return std::string("it is read-only");
+        if (::access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
+    }
     const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
     if (::access(folder.c_str(), W_OK) != 0) return std::string(std::strerror(errno)) + " (folder " + folder.string() + ")";
     return std::nullopt;

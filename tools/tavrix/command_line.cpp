@@ -61,7 +61,7 @@ public:
 
     std::vector<std::string> words;
     std::optional<std::string> port, demo, log, attempts;
-    bool noOnline = false, verbose = false, inches = false, help = false, version = false;
+    bool noOnline = false, verbose = false, inches = false, partial = false, help = false, version = false;
 
 private:
     std::optional<std::string> option(const std::string& name, const std::optional<std::string>& inlineValue,
@@ -87,6 +87,7 @@ private:
         } flags[] = {{"--no-online", nullptr, &noOnline},
                      {"--verbose", "-v", &verbose},
                      {"--inches", nullptr, &inches},
+                     {"--partial", nullptr, &partial},
                      {"--help", "-h", &help},
                      {"--version", nullptr, &version}};
         for (const auto& flag : flags) {
@@ -200,9 +201,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     }
     if (s.noOnline && options.command == Command::Online) return UsageError{"--no-online cannot go with the online command"};
     if (s.inches && options.command != Command::Info) return UsageError{"--inches applies only to the info command"};
+    if (s.partial && options.command != Command::Restore)
+        return UsageError{"--partial applies only to the restore command"};
     options.bringOnline = !s.noOnline;
     options.verbose = s.verbose;
     options.inches = s.inches;
+    options.partial = s.partial;
     if (s.log) options.logFile = *s.log;
 
     if (options.command == Command::Firmware && s.demo)
@@ -231,8 +235,11 @@ Commands:
   fields                    list the field catalogue (needs no sensor)
   backup FILE               read the 27 parameter fields into the backup file FILE
                             (replaced only once all fields were read)
-  restore FILE              write the fields of the backup file FILE to the sensor,
-                            then store them in its EEPROM user space
+  restore FILE [--partial]  write the fields of the backup file FILE to the sensor,
+                            then store them in its EEPROM user space; FILE must
+                            hold every one of the 27 fields, one FF:VVVVVVVV line
+                            each (--partial: the fields it lacks are read from
+                            the sensor first and written back unchanged)
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
                             of FILE (hexadecimal byte values); the file is checked
@@ -247,6 +254,8 @@ Options:
   --attempts N              bring-online attempts (1 to 99, default 3)
   --no-online               do not bring the sensor online and release it first
   --inches                  info: show lengths in inches
+  --partial                 restore: accept a FILE that lacks fields of the backup
+                            set and keep the sensor's values of those fields
   -v, --verbose             show the device opened and every log line on stderr
   -h, --help                show this help
   --version                 show the version
@@ -272,7 +281,8 @@ Exit status:
        field that backup cannot read or restore cannot write, and a firmware
        download the bootloader did not accept)
   2    usage error or bad input: also a log file or backup FILE that cannot be
-       written, a restore FILE that cannot be read or is not a backup file, and
+       written, a restore FILE that cannot be read, is not a backup file or
+       lacks fields of the backup set (without --partial), and
        a firmware FILE that cannot be read or holds no whole frames of at most
        262144 bytes in all (nothing is sent to the sensor then)
   3    the port or the demonstration file cannot be opened

@@ -26,6 +26,7 @@ struct Options {
     bool bringOnline = true;  // false with --no-online
     bool verbose = false;
     bool inches = false;
+    bool partial = false;  // restore: the fields the file lacks keep the sensor's values
     std::vector<uint8_t> readFields;  // read, in argument order
     std::vector<FieldWrite> writes;   // write, in argument order
     std::string file;                 // backup, restore and firmware: the file to write or read

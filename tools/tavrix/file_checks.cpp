@@ -1,7 +1,9 @@
 #include "file_checks.h"
 
+#include "argument_values.h"
 #include "backup_file.h"
 #include "firmware_file.h"
+#include "sensorlink/field_catalogue.h"
 
 namespace tavrix {
 namespace {
@@ -14,18 +16,26 @@ ExitCode checkBackupTarget(const Options& options, std::ostream& err) {
     return kExitSuccess;
 }
 
-ExitCode checkRestoreSource(const Options& options, std::ostream& err) {
+// A restore writes every field of the backup set: one the file lacks would
+// go out with whatever the tool's field table holds. Only with --partial are
+// such fields read from the sensor first, so that they go back unchanged.
+CommandFileCheck checkRestoreSource(const Options& options, std::ostream& err) {
     const BackupFileCheck check = checkBackupFile(options.file);
     switch (check.result) {
-        case BackupFileCheck::Usable: return kExitSuccess;
+        case BackupFileCheck::Usable: break;
         case BackupFileCheck::Unreadable:
             err << "tavrix: cannot read backup file " << options.file << ": " << check.reason << "\n";
-            return kExitUsage;
+            return {kExitUsage, {}};
         case BackupFileCheck::NotABackup:
             err << "tavrix: " << options.file << " is not a backup file: " << check.reason << "\n";
-            return kExitUsage;
+            return {kExitUsage, {}};
     }
-    return kExitUsage;
+    if (check.missing.empty() || options.partial) return {kExitSuccess, check.missing};
+    err << "tavrix: " << options.file << " lacks " << check.missing.size() << " of the "
+        << sensorlink::backupFieldSet().size() << " fields of a backup:";
+    for (std::size_t i = 0; i < check.missing.size(); ++i) err << (i ? ", " : " ") << describeField(check.missing[i]);
+    err << "; nothing was sent (restore with --partial to keep the sensor's values of these fields)\n";
+    return {kExitUsage, {}};
 }
 
 ExitCode checkFirmwareImage(const Options& options, std::ostream& err) {
@@ -48,12 +58,12 @@ ExitCode checkFirmwareImage(const Options& options, std::ostream& err) {
 
 }  // namespace
 
-ExitCode checkCommandFile(const Options& options, std::ostream& err) {
+CommandFileCheck checkCommandFile(const Options& options, std::ostream& err) {
     switch (options.command) {
-        case Command::Backup: return checkBackupTarget(options, err);
+        case Command::Backup: return {checkBackupTarget(options, err), {}};
         case Command::Restore: return checkRestoreSource(options, err);
-        case Command::Firmware: return checkFirmwareImage(options, err);
-        default: return kExitSuccess;
+        case Command::Firmware: return {checkFirmwareImage(options, err), {}};
+        default: return {};
     }
 }
 

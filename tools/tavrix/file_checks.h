@@ -2,14 +2,22 @@
 // The files of backup, restore and firmware, checked before the sensor is
 // touched: a file that cannot be used is bad input (exit code 2), reported
 // with the reason, and nothing is sent.
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "command_line.h"
 #include "exit_codes.h"
 
 namespace tavrix {
 
-// kExitSuccess when the command's file is usable (or it has none).
-ExitCode checkCommandFile(const Options& options, std::ostream& err);
+struct CommandFileCheck {
+    ExitCode code = kExitSuccess;  // kExitSuccess when the command's file is usable (or it has none)
+    // restore --partial: the fields of the backup set that the file lacks,
+    // to be read from the sensor before the restore writes them back.
+    std::vector<uint8_t> fieldsToKeep;
+};
+
+CommandFileCheck checkCommandFile(const Options& options, std::ostream& err);
 
 }  // namespace tavrix

@@ -60,7 +60,8 @@ ExitCode establish(SensorSession& session, const Options& options, std::ostream&
 
 ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
-    if (const ExitCode checked = checkCommandFile(options, err); checked != kExitSuccess) return checked;
+    const CommandFileCheck checked = checkCommandFile(options, err);
+    if (checked.code != kExitSuccess) return checked.code;
     if (const ExitCode opened = open(session, options, err); opened != kExitSuccess) return opened;
     if (options.command == Command::Online || options.bringOnline) {
         if (const ExitCode established = establish(session, options, err); established != kExitSuccess)
@@ -84,7 +85,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         }
         case Command::Restore: {
             InterruptWatch watch;
-            return runRestore(session, options.file, out, err, progress, watch.waiter());
+            return runRestore(session, options.file, checked.fieldsToKeep, out, err, progress, watch.waiter());
         }
         default: return kExitUsage;
     }

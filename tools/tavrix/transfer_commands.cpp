@@ -76,8 +76,22 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
     return kExitSuccess;
 }
 
-ExitCode runRestore(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
-                    ProgressBar& progress, const InterruptWait& interrupted) {
+ExitCode runRestore(SensorSession& session, const std::string& file, const std::vector<uint8_t>& keepFromSensor,
+                    std::ostream& out, std::ostream& err, ProgressBar& progress, const InterruptWait& interrupted) {
+    // The engine writes the field table's value of every field the file
+    // lacks: a read puts the sensor's own value there.
+    for (const uint8_t field : keepFromSensor) {
+        const ExchangeResult read = session.read(field);
+        if (!read.ok) {
+            reportExchangeFailure(err, "reading", field, read.failure);
+            err << "tavrix: restore stopped before any field was written\n";
+            return kExitExchangeFailed;
+        }
+        if (interrupted(std::chrono::milliseconds(0))) {
+            err << "tavrix: restore interrupted before any field was written\n";
+            return kExitInterrupted;
+        }
+    }
     Engine engine(&session.device());
     const auto cancelled = runEngine(engine, Engine::kRestore, file, "restore", progress, interrupted);
     if (!cancelled) return cannotStart(err);
@@ -103,7 +117,10 @@ ExitCode runRestore(SensorSession& session, const std::string& file, std::ostrea
                "space; the others were not written\n";
         return kExitInterrupted;
     }
-    out << "restore: " << engine.getMaxSteps() << " fields written and stored in the EEPROM user space\n";
+    out << "restore: " << engine.getMaxSteps() << " fields written and stored in the EEPROM user space";
+    if (!keepFromSensor.empty())
+        out << " (" << keepFromSensor.size() << " of them, missing from " << file << ", with the sensor's own values)";
+    out << "\n";
     return kExitSuccess;
 }
 

@@ -2,8 +2,10 @@
 // backup and restore: the sensor's 27 parameter fields copied to or from a
 // backup file by the backup and restore engine, with the engine's steps on a
 // progress bar and a clean end when the user interrupts.
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "exit_codes.h"
 #include "interrupt_watch.h"
@@ -16,8 +18,10 @@ namespace tavrix {
 ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
                    ProgressBar& progress, const InterruptWait& interrupted);
 // Writes the fields of `file` to the sensor, then stores them in its EEPROM
-// user space.
-ExitCode runRestore(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
-                    ProgressBar& progress, const InterruptWait& interrupted);
+// user space. The fields of `keepFromSensor` (those the file lacks) are read
+// from the sensor first, so that they are written back unchanged; if one
+// cannot be read, nothing is written.
+ExitCode runRestore(SensorSession& session, const std::string& file, const std::vector<uint8_t>& keepFromSensor,
+                    std::ostream& out, std::ostream& err, ProgressBar& progress, const InterruptWait& interrupted);
 
 }  // namespace tavrix

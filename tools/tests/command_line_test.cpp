@@ -78,6 +78,11 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
          with(make(Command::Backup, "COM2"), [](Options& o) { o.file = "sensor.bak"; })},
         {"restore into a demonstration file", {"--demo", "demo.txt", "restore", "saved.bak"}, {},
          with(make(Command::Restore, "", "demo.txt"), [](Options& o) { o.file = "saved.bak"; })},
+        {"restore keeping the sensor's values of missing fields", {"--port", "COM2", "restore", "cut.bak", "--partial"}, {},
+         with(make(Command::Restore, "COM2"), [](Options& o) {
+             o.file = "cut.bak";
+             o.partial = true;
+         })},
         {"firmware without bringing online", {"firmware", "--no-online", "image.hex", "--port", "COM3"}, {},
          with(make(Command::Firmware, "COM3"), [](Options& o) {
              o.file = "image.hex";
@@ -99,6 +104,7 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->bringOnline, c.expected.bringOnline);
         EXPECT_EQ(options->verbose, c.expected.verbose);
         EXPECT_EQ(options->inches, c.expected.inches);
+        EXPECT_EQ(options->partial, c.expected.partial);
         EXPECT_EQ(options->readFields, c.expected.readFields);
         EXPECT_EQ(options->writes, c.expected.writes);
         EXPECT_EQ(options->file, c.expected.file);
@@ -142,6 +148,8 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "--attempts", "three", "online"}, {}, "not 'three'"},
         {{"--port", "COM1", "--no-online", "online"}, {}, "--no-online cannot go with the online command"},
         {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info command"},
+        {{"--port", "COM1", "--partial", "backup", "sensor.bak"}, {}, "--partial applies only to the restore command"},
+        {{"--port", "COM1", "restore", "--partial=yes", "cut.bak"}, {}, "--partial takes no value"},
         {{"--port"}, {}, "--port needs a value"},
         {{"--port=", "online"}, {}, "--port needs a value"},
         {{"--verbose=yes", "--port", "COM1", "online"}, {}, "--verbose takes no value"},

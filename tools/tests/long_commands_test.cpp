@@ -90,7 +90,7 @@ protected:
 
 TEST_F(LongCommands, RestoredFieldsAreStoredAndSurviveAPowerCycle) {
     const std::string file = dir.write("in.bak", backupText());
-    ASSERT_EQ(runRestore(*session, file, out, err, progress, kNoInterrupt), kExitSuccess) << err.str();
+    ASSERT_EQ(runRestore(*session, file, {}, out, err, progress, kNoInterrupt), kExitSuccess) << err.str();
     EXPECT_EQ(out.str(), "restore: 27 fields written and stored in the EEPROM user space\n");
     EXPECT_EQ(err.str().rfind("\rrestore [", 0), 0u) << err.str();
     EXPECT_TRUE(err.str().ends_with("] 27/27 fields\n")) << err.str();
@@ -106,7 +106,7 @@ TEST_F(LongCommands, ARefusedFieldStopsTheRestoreNamingItAndNothingIsStored) {
         f.refusedFields = {0x03};
         return f;
     }());
-    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), out, err, progress, kNoInterrupt),
+    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {}, out, err, progress, kNoInterrupt),
               kExitExchangeFailed);
     EXPECT_NE(err.str().find("tavrix: writing field 0x03 (Scaling - Chan 1) failed: refused\n"), std::string::npos)
         << err.str();
@@ -118,10 +118,25 @@ TEST_F(LongCommands, ARefusedFieldStopsTheRestoreNamingItAndNothingIsStored) {
     EXPECT_EQ(model->field(0x01), startBefore) << "written, but never stored";
 }
 
+TEST_F(LongCommands, AFieldToKeepThatCannotBeReadStopsTheRestoreBeforeAnyWrite) {
+    model->setFaults([] {
+        simulator::FaultSettings f;
+        f.refusedFields = {0x1C};
+        return f;
+    }());
+    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {0x1A, 0x1C, 0x1D}, out, err, progress,
+                         kNoInterrupt),
+              kExitExchangeFailed);
+    EXPECT_EQ(err.str(), "tavrix: reading field 0x1C (Cycle Time) failed: refused\n"
+                         "tavrix: restore stopped before any field was written\n");
+    EXPECT_EQ(fieldsSet(), std::vector<uint8_t>{});
+    EXPECT_EQ(model->eepromSaves(), 0);
+}
+
 TEST_F(LongCommands, AnInterruptedRestoreStoresWhatItWrote) {
     const int32_t offsetBefore = model->field(0x1E);
     const auto interrupt = interruptWhen([&] { return fieldsSet().size() >= 5; });
-    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), out, err, progress, interrupt),
+    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {}, out, err, progress, interrupt),
               kExitInterrupted);
     EXPECT_NE(err.str().find("tavrix: restore interrupted"), std::string::npos) << err.str();
     const auto fields = fieldsSet();

@@ -19,12 +19,14 @@ const std::vector<std::string> kBackupFields = {"01", "02", "03", "04", "05", "0
                                                 "0A", "0B", "0D", "0E", "0F", "10", "11", "12", "13",
                                                 "14", "15", "16", "17", "1A", "1B", "1C", "1D", "1E"};
 
-// One "FF:VVVVVVVV" line per backup field, with a value of its own that no
-// sensor has by default, each ended by `lineEnd`.
-std::string fieldLines(const std::string& lineEnd) {
+// One "FF:VVVVVVVV" line per backup field (from the `first` of them on),
+// with a value of its own that no sensor has by default (another for another
+// `base`), each ended by `lineEnd`.
+std::string fieldLines(const std::string& lineEnd, unsigned base = 0xA5000000, std::size_t first = 0) {
     std::string text;
-    unsigned value = 0xA5000000;
-    for (const auto& f : kBackupFields) {
+    unsigned value = base + 0x01010101 * static_cast<unsigned>(first);
+    for (std::size_t i = first; i < kBackupFields.size(); ++i) {
+        const std::string& f = kBackupFields[i];
         char line[16];
         std::snprintf(line, sizeof line, "%s:%08X", f.c_str(), value += 0x01010101);
         text += line + lineEnd;
@@ -96,13 +98,15 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
     SimulatedSensor sensor({});
     ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
     std::filesystem::create_directory(dir.file("folder"));
+    const std::string kept = dir.write("kept.bak", kHeader + "\r\n");
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_read);
     const struct {
         const char* name;
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
         {"restore of a file that is not a backup", {"restore", dir.write("notes.txt", "shopping list\n")},
-         "tavrix: " + dir.file("notes.txt") + " is not a backup file: its first line is not " + kHeader},
+         "tavrix: " + dir.file("notes.txt") + " is not a backup file: its first line 'shopping list' is not " + kHeader},
         {"restore of a missing file", {"restore", dir.file("missing.bak")},
          "tavrix: cannot read backup file " + dir.file("missing.bak") + ": No such file or directory"},
         {"backup into a missing folder", {"backup", dir.file("missing/sensor.bak")},
@@ -110,6 +114,11 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
              dir.file("missing") + ")"},
         {"backup onto a folder", {"backup", dir.file("folder")},
          "tavrix: cannot write backup file " + dir.file("folder") + ": it is a folder"},
+        {"backup onto a read-only file", {"backup", kept},
+         "tavrix: cannot write backup file " + kept + ": it is read-only"},
+        {"restore of a file with a line of binary junk", {"restore", dir.write("junk.bak", kHeader + "\r\n1A:\x1B]0;\x07\xFE\r\n")},
+         "tavrix: " + dir.file("junk.bak") + " is not a backup file: line 2 '1A:\\x1B]0;\\x07\\xFE' is not FF:VVVVVVVV "
+         "(two hexadecimal digits, a colon, eight hexadecimal digits)"},
         {"damaged firmware", {"firmware", dir.write("damaged.hex", "00 40 01 02 03\n")},
          "tavrix: " + dir.file("damaged.hex") +
              " is not a usable firmware file: the frame at offset 0 announces 64 bytes, but the image ends 3 bytes "
@@ -125,6 +134,37 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
         EXPECT_EQ(r.err, c.message + "\n");
         EXPECT_EQ(readFile(log), "") << "the sensor was touched";
     }
+}
+
+TEST(TavrixTransferEndToEnd, ACutShortBackupIsRefusedUnlessPartialKeepsTheSensorsOwnValues) {
+    TempDir dir;
+    // The sensor's own values differ from the file's.
+    SimulatedSensor sensor({"--fields", dir.write("own-fields.txt", fieldLines("\n", 0x3C000000))});
+    ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+    // 200 bytes: the header and the lines of fields 01 to 0E, the last one
+    // without its LF; fields 0F to 17 and 1A to 1E are missing.
+    const std::string file = dir.write("cut.bak", (kHeader + "\r\n" + fieldLines("\r\n")).substr(0, 200));
+    const std::string log = dir.file("log.txt");
+
+    const RunResult refused = tavrix({"--port", sensor.path(), "--log", log, "restore", file});
+    EXPECT_EQ(refused.exitCode, 2) << describe(refused);
+    EXPECT_TRUE(refused.err.starts_with("tavrix: " + file + " lacks 14 of the 27 fields of a backup: 0x0F (Scaling - Chan 2), "))
+        << refused.err;
+    for (const char* named : {"0x17 (Error Output Global - Chan 2)", "0x1A (Measuring Length)", "0x1C (Cycle Time)",
+                              "0x1D (Global Configuration)", "0x1E (Offset); nothing was sent"})
+        EXPECT_TRUE(contains(refused.err, named)) << named << " in " << refused.err;
+    EXPECT_EQ(readFile(log), "") << "the sensor was touched";
+
+    const RunResult partial = tavrix({"--port", sensor.path(), "restore", "--partial", file});
+    ASSERT_EQ(partial.exitCode, 0) << describe(partial);
+    EXPECT_EQ(partial.out, "restore: 27 fields written and stored in the EEPROM user space (14 of them, missing from " +
+                               file + ", with the sensor's own values)\n");
+    std::vector<std::string> readArgs{"--no-online", "--port", sensor.path(), "read"};
+    readArgs.insert(readArgs.end(), kBackupFields.begin(), kBackupFields.end());
+    const RunResult read = tavrix(readArgs);
+    ASSERT_EQ(read.exitCode, 0) << describe(read);
+    const std::string fromFile = fieldLines("\n").substr(0, 13 * 12);
+    EXPECT_EQ(read.out, fromFile + fieldLines("\n", 0x3C000000, 13));
 }
 
 TEST(TavrixTransferEndToEnd, ARefusedFieldStopsTheRestoreWithExitCode1NamingIt) {
