@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -38,6 +39,11 @@ int readWholeFile(const std::string& path, std::size_t maxBytes, std::string& te
     ::close(fd);
     if (error != 0) text.clear();
     return error;
+}
+
+std::string wholeFileErrorText(int error, std::size_t maxBytes) {
+    if (error == EFBIG) return "it is larger than " + std::to_string(maxBytes) + " bytes";
+    return std::strerror(error);
 }
 
 }  // namespace platform

@@ -25,6 +25,9 @@ TEST(WholeFile, ReadsWithinTheBoundAndRefusesWhatIsNotAFileOrTooLarge) {
     // An endless device is cut off at the bound instead of filling memory.
     EXPECT_EQ(readWholeFile("/dev/zero", 1 << 20, text), EFBIG);
     EXPECT_TRUE(text.empty());
+
+    EXPECT_EQ(wholeFileErrorText(EFBIG, 512), "it is larger than 512 bytes");
+    EXPECT_EQ(wholeFileErrorText(EISDIR, 512), "Is a directory");
 }
 
 }  // namespace

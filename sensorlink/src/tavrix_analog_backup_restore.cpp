@@ -1,7 +1,6 @@
 #include "sensorlink/tavrix_analog_backup_restore.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "platform/atomic_file.h"
 #include "platform/whole_file.h"

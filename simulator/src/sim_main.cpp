@@ -48,8 +48,7 @@ std::string loadFields(simulator::SensorModel& model, const std::string& path) {
     std::string text;
     if (const int error = platform::readWholeFile(path, simulator::kMaxStoredFieldsFileBytes, text))
         return "--fields: cannot read '" + path + "': " +
-               (error == EFBIG ? "it is larger than " + std::to_string(simulator::kMaxStoredFieldsFileBytes) + " bytes"
-                               : std::string(std::strerror(error)));
+               platform::wholeFileErrorText(error, simulator::kMaxStoredFieldsFileBytes);
     if (model.loadStoredFields(text) == 0) return "--fields: '" + path + "' holds no \"%02X:%08X\" field lines";
     return {};
 }

@@ -89,7 +89,7 @@ BackupFileCheck checkBackupText(const std::string& text) {
 BackupFileCheck checkBackupFile(const std::string& path) {
     std::string text;
     if (const int error = platform::readWholeFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, text))
-        return {BackupFileCheck::Unreadable, std::strerror(error), {}, {}};
+        return {BackupFileCheck::Unreadable, platform::wholeFileErrorText(error, TavrixAnalogBackupRestore::kMaxFileBytes), {}, {}};
     return checkBackupText(text);
 }
 

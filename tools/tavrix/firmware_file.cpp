@@ -28,7 +28,7 @@ FirmwareFileCheck checkFirmwareFile(const std::string& path) {
     FirmwareFileCheck check;
     std::string text;
     if (const int error = platform::readWholeFile(path, sensorlink::kMaxFirmwareTextBytes, text)) {
-        check.reason = std::strerror(error);
+        check.reason = platform::wholeFileErrorText(error, sensorlink::kMaxFirmwareTextBytes);
         return check;
     }
     bool tooLarge = false;

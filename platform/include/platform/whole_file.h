@@ -14,4 +14,8 @@ namespace platform {
 // after any failure.
 int readWholeFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
+// Why readWholeFile failed, for a message: "it is larger than N bytes" for
+// EFBIG, else the system's text of the error.
+std::string wholeFileErrorText(int error, std::size_t maxBytes);
+
 }  // namespace platform
