@@ -244,5 +244,32 @@ TEST_F(StartUpTest, TheDeviceManagerButtonWorksBeforeThereIsAMainWindow) {
     opened.front()->close();
 }
 
+// A port with no device behind it is marked as such, a port served in the
+// program is not; the Device Manager button shows its whole text beside the
+// other buttons.
+TEST_F(StartUpTest, ThePortDialogMarksAbsentPortsAndShowsTheWholeDeviceManagerText) {
+    const struct {
+        int preset;
+        const char* shown;
+    } cases[] = {
+        {kAbsentPort, "COM97 (not present)"},
+        {kExtraPortA, "COM7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        PortSelectionDialog dialog(nullptr, c.preset);
+        dialog.makeDialog(nullptr, nullptr);
+        EXPECT_EQ(dialog.portList()->currentText().toStdString(), c.shown);
+        EXPECT_EQ(dialog.portList()->getSelectedPort(), c.preset);
+
+        auto* deviceManager = static_cast<QPushButton*>(dialog.control(PortSelectionDialog::kDeviceManagerId));
+        EXPECT_EQ(deviceManager->text().toStdString(), "Device Manager");
+        EXPECT_GE(deviceManager->width(), deviceManager->sizeHint().width());
+        EXPECT_GT(deviceManager->width(), deviceManager->fontMetrics().horizontalAdvance(deviceManager->text()));
+        EXPECT_FALSE(deviceManager->geometry().intersects(dialog.control(uikit::kIdCancelButton)->geometry()));
+        EXPECT_TRUE(dialog.rect().contains(deviceManager->geometry()));
+    }
+}
+
 }  // namespace
 }  // namespace fieldsetup::testing
