@@ -271,5 +271,26 @@ TEST_F(StartUpTest, ThePortDialogMarksAbsentPortsAndShowsTheWholeDeviceManagerTe
     }
 }
 
+// The device's own box when a port cannot be opened carries the program's
+// name as caption, as every box of the program does.
+TEST_F(StartUpTest, ThePortOpenFailureBoxHasTheProgramsCaption) {
+    ASSERT_EQ(start("/CP:7"), 1);
+    ASSERT_NE(app->mainFrame(), nullptr);
+    answers->answerDialog([](QDialog& d) {
+        auto& dialog = dynamic_cast<PortSelectionDialog&>(d);
+        dialog.portList()->selectPort(kAbsentPort);
+        dialog.ok();
+        return dialog.result();
+    });
+    answers->answerMessageBox(platform::kIdOk);
+    uikit::postMessage(app->mainFrame(), uikit::kWmCommand, kCmdSelectPort);
+    ASSERT_TRUE(waitFor([&] { return app->mainFrame()->isClosed(); }));
+    ASSERT_EQ(answers->messageBoxes().size(), 1u);
+    const auto box = answers->messageBoxes().front();
+    EXPECT_EQ(box.text, "Unable to open \\\\.\\COM97 for TavrixAnalogSerialDevice. Error = 2");
+    EXPECT_EQ(box.caption, "VELMOR Tavrix Analog Field Setup");
+    finish();
+}
+
 }  // namespace
 }  // namespace fieldsetup::testing
