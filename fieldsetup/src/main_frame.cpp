@@ -63,9 +63,12 @@ MainFrame::MainFrame(TavrixAnalogSerialDevice* device, int port, std::string dem
     setWindowIcon(programIcon());
     deviceCallback_ = std::make_unique<Callback>(this, &MainFrame::deviceResultArrived, 10);
     device_->uponDataArrival(deviceCallback_.get(), 0, 1, 0);
-    // The device tells a lost line to the application's main window.
+    // The device tells a lost line to the application's main window. The
+    // notice carries the number of the line it is about, so that notices of
+    // a line closed since are known.
     platform::installMainWindowPoster(
-        [target = messageTarget_](unsigned message, uintptr_t wParam, intptr_t lParam) {
+        [target = messageTarget_, line = lineNumber_](unsigned message, uintptr_t wParam, intptr_t lParam) {
+            if (message == kLostLinkMessage) wParam = line->load();
             target->post(message, wParam, lParam);
         });
     lengthUnit = appProfile().getProfileInt(kProfileSection, "LengthUnit", 0);
@@ -222,7 +225,7 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
             if (lParam != 0) statusPanel_->setText(*reinterpret_cast<const std::string*>(lParam));
             break;
         case kResultMessage: statusPanel_->setLed(lParam == 1 ? 1 : 0); break;
-        case kLostLinkMessage: onLostLink(); break;
+        case kLostLinkMessage: onLostLink(static_cast<uint64_t>(wParam)); break;
         case uikit::kWmCommand:
             if (wParam == kCmdEstablishCommunications && lParam == kAutomaticReattempt)
                 establishCommunications();  // keeps counting the failed refreshes
@@ -292,6 +295,7 @@ void MainFrame::forgetRequests() {
 
 void MainFrame::closeDevicePort() {
     device_->closePort();
+    lineNumber_->fetch_add(1);
     forgetRequests();
     requestsPosted_ = resultsDelivered_.load();
 }

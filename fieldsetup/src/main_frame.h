@@ -147,7 +147,9 @@ private:
     void deviceResultArrived(long result);  // device worker thread
     void actOnDeviceResult(int result, uint64_t request);
     void establishCommunications();
-    void onLostLink();
+    // `line`: the number of the line the notice is about.
+    void onLostLink(uint64_t line);
+    void postLostLink();
     void onReconnectTimer();
     void selectPort();
     void onCloseMessage();
@@ -176,6 +178,10 @@ private:
     uint64_t requestsPosted_ = 0;
     uint64_t awaitedRequest_ = 0;
     uint64_t postingRound_ = 0;
+    // Counts the lines the window has closed: the line in use has the number
+    // held now. Shared with the poster of lost-link notices, which runs on
+    // the device's worker thread.
+    std::shared_ptr<std::atomic<uint64_t>> lineNumber_ = std::make_shared<std::atomic<uint64_t>>(0);
     int postsPending_ = 0;  // posts waiting for their next try
     // Failed refreshes of `failingView_` in a row.
     const SensorView* failingView_ = nullptr;

@@ -134,7 +134,12 @@ void MainFrame::actOnDeviceResult(int result, uint64_t request) {
     }
 }
 
-void MainFrame::onLostLink() {
+void MainFrame::postLostLink() { uikit::postMessage(this, kLostLinkMessage, lineNumber_->load()); }
+
+void MainFrame::onLostLink(uint64_t line) {
+    // The device may tell a lost line more than once; a notice about a line
+    // that has been closed and replaced since is over.
+    if (line != lineNumber_->load()) return;
     if (reconnecting_ == 1) return;
     reconnecting_ = 1;
     statusPanel_->setText(platform::formatTextOf("Lost communication with COM%d, trying to reconnect...", currentPort));
@@ -156,7 +161,7 @@ void MainFrame::onLostLink() {
 void MainFrame::onReconnectTimer() {
     if (!reconnectTimer_.isActive()) return;  // stopped while this tick was held back
     if (reconnectAttempts_ < kMaxReconnectAttempts) {
-        uikit::postMessage(this, kLostLinkMessage);
+        postLostLink();
         return;
     }
     reconnectTimer_.stop();
@@ -164,7 +169,7 @@ void MainFrame::onReconnectTimer() {
         "Serial communications port COM%d no longer exists, please check the connection and retry.", currentPort);
     if (uikit::messageBox(question, platform::kMbRetryCancel | platform::kMbIconQuestion, this) == platform::kIdRetry) {
         reconnectAttempts_ = 0;
-        uikit::postMessage(this, kLostLinkMessage);
+        postLostLink();
     } else {
         uikit::postMessage(this, uikit::kWmClose);
     }

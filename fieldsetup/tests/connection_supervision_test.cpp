@@ -143,8 +143,10 @@ TEST_F(ConnectionSupervisionTest, AResultOfARequestFromBeforeTheReopenIsDropped)
         restarted->setFaults(c.faults);
         auto programmingAtBoxes = std::make_shared<std::vector<int>>();
         for (std::size_t i = 0; i < c.programmingRequestsAtBoxes.size(); ++i)
-            answers->answerMessageBox([restarted, programmingAtBoxes](const uikit::MessageBoxQuestion& q) {
+            answers->answerMessageBox([this, restarted, programmingAtBoxes](const uikit::MessageBoxQuestion& q) {
                 EXPECT_EQ(q.text, uikit::loadString(118));
+                // Notices that the old line was lost are over once it is replaced.
+                EXPECT_EQ(statusText(), "Establish Communications");
                 programmingAtBoxes->push_back(restarted->programmingRequests());
                 return platform::kIdCancel;
             });
