@@ -211,7 +211,7 @@ TEST_F(ConnectionSupervisionTest, ValuesOfThePreviousSensorAreBlankedWhenTheLink
     constexpr int kSilentPort = 22;
     auto silent = std::make_shared<simulator::SensorModel>();
     silent->setFaults(silentSensor());
-    simulator::registerSimulatedPort(kSilentPort, silent);
+    RestartableSensorPort silentPort(kSilentPort, silent);
     const struct {
         const char* name;
         std::function<void()> act;
@@ -249,7 +249,6 @@ TEST_F(ConnectionSupervisionTest, ValuesOfThePreviousSensorAreBlankedWhenTheLink
         device.reset();
         line.reconnect();
     }
-    platform::unregisterInProcessPort(kSilentPort);
 }
 
 // From the moment an attempt starts, the status line says that one runs, also
