@@ -1,5 +1,6 @@
 #include "communications_log_view.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -81,11 +82,35 @@ void CommunicationsLogView::saveToDisk() {
         uikit::messageBox(uikit::formatString(189, *path, written ? errno : writeError), platform::kMbOk, mainWindow);
 }
 
+void CommunicationsLogView::translate() {
+    SensorView::translate();
+    placeButtons();  // the texts may need other widths
+}
+
 void CommunicationsLogView::resizeEvent(QResizeEvent* event) {
     SensorView::resizeEvent(event);
     if (logLines_ == nullptr) return;
     const QPoint corner = logLines_->pos();
     logLines_->setGeometry(corner.x(), corner.y(), width() * 3 / 10, height() - corner.y());
+    placeButtons();
+}
+
+void CommunicationsLogView::placeButtons() {
+    if (logLines_ == nullptr) return;
+    // A column beside the list, whatever its width, from the template's
+    // heights down; each button as large as its template place or its text
+    // needs.
+    const int left = logLines_->geometry().right() + 1 + logLines_->x();
+    const int spacing = toPixels(QSize(0, 4)).height();
+    int below = 0;
+    for (int id : {kClearButtonId, kSaveButtonId}) {
+        QWidget* button = control(id);
+        if (button == nullptr) continue;
+        const QSize hint = button->sizeHint();
+        button->setGeometry(left, std::max(button->y(), below), std::max(button->width(), hint.width()),
+                            std::max(button->height(), hint.height()));
+        below = button->geometry().bottom() + 1 + spacing;
+    }
 }
 
 }  // namespace fieldsetup

@@ -22,6 +22,7 @@ public:
     int OnInitDialog() override;
     // Adds the lines logged since the last refresh.
     void getCurrentValues() override;
+    void translate() override;
 
     void clearContents();
     void saveToDisk();
@@ -31,6 +32,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeButtons();
+
     QListWidget* logLines_ = nullptr;
     platform::LineList* const log;
 };

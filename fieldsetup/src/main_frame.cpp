@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QShortcut>
 
@@ -62,9 +63,12 @@ MainFrame::MainFrame(TavrixAnalogSerialDevice* device, int port, std::string dem
     setWindowIcon(programIcon());
     deviceCallback_ = std::make_unique<Callback>(this, &MainFrame::deviceResultArrived, 10);
     device_->uponDataArrival(deviceCallback_.get(), 0, 1, 0);
-    // The device tells a lost line to the application's main window.
+    // The device tells a lost line to the application's main window. The
+    // notice carries the number of the line it is about, so that notices of
+    // a line closed since are known.
     platform::installMainWindowPoster(
-        [target = messageTarget_](unsigned message, uintptr_t wParam, intptr_t lParam) {
+        [target = messageTarget_, line = lineNumber_](unsigned message, uintptr_t wParam, intptr_t lParam) {
+            if (message == kLostLinkMessage) wParam = line->load();
             target->post(message, wParam, lParam);
         });
     lengthUnit = appProfile().getProfileInt(kProfileSection, "LengthUnit", 0);
@@ -118,6 +122,9 @@ int MainFrame::create() {
     statusPanel_ = new StatusPanel(this);
     setStatusBar(statusPanel_);
     statusPanel_->setPort(currentPort);
+    // The busy cursor is the frame's; the menu and the status line keep the
+    // arrow, since they stay usable.
+    statusPanel_->setCursor(Qt::ArrowCursor);
 
     refreshButton_ = new QPushButton(client_);
     refreshButton_->setProperty("controlId", kRefreshButtonId);
@@ -128,6 +135,7 @@ int MainFrame::create() {
     connect(f5, &QShortcut::activated, this, [this] { whenIdle([this] { onCommand(kCmdRefresh); }); });
 
     buildMenu();
+    menuBar()->setCursor(Qt::ArrowCursor);
     translateEverything();
     layoutClient();
     uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications);
@@ -179,13 +187,16 @@ void MainFrame::translateEverything() {
 void MainFrame::setBusy(bool on) {
     if (on == busy_) return;
     busy_ = on;
-    if (on) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        if (isVisible()) grabMouse();
-    } else {
-        releaseMouse();
-        QGuiApplication::restoreOverrideCursor();
-    }
+    // While a sequence runs, clicks on the view list, the views and the
+    // refresh button fall through to the frame, which ignores them, so that
+    // none starts a second sequence. The menu, the status line and the
+    // window's own buttons stay in the user's hands: they can always
+    // re-establish, change the port or close.
+    if (client_ != nullptr) client_->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    if (on)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
 }
 
 // Messages ------------------------------------------------------------------
@@ -205,8 +216,8 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
     switch (message) {
         case kDeviceResultMessage: {
             const auto result = static_cast<int>(lParam);
-            const auto sequence = static_cast<uint64_t>(wParam);
-            pauseThen(100, [this, result, sequence] { actOnDeviceResult(result, sequence); });
+            const auto request = static_cast<uint64_t>(wParam);
+            pauseThen(100, [this, result, request] { actOnDeviceResult(result, request); });
             break;
         }
         case kBusyMessage: setBusy(wParam != 0); break;
@@ -214,8 +225,13 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
             if (lParam != 0) statusPanel_->setText(*reinterpret_cast<const std::string*>(lParam));
             break;
         case kResultMessage: statusPanel_->setLed(lParam == 1 ? 1 : 0); break;
-        case kLostLinkMessage: onLostLink(); break;
-        case uikit::kWmCommand: onCommand(static_cast<int>(wParam)); break;
+        case kLostLinkMessage: onLostLink(static_cast<uint64_t>(wParam)); break;
+        case uikit::kWmCommand:
+            if (wParam == kCmdEstablishCommunications && lParam == kAutomaticReattempt)
+                establishCommunications();  // keeps counting the failed refreshes
+            else
+                onCommand(static_cast<int>(wParam));
+            break;
         case uikit::kWmClose: onCloseMessage(); break;
         default: break;
     }
@@ -247,18 +263,45 @@ void MainFrame::drainHeldBack() {
 }
 
 void MainFrame::postUntilAccepted(std::function<int()> post) {
+    forgetRequests();
+    tryPost(postingRound_, std::move(post));
+}
+
+void MainFrame::tryPost(uint64_t round, std::function<int()> post) {
+    if (round != postingRound_) return;  // a later post or a closed port made this one obsolete
     if (!device_->isPortOpen()) {
         // No worker serves a closed port: the request fails at once instead
-        // of being posted for ever.
-        ++requestsPosted_;
-        uikit::postMessage(this, kDeviceResultMessage, resultsDelivered_.fetch_add(1) + 1, 0);
+        // of being posted for ever. It counts as a request with its result.
+        awaitedRequest_ = ++requestsPosted_;
+        resultsDelivered_.fetch_add(1);
+        uikit::postMessage(this, kDeviceResultMessage, awaitedRequest_, 0);
         return;
     }
     if (post() != 0) {
-        ++requestsPosted_;
+        awaitedRequest_ = ++requestsPosted_;
         return;
     }
-    pauseThen(50, [this, post = std::move(post)] { postUntilAccepted(post); });
+    ++postsPending_;
+    pauseThen(50, [this, round, post = std::move(post)] {
+        --postsPending_;
+        tryPost(round, post);
+    });
+}
+
+void MainFrame::forgetRequests() {
+    awaitedRequest_ = 0;
+    ++postingRound_;
+}
+
+void MainFrame::closeDevicePort() {
+    device_->closePort();
+    lineNumber_->fetch_add(1);
+    forgetRequests();
+    requestsPosted_ = resultsDelivered_.load();
+}
+
+void MainFrame::clearViewValues() {
+    for (SensorView* v : views_) v->clearValues();
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {

@@ -50,6 +50,9 @@ public:
     static constexpr int kViewListId = 5001;
     static constexpr int kRefreshButtonId = 5002;
     static constexpr int kMaxReconnectAttempts = 11;
+    // Failed refreshes of one view in a row after which the automatic
+    // re-attempt stops.
+    static constexpr int kMaxFailedRefreshes = 3;
 
     // Stores the device and port (currentPort := port), loads "LengthUnit"
     // and "AutoEstablishComm", registers the device callback.
@@ -64,10 +67,27 @@ public:
     // What the views use.
     // Calls `post` now and, while it answers 0 (device busy), every 50 ms.
     // Without an open port nothing can answer: the request is failed at once
-    // with a device result of 0.
+    // with a device result of 0. The window then waits for the result of this
+    // request only: a request posted earlier (still being retried, or
+    // accepted and under way) is no longer waited for, and its result, when
+    // it comes, is dropped.
     void postUntilAccepted(std::function<int()> post);
     void markParametersWritten() { parametersWritten_ = 1; }
     int autoReattempt() const { return autoReattempt_; }
+
+    // What the window does after a view's sequence failed.
+    enum class Reattempt {
+        Off,         // automatic re-attempt is switched off: nothing
+        Posted,      // Establish Communications is posted
+        Stopped,     // too many failed refreshes of this view in a row: nothing
+    };
+    // A view's sequence failed and the view asks for communications to be
+    // established again. Counts failed refreshes of the same view in a row;
+    // at kMaxFailedRefreshes the automatic re-attempt stops until a sequence
+    // succeeds or communications are established on the user's request.
+    Reattempt reattemptAfterFailure(const SensorView* view);
+    // A view's sequence ended well: failures are counted from zero again.
+    void sequenceSucceeded(const SensorView* view);
 
     // Runs `then` after `milliseconds`, holding back messages meanwhile.
     void pauseThen(int milliseconds, std::function<void()> then);
@@ -85,6 +105,9 @@ public:
     int currentView() const { return currentView_; }
     int bringOnlineFailures() const { return bringOnlineFailures_; }
     int reconnectAttempts() const { return reconnectAttempts_; }
+    int failedRefreshes() const { return failedRefreshes_; }
+    // A request is being posted or its result is awaited.
+    bool isAwaitingResult() const { return awaitedRequest_ != 0 || postsPending_ > 0; }
     bool isReconnectTimerActive() const { return reconnectTimer_.isActive(); }
     int parametersWritten() const { return parametersWritten_; }
     bool isBusy() const { return busy_; }
@@ -108,12 +131,25 @@ private:
     void layoutClient();
     void buildMenu();
     void setBusy(bool on);
+    void tryPost(uint64_t round, std::function<int()> post);
+    // Stops waiting for any request: pending posts stop being retried and
+    // results still to come are dropped.
+    void forgetRequests();
+    // Closes the device's port. Its worker has called back for every request
+    // it accepted once this returns, so the counts of requests and results
+    // agree again from here on.
+    void closeDevicePort();
+    // Every view shows no values (the link was lost or is being established anew).
+    void clearViewValues();
+    void resetFailedRefreshes();
 
     // Connection supervision (main_frame_link.cpp).
     void deviceResultArrived(long result);  // device worker thread
-    void actOnDeviceResult(int result, uint64_t sequence);
+    void actOnDeviceResult(int result, uint64_t request);
     void establishCommunications();
-    void onLostLink();
+    // `line`: the number of the line the notice is about.
+    void onLostLink(uint64_t line);
+    void postLostLink();
     void onReconnectTimer();
     void selectPort();
     void onCloseMessage();
@@ -132,12 +168,24 @@ private:
     std::unique_ptr<Callback> deviceCallback_;
     std::shared_ptr<uikit::MessageTarget> messageTarget_;
     // Requests accepted by the device (or failed at once) and results
-    // delivered so far: each request has one result, so the n-th result
-    // belongs to the n-th request. The power cycle on close is known by its
-    // number. The worker thread counts results, the window counts requests.
+    // delivered so far: the device calls back exactly once for each request
+    // it accepts, in the order it accepted them, so the n-th result belongs
+    // to the n-th request. The worker thread counts results, the window
+    // counts requests. The window acts on the result of `awaitedRequest_`
+    // only (0: none); `postingRound_` ends the retries of posts that a later
+    // post or a closed port made obsolete.
     std::atomic<uint64_t> resultsDelivered_{0};
     uint64_t requestsPosted_ = 0;
-    uint64_t powerCycleResult_ = 0;
+    uint64_t awaitedRequest_ = 0;
+    uint64_t postingRound_ = 0;
+    // Counts the lines the window has closed: the line in use has the number
+    // held now. Shared with the poster of lost-link notices, which runs on
+    // the device's worker thread.
+    std::shared_ptr<std::atomic<uint64_t>> lineNumber_ = std::make_shared<std::atomic<uint64_t>>(0);
+    int postsPending_ = 0;  // posts waiting for their next try
+    // Failed refreshes of `failingView_` in a row.
+    const SensorView* failingView_ = nullptr;
+    int failedRefreshes_ = 0;
 
     QWidget* client_ = nullptr;
     QListWidget* viewList_ = nullptr;

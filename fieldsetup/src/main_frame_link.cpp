@@ -18,12 +18,30 @@ constexpr uint8_t kSecurityReleaseField = sensorlink::field::kSecurityRelease;
 constexpr uint8_t kResetFactoryDefaultsField = sensorlink::field::kReloadFactoryDefaults;
 constexpr uint8_t kStoreFactoryDefaultsField = sensorlink::field::kSaveFactorySpace;
 constexpr unsigned long kDefaultReplyTimeout = 0xFFFFFFFFul;  // all bits: the device's default
+constexpr int kEstablishCommunicationsText = 109;
 }  // namespace
 
+MainFrame::Reattempt MainFrame::reattemptAfterFailure(const SensorView* view) {
+    if (autoReattempt_ != 1) return Reattempt::Off;
+    failedRefreshes_ = view == failingView_ ? failedRefreshes_ + 1 : 1;
+    failingView_ = view;
+    if (failedRefreshes_ >= kMaxFailedRefreshes) return Reattempt::Stopped;
+    uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications, kAutomaticReattempt);
+    return Reattempt::Posted;
+}
+
+void MainFrame::sequenceSucceeded(const SensorView*) { resetFailedRefreshes(); }
+
+void MainFrame::resetFailedRefreshes() {
+    failingView_ = nullptr;
+    failedRefreshes_ = 0;
+}
+
 void MainFrame::deviceResultArrived(long result) {
-    // Worker thread: nothing but the post.
-    const uint64_t sequence = resultsDelivered_.fetch_add(1) + 1;
-    messageTarget_->post(kDeviceResultMessage, static_cast<uintptr_t>(sequence), static_cast<intptr_t>(result));
+    // Worker thread: nothing but the post. The result carries the number of
+    // the request it belongs to.
+    const uint64_t request = resultsDelivered_.fetch_add(1) + 1;
+    messageTarget_->post(kDeviceResultMessage, static_cast<uintptr_t>(request), static_cast<intptr_t>(result));
 }
 
 void MainFrame::establishCommunications() {
@@ -31,12 +49,19 @@ void MainFrame::establishCommunications() {
     // reopening establishes communications itself once the port is back.
     if (reconnectTimer_.isActive()) return;
     setBusy(true);
+    clearViewValues();
+    statusPanel_->setText(uikit::loadString(kEstablishCommunicationsText));
     bringOnlineFailures_ = 0;
     linkState_ = kLinkBringingOnline;
     postUntilAccepted([d = device_] { return d->postBringOnline(-1); });
 }
 
-void MainFrame::actOnDeviceResult(int result, uint64_t sequence) {
+void MainFrame::actOnDeviceResult(int result, uint64_t request) {
+    // A result of a request the window no longer waits for (one that was
+    // under way when the port was closed, or when a later request replaced
+    // it) belongs to no step of the current sequence.
+    if (request == 0 || request != awaitedRequest_) return;
+    awaitedRequest_ = 0;
     switch (linkState_) {
         case kLinkBringingOnline:
             statusPanel_->setLed(result);
@@ -101,23 +126,29 @@ void MainFrame::actOnDeviceResult(int result, uint64_t sequence) {
             if (SensorView* current = view(currentView_)) current->onRequestComplete(result);
             break;
         case kLinkClosing:
-            // Only the power cycle's own result ends the wait; a result of a
-            // request that was under way when the close came does not.
-            if (powerCycleResult_ != 0 && sequence >= powerCycleResult_) closeEvent_.set();
+            // The power cycle's own result: whatever was under way when the
+            // close came is no longer awaited.
+            closeEvent_.set();
             break;
         default: break;
     }
 }
 
-void MainFrame::onLostLink() {
+void MainFrame::postLostLink() { uikit::postMessage(this, kLostLinkMessage, lineNumber_->load()); }
+
+void MainFrame::onLostLink(uint64_t line) {
+    // The device may tell a lost line more than once; a notice about a line
+    // that has been closed and replaced since is over.
+    if (line != lineNumber_->load()) return;
     if (reconnecting_ == 1) return;
     reconnecting_ = 1;
     statusPanel_->setText(platform::formatTextOf("Lost communication with COM%d, trying to reconnect...", currentPort));
     statusPanel_->setLed(0);
+    clearViewValues();
     if (device_->isCommMissing() == 1) {
         ++reconnectAttempts_;
         reconnectTimer_.start();
-        device_->closePort();
+        closeDevicePort();
         if (device_->openPort(comPortPath(currentPort), 0, 0) == 1) {
             reconnectTimer_.stop();
             reconnectAttempts_ = 0;
@@ -130,7 +161,7 @@ void MainFrame::onLostLink() {
 void MainFrame::onReconnectTimer() {
     if (!reconnectTimer_.isActive()) return;  // stopped while this tick was held back
     if (reconnectAttempts_ < kMaxReconnectAttempts) {
-        uikit::postMessage(this, kLostLinkMessage);
+        postLostLink();
         return;
     }
     reconnectTimer_.stop();
@@ -138,7 +169,7 @@ void MainFrame::onReconnectTimer() {
         "Serial communications port COM%d no longer exists, please check the connection and retry.", currentPort);
     if (uikit::messageBox(question, platform::kMbRetryCancel | platform::kMbIconQuestion, this) == platform::kIdRetry) {
         reconnectAttempts_ = 0;
-        uikit::postMessage(this, kLostLinkMessage);
+        postLostLink();
     } else {
         uikit::postMessage(this, uikit::kWmClose);
     }
@@ -148,7 +179,8 @@ void MainFrame::selectPort() {
     PortSelectionDialog dialog(this, currentPort);
     if (dialog.doModal() != uikit::kDialogOk || dialog.getPort() == currentPort) return;
     const int port = dialog.getPort();
-    device_->closePort();
+    closeDevicePort();
+    clearViewValues();
     if (port == 0)
         device_->setDemoMode(1, demoFilePath_);
     else
@@ -170,14 +202,7 @@ void MainFrame::onCloseMessage() {
         setBusy(true);
         linkState_ = kLinkClosing;
         closeEvent_.reset();
-        powerCycleResult_ = 0;
-        postUntilAccepted([this] {
-            const int accepted = device_->postCyclePower();
-            // Every accepted request has one result, numbered in the order
-            // the requests were accepted: this one comes after all before it.
-            if (accepted) powerCycleResult_ = requestsPosted_ + 1;
-            return accepted;
-        });
+        postUntilAccepted([d = device_] { return d->postCyclePower(); });
         platform::Event* handles[] = {&closeEvent_};
         basekitWaitForAnyOfMultipleObjects(1, handles, basekitInfinite);
         setBusy(false);

@@ -105,7 +105,12 @@ void MainFrame::onCommand(int commandId) {
     switch (commandId) {
         case kCmdSelectPort: selectPort(); break;
         case kCmdToggleAutoReattempt: autoReattempt_ = autoReattempt_ == 0 ? 1 : 0; break;
-        case kCmdEstablishCommunications: establishCommunications(); break;
+        case kCmdEstablishCommunications:
+            // Asked for by the user (or after a port change, a reset, a
+            // reconnection): the automatic re-attempt starts afresh.
+            resetFailedRefreshes();
+            establishCommunications();
+            break;
         case kCmdRefresh:
             if (SensorView* current = view(currentView_)) current->getCurrentValues();
             break;

@@ -1,6 +1,8 @@
 #include "port_selection_dialog.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QPushButton>
 
 #include "uikit/serial_device_window.h"
@@ -48,8 +50,14 @@ int PortSelectionDialog::OnInitDialog() {
     portList_->insertItem(0, uikit::loadQString(103), 0);
     portList_->selectPort(port);
     QPushButton* deviceManager = nullptr;
-    if (getControl(deviceManager, kDeviceManagerId))
+    if (getControl(deviceManager, kDeviceManagerId)) {
         connect(deviceManager, &QPushButton::clicked, this, [this] { openDeviceManager(); });
+        // Its fixed text needs more than the template's place in most
+        // fonts: it grows to the left from the template's right edge.
+        QRect place = deviceManager->geometry();
+        place.setLeft(place.right() + 1 - std::max(place.width(), deviceManager->sizeHint().width()));
+        deviceManager->setGeometry(place);
+    }
     translate();
     return 1;
 }

@@ -129,15 +129,25 @@ void SensorInfoView::translate() {
 
 void SensorInfoView::getCurrentValues() {
     postBusy(1);
-    for (int r = 0; r < kOutputRows; ++r) setCell(outputList_, r, kValueColumn, QString());
-    for (int r = 0; r < kSensorRows; ++r) setCell(sensorList_, r, kValueColumn, QString());
+    clearValues();
     step = 0;
+    reading_ = true;
     readField(fieldOfStep(step));
 }
 
+void SensorInfoView::clearValues() {
+    reading_ = false;  // a sequence that was filling them is abandoned
+    for (int r = 0; r < kOutputRows; ++r) setCell(outputList_, r, kValueColumn, QString());
+    for (int r = 0; r < kSensorRows; ++r) setCell(sensorList_, r, kValueColumn, QString());
+}
+
 void SensorInfoView::onRequestComplete(int result) {
+    // A result while no read of the sequence is outstanding belongs to no
+    // step: the sequence never runs past its last step.
+    if (!reading_) return;
     statusText.clear();
     if (result != 1) {
+        reading_ = false;
         postBusy(0);
         statusText = uikit::formatString(134, fieldOfStep(step) & 0xFF);
         requestReconnect();
@@ -149,8 +159,10 @@ void SensorInfoView::onRequestComplete(int result) {
             decodeSensorStep(value);
         ++step;
         if (step >= kSteps) {
+            reading_ = false;
             postBusy(0);
             statusText = uikit::loadString(135);
+            sequenceSucceeded();
         } else {
             readField(fieldOfStep(step));
         }

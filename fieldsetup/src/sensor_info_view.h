@@ -27,9 +27,12 @@ public:
     void translate() override;
     void getCurrentValues() override;
     void onRequestComplete(int result) override;
+    void clearValues() override;
 
     // The field read at a step of the sequence; 0xFF outside 0..8.
     static uint8_t fieldOfStep(int step);
+    // A read of the sequence is outstanding.
+    bool isReading() const { return reading_; }
     int currentStep() const { return step; }
     QTableWidget* outputList() const { return outputList_; }
     QTableWidget* sensorList() const { return sensorList_; }
@@ -42,6 +45,7 @@ private:
     QTableWidget* outputList_ = nullptr;
     QTableWidget* sensorList_ = nullptr;
     int32_t step = 0;
+    bool reading_ = false;
 };
 
 }  // namespace fieldsetup

@@ -1,6 +1,7 @@
 #include "sensor_view.h"
 
 #include "main_frame.h"
+#include "platform/text_format.h"
 #include "sensorlink/field_catalogue.h"
 #include "window_messages.h"
 
@@ -46,7 +47,11 @@ void SensorView::postStatusText() {
 void SensorView::markParametersWritten() { mainWindow->markParametersWritten(); }
 
 void SensorView::requestReconnect() {
-    if (mainWindow->autoReattempt() == 1) uikit::postMessage(mainWindow, uikit::kWmCommand, kCmdEstablishCommunications);
+    if (mainWindow->reattemptAfterFailure(this) == MainFrame::Reattempt::Stopped)
+        statusText += platform::formatTextOf(" - automatic reattempt stopped after %d failed attempts in a row",
+                                             MainFrame::kMaxFailedRefreshes);
 }
+
+void SensorView::sequenceSucceeded() { mainWindow->sequenceSucceeded(this); }
 
 }  // namespace fieldsetup

@@ -18,6 +18,10 @@ public:
 
     // A device request of this view has finished; 1 is success.
     virtual void onRequestComplete(int result);
+    // Shows no sensor values: the link was lost or is being established
+    // anew, and values of the sensor that was there must not pass for the
+    // present sensor's.
+    virtual void clearValues() {}
 
     const std::string& currentStatusText() const { return statusText; }
 
@@ -36,8 +40,11 @@ protected:
     void postStatusText();
     void markParametersWritten();
     // Asks the window to establish communications again, if its automatic
-    // re-attempt is on.
+    // re-attempt is on. Call it after statusText names the failure: when the
+    // window has stopped re-attempting, statusText says so as well.
     void requestReconnect();
+    // Tells the window that a sequence of this view ended well.
+    void sequenceSucceeded();
 
     std::string statusText;
     MainFrame* const mainWindow;

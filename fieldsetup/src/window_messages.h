@@ -12,6 +12,11 @@ constexpr unsigned kResultMessage = uikit::kWmUser + 53;
 constexpr unsigned kLostLinkMessage = lostLinkMessage;  // posted by the device
 static_assert(kLostLinkMessage == uikit::kWmUser + 99);
 
+// lParam of the Establish Communications command that the window posts
+// itself as the automatic re-attempt after a view's failure; the command of
+// the user (and of every other sender) has 0.
+constexpr intptr_t kAutomaticReattempt = 1;
+
 // Menu commands.
 constexpr int kCmdSelectPort = 1078;
 constexpr int kCmdToggleAutoReattempt = 1079;

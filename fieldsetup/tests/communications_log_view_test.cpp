@@ -93,5 +93,28 @@ TEST_F(CommunicationsLogViewTest, AFileThatCannotBeOpenedIsReportedWithItsPathAn
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The buttons stand beside the list, clear of it and of each other, and show
+// their whole texts, at the usual window sizes.
+TEST_F(CommunicationsLogViewTest, TheButtonsStandBesideTheListAtEveryWindowSize) {
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1280, 1024), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        frame->resize(size);
+        QTest::qWait(20);
+        const QRect list = view->logLines()->geometry();
+        const QRect clear = button(CommunicationsLogView::kClearButtonId)->geometry();
+        const QRect save = button(CommunicationsLogView::kSaveButtonId)->geometry();
+        EXPECT_EQ(view->geometry(), frame->viewRect());
+        EXPECT_FALSE(clear.intersects(list));
+        EXPECT_FALSE(save.intersects(list));
+        EXPECT_FALSE(clear.intersects(save));
+        EXPECT_GT(clear.left(), list.right());
+        EXPECT_LE(save.right(), view->width()) << "inside the view";
+        for (QPushButton* b : {button(CommunicationsLogView::kClearButtonId), button(CommunicationsLogView::kSaveButtonId)}) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            EXPECT_GE(b->height(), b->sizeHint().height()) << b->text().toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fieldsetup::testing

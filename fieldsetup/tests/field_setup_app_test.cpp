@@ -244,5 +244,53 @@ TEST_F(StartUpTest, TheDeviceManagerButtonWorksBeforeThereIsAMainWindow) {
     opened.front()->close();
 }
 
+// A port with no device behind it is marked as such, a port served in the
+// program is not; the Device Manager button shows its whole text beside the
+// other buttons.
+TEST_F(StartUpTest, ThePortDialogMarksAbsentPortsAndShowsTheWholeDeviceManagerText) {
+    const struct {
+        int preset;
+        const char* shown;
+    } cases[] = {
+        {kAbsentPort, "COM97 (not present)"},
+        {kExtraPortA, "COM7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        PortSelectionDialog dialog(nullptr, c.preset);
+        dialog.makeDialog(nullptr, nullptr);
+        EXPECT_EQ(dialog.portList()->currentText().toStdString(), c.shown);
+        EXPECT_EQ(dialog.portList()->getSelectedPort(), c.preset);
+
+        auto* deviceManager = static_cast<QPushButton*>(dialog.control(PortSelectionDialog::kDeviceManagerId));
+        EXPECT_EQ(deviceManager->text().toStdString(), "Device Manager");
+        EXPECT_GE(deviceManager->width(), deviceManager->sizeHint().width());
+        EXPECT_GT(deviceManager->width(), deviceManager->fontMetrics().horizontalAdvance(deviceManager->text()));
+        EXPECT_FALSE(deviceManager->geometry().intersects(dialog.control(uikit::kIdCancelButton)->geometry()));
+        EXPECT_TRUE(dialog.rect().contains(deviceManager->geometry()));
+    }
+}
+
+// The device's own box when a port cannot be opened carries the program's
+// name as caption, as every box of the program does.
+TEST_F(StartUpTest, ThePortOpenFailureBoxHasTheProgramsCaption) {
+    ASSERT_EQ(start("/CP:7"), 1);
+    ASSERT_NE(app->mainFrame(), nullptr);
+    answers->answerDialog([](QDialog& d) {
+        auto& dialog = dynamic_cast<PortSelectionDialog&>(d);
+        dialog.portList()->selectPort(kAbsentPort);
+        dialog.ok();
+        return dialog.result();
+    });
+    answers->answerMessageBox(platform::kIdOk);
+    uikit::postMessage(app->mainFrame(), uikit::kWmCommand, kCmdSelectPort);
+    ASSERT_TRUE(waitFor([&] { return app->mainFrame()->isClosed(); }));
+    ASSERT_EQ(answers->messageBoxes().size(), 1u);
+    const auto box = answers->messageBoxes().front();
+    EXPECT_EQ(box.text, "Unable to open \\\\.\\COM97 for TavrixAnalogSerialDevice. Error = 2");
+    EXPECT_EQ(box.caption, "VELMOR Tavrix Analog Field Setup");
+    finish();
+}
+
 }  // namespace
 }  // namespace fieldsetup::testing

@@ -46,6 +46,8 @@ void unregisterInProcessPort(unsigned comNumber) {
     ports.openers.erase(comNumber);
 }
 
+bool isInProcessPort(unsigned comNumber) { return static_cast<bool>(inProcessOpener(comNumber)); }
+
 std::unique_ptr<SerialLine> openSerialLine(const std::string& portName, int& error, std::string* resolvedPath) {
     error = 0;
     if (resolvedPath) resolvedPath->clear();

@@ -2,56 +2,23 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 
 #include <mutex>
 
+#include "uikit/message_box_window.h"
 #include "uikit/string_resources.h"
 
 namespace uikit {
 namespace {
 
-QMessageBox::StandardButtons buttonsOf(unsigned flags) {
-    switch (flags & 0xF) {
-        case platform::kMbOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case platform::kMbAbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-        case platform::kMbYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case platform::kMbYesNo: return QMessageBox::Yes | QMessageBox::No;
-        case platform::kMbRetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-        default: return QMessageBox::Ok;
-    }
-}
-
-QMessageBox::Icon iconOf(unsigned flags) {
-    switch (flags & 0xF0) {
-        case platform::kMbIconError: return QMessageBox::Critical;
-        case platform::kMbIconQuestion: return QMessageBox::Question;
-        case platform::kMbIconWarning: return QMessageBox::Warning;
-        case platform::kMbIconInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
-    }
-}
-
-int answerOf(int button) {
-    switch (button) {
-        case QMessageBox::Ok: return platform::kIdOk;
-        case QMessageBox::Abort: return platform::kIdAbort;
-        case QMessageBox::Retry: return platform::kIdRetry;
-        case QMessageBox::Ignore: return platform::kIdIgnore;
-        case QMessageBox::Yes: return platform::kIdYes;
-        case QMessageBox::No: return platform::kIdNo;
-        default: return platform::kIdCancel;
-    }
-}
-
 // The user answers, through real modal windows.
 class UserAnswerer : public ModalAnswerer {
 public:
     int messageBox(const MessageBoxQuestion& q) override {
-        QMessageBox box(iconOf(q.flags), QString::fromStdString(q.caption), QString::fromStdString(q.text),
-                        buttonsOf(q.flags), q.owner);
-        return answerOf(box.exec());
+        MessageBoxWindow box(q);
+        box.exec();
+        return box.answer();
     }
 
     std::optional<std::string> fileDialog(const FileDialogQuestion& q) override {
@@ -101,8 +68,10 @@ int runModalDialog(QDialog& dialog) { return answerer()->runDialog(dialog); }
 
 void routePlatformMessageBoxes() {
     platform::installMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned flags) {
-        return answerer()->messageBox(
-            MessageBoxQuestion{nullptr, text, caption.empty() ? appDisplayName() : caption, flags});
+        // Library code names itself as caption; the program's boxes all
+        // carry the program's name, as long as it has one.
+        const std::string name = appDisplayName();
+        return answerer()->messageBox(MessageBoxQuestion{nullptr, text, name.empty() ? caption : name, flags});
     });
 }
 

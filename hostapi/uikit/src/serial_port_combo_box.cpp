@@ -1,6 +1,13 @@
 #include "uikit/serial_port_combo_box.h"
 
+#include <unistd.h>
+
+#include "platform/serial_line.h"
+
 namespace uikit {
+namespace {
+const QString kNotPresent = QStringLiteral(" (not present)");
+}  // namespace
 
 SerialPortComboBox::SerialPortComboBox(QWidget* parent) : QComboBox(parent) {}
 
@@ -13,14 +20,23 @@ QString SerialPortComboBox::describePort(const platform::PortEntry& port, const 
     return text;
 }
 
+bool SerialPortComboBox::isPortPresent(unsigned comNumber, const std::string& devicePath) {
+    // A link to a pseudo-terminal that has gone (a stopped simulator) does
+    // not count: access() follows links.
+    return platform::isInProcessPort(comNumber) || (!devicePath.empty() && ::access(devicePath.c_str(), F_OK) == 0);
+}
+
 void SerialPortComboBox::fill(const std::vector<platform::PortEntry>& ports,
-                              const std::vector<platform::SerialDeviceInfo>& devices) {
+                              const std::vector<platform::SerialDeviceInfo>& devices, PresenceCheck isPresent) {
+    isPresent_ = std::move(isPresent);
     clear();
     for (const auto& port : ports) {
         const platform::SerialDeviceInfo* device = nullptr;
         for (const auto& d : devices)
             if (d.devicePath == port.devicePath) device = &d;
-        addItem(describePort(port, device), static_cast<int>(port.comNumber));
+        QString text = describePort(port, device);
+        if (!isPresent_(port.comNumber, port.devicePath)) text += kNotPresent;
+        addItem(text, static_cast<int>(port.comNumber));
     }
 }
 
@@ -34,7 +50,8 @@ void SerialPortComboBox::init() {
 void SerialPortComboBox::selectPort(int port) {
     int index = findData(port);
     if (index < 0) {
-        addItem(QStringLiteral("COM%1").arg(port), port);
+        const bool present = isPresent_(static_cast<unsigned>(port), std::string());
+        addItem(QStringLiteral("COM%1").arg(port) + (present ? QString() : kNotPresent), port);
         index = count() - 1;
     }
     setCurrentIndex(index);

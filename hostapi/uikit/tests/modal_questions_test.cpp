@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QTest>
+
+#include <algorithm>
+
+#include "uikit/message_box_window.h"
 #include "uikit/string_resources.h"
 #include "uikit/testing/scripted_answers.h"
 
@@ -9,7 +15,9 @@ namespace {
 
 using uikit::testing::ScopedScriptedAnswers;
 
-TEST(ModalQuestions, MessageBoxesOfWindowsAndOfWindowlessCodeReachTheAnswererWithTheirCaption) {
+// Every box carries the application's name as caption, also one that
+// library code asks with a caption of its own.
+TEST(ModalQuestions, MessageBoxesOfWindowsAndOfWindowlessCodeReachTheAnswererWithTheApplicationsCaption) {
     ScopedScriptedAnswers answers;
     uikit::setAppDisplayName("Display Name");
     answers->answerMessageBox(platform::kIdRetry);
@@ -19,15 +27,61 @@ TEST(ModalQuestions, MessageBoxesOfWindowsAndOfWindowlessCodeReachTheAnswererWit
     EXPECT_EQ(platform::messageBox("from the device", "Device", platform::kMbOk), platform::kIdOk);
     // No answer left: Cancel, and the question is on record.
     EXPECT_EQ(uikit::messageBox("third"), platform::kIdCancel);
+    uikit::setAppDisplayName("");  // no name yet: the library's caption stays
+    platform::messageBox("before the name is known", "Device", platform::kMbOk);
     platform::installMessageBoxHandler({});
 
     const auto asked = answers->messageBoxes();
-    ASSERT_EQ(asked.size(), 3u);
+    ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0].caption, "Display Name");
     EXPECT_EQ(asked[0].flags, platform::kMbRetryCancel | platform::kMbIconQuestion);
-    EXPECT_EQ(asked[1].caption, "Device");
+    EXPECT_EQ(asked[1].caption, "Display Name");
     EXPECT_EQ(asked[1].text, "from the device");
-    EXPECT_EQ(answers->unexpected(), std::vector<std::string>{"message box: third"});
+    EXPECT_EQ(asked[3].caption, "Device");
+    EXPECT_EQ(answers->unexpected(),
+              (std::vector<std::string>{"message box: third", "message box: before the name is known"}));
+}
+
+// The window the user sees: buttons from left to right in the order the
+// texts name them, each giving its answer, and wide enough for a title bar
+// that shows a caption longer than the text whole.
+TEST(ModalQuestions, TheBoxWindowOrdersItsButtonsAsNamedAndFitsItsCaption) {
+    using namespace platform;
+    const struct {
+        unsigned flags;
+        std::vector<int> leftToRight;
+    } cases[] = {
+        {kMbOk, {kIdOk}},
+        {kMbOkCancel, {kIdOk, kIdCancel}},
+        {kMbAbortRetryIgnore | kMbIconQuestion, {kIdAbort, kIdRetry, kIdIgnore}},
+        {kMbYesNoCancel, {kIdYes, kIdNo, kIdCancel}},
+        {kMbYesNo, {kIdYes, kIdNo}},
+        {kMbRetryCancel | kMbIconInformation, {kIdRetry, kIdCancel}},
+    };
+    const std::string caption = "A caption much longer than the text of the box, as a program's full name can be";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        uikit::MessageBoxWindow box({nullptr, "x", caption, c.flags});
+        box.show();
+        QTest::qWait(10);
+        std::vector<std::pair<int, int>> byPosition;
+        for (int answer : c.leftToRight) {
+            QAbstractButton* button = box.buttonOf(answer);
+            ASSERT_NE(button, nullptr) << answer;
+            byPosition.emplace_back(button->mapTo(&box, QPoint(0, 0)).x(), answer);
+        }
+        std::sort(byPosition.begin(), byPosition.end());
+        std::vector<int> shown;
+        for (const auto& entry : byPosition) shown.push_back(entry.second);
+        EXPECT_EQ(shown, c.leftToRight);
+        EXPECT_EQ(box.windowTitle().toStdString(), caption);
+        // Beside the caption, the title bar holds the window's icon and three
+        // buttons, each at least a line of text high and as wide.
+        const QFontMetrics text = box.fontMetrics();
+        EXPECT_GE(box.width(), text.horizontalAdvance(QString::fromStdString(caption)) + 4 * text.height());
+        box.buttonOf(c.leftToRight.back())->click();
+        EXPECT_EQ(box.answer(), c.leftToRight.back());
+    }
 }
 
 TEST(ModalQuestions, FileDialogAnswersComeInOrderAndAnUnscriptedOneIsACancel) {

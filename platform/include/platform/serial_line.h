@@ -82,5 +82,7 @@ std::unique_ptr<SerialLine> openPosixSerialLine(const std::string& devicePath, i
 // until unregistered. Used by tests and by programs that embed the simulator.
 void registerInProcessPort(unsigned comNumber, SerialLineOpener opener);
 void unregisterInProcessPort(unsigned comNumber);
+// Whether "COMn" is served by a registered in-process line.
+bool isInProcessPort(unsigned comNumber);
 
 }  // namespace platform

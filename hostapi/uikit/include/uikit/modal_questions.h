@@ -61,7 +61,9 @@ std::optional<std::string> fileDialog(const FileDialogQuestion& question);
 int runModalDialog(QDialog& dialog);
 
 // Sends the message boxes of code without windows (platform::messageBox,
-// used by the device) through the answerer as well.
+// used by the device) through the answerer as well, with the application's
+// display name as caption in place of the one the code gives (which stays
+// only while the application has no display name).
 void routePlatformMessageBoxes();
 
 // Turns a filter of description|pattern pairs into Qt's form

@@ -1,0 +1,91 @@
+#include "uikit/message_box_window.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
+
+namespace uikit {
+namespace {
+
+struct ButtonSpec {
+    int answer;
+    const char* text;  // Qt's own text of the standard button
+};
+
+std::vector<ButtonSpec> buttonsOf(unsigned flags) {
+    switch (flags & 0xF) {
+        case platform::kMbOkCancel: return {{platform::kIdOk, "OK"}, {platform::kIdCancel, "Cancel"}};
+        case platform::kMbAbortRetryIgnore:
+            return {{platform::kIdAbort, "&Abort"}, {platform::kIdRetry, "&Retry"}, {platform::kIdIgnore, "&Ignore"}};
+        case platform::kMbYesNoCancel:
+            return {{platform::kIdYes, "&Yes"}, {platform::kIdNo, "&No"}, {platform::kIdCancel, "Cancel"}};
+        case platform::kMbYesNo: return {{platform::kIdYes, "&Yes"}, {platform::kIdNo, "&No"}};
+        case platform::kMbRetryCancel: return {{platform::kIdRetry, "&Retry"}, {platform::kIdCancel, "Cancel"}};
+        default: return {{platform::kIdOk, "OK"}};
+    }
+}
+
+QMessageBox::Icon iconOf(unsigned flags) {
+    switch (flags & 0xF0) {
+        case platform::kMbIconError: return QMessageBox::Critical;
+        case platform::kMbIconQuestion: return QMessageBox::Question;
+        case platform::kMbIconWarning: return QMessageBox::Warning;
+        case platform::kMbIconInformation: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+// Room the title bar takes besides the caption (icon, buttons, margins), in
+// title-bar heights.
+constexpr int kTitleBarExtraHeights = 5;
+
+}  // namespace
+
+MessageBoxWindow::MessageBoxWindow(const MessageBoxQuestion& q)
+    : QMessageBox(iconOf(q.flags), QString::fromStdString(q.caption), QString::fromStdString(q.text), NoButton,
+                  q.owner) {
+    // One role for all: the button box then keeps the order they are added
+    // in, instead of ordering them by role as the platform's style would.
+    for (const ButtonSpec& spec : buttonsOf(q.flags)) {
+        QPushButton* button = addButton(QCoreApplication::translate("QPlatformTheme", spec.text), ActionRole);
+        buttons_.emplace_back(button, spec.answer);
+    }
+    setDefaultButton(qobject_cast<QPushButton*>(buttons_.front().first));
+    // Escape closes as Cancel where there is one; a box of one button closes
+    // with it; Abort Retry Ignore and Yes No must be answered, as their texts ask.
+    if (QAbstractButton* cancel = buttonOf(platform::kIdCancel))
+        setEscapeButton(cancel);
+    else if (buttons_.size() == 1)
+        setEscapeButton(buttons_.front().first);
+
+    // The box sizes itself to its text and buttons; a spacer as wide as the
+    // caption (in the bold face title bars commonly use) keeps the window
+    // manager from eliding it.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int captionWidth = title.horizontalAdvance(windowTitle()) + kTitleBarExtraHeights * title.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
+}
+
+int MessageBoxWindow::answer() const {
+    for (const auto& [button, answer] : buttons_)
+        if (button == clickedButton()) return answer;
+    return platform::kIdCancel;
+}
+
+std::vector<int> MessageBoxWindow::answers() const {
+    std::vector<int> out;
+    for (const auto& entry : buttons_) out.push_back(entry.second);
+    return out;
+}
+
+QAbstractButton* MessageBoxWindow::buttonOf(int answer) const {
+    for (const auto& [button, a] : buttons_)
+        if (a == answer) return button;
+    return nullptr;
+}
+
+}  // namespace uikit
