@@ -15,23 +15,6 @@
 namespace fieldsetup::testing {
 namespace {
 
-// The requests a sensor heard: "B" a run of bring-online frames, "G1D" a Get
-// of 0x1D, "S41" a Set of 0x41.
-std::vector<std::string> heard(const simulator::SensorModel& sensor) {
-    std::vector<std::string> out;
-    for (const auto& frame : sensor.framesReceived()) {
-        if (frame.size() == 7 && frame[0] == sensorlink::kSetCommand && frame[1] == 0x40) {
-            if (out.empty() || out.back() != "B") out.push_back("B");
-            continue;
-        }
-        char text[8];
-        std::snprintf(text, sizeof text, "%c%02X", frame[0] == sensorlink::kSetCommand ? 'S' : 'G',
-                      frame.size() > 1 ? frame[1] : 0);
-        out.emplace_back(text);
-    }
-    return out;
-}
-
 // Establishing communications and reading the information view once.
 const std::vector<std::string> kEstablishAndRead{"B",   "S41", "G1D", "G0A", "G16", "G19",
                                                  "G47", "G1A", "G1B", "G1C", "G1E"};

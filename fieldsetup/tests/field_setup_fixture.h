@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "main_frame.h"
 #include "program_values.h"
+#include "sensorlink/wire_protocol.h"
 #include "sensor_view.h"
 #include "simulator/in_process_line.h"
 #include "simulator/sensor_model.h"
@@ -111,5 +113,22 @@ protected:
     std::unique_ptr<TavrixAnalogSerialDevice> device;
     std::unique_ptr<MainFrame> frame;
 };
+
+// The requests a sensor heard, as frame kinds and field numbers: "B" a run
+// of bring-online frames, "G1D" a Get of 0x1D, "S41" a Set of 0x41.
+inline std::vector<std::string> heard(const simulator::SensorModel& sensor) {
+    std::vector<std::string> out;
+    for (const auto& frame : sensor.framesReceived()) {
+        if (frame.size() == 7 && frame[0] == sensorlink::kSetCommand && frame[1] == 0x40) {
+            if (out.empty() || out.back() != "B") out.push_back("B");
+            continue;
+        }
+        char text[8];
+        std::snprintf(text, sizeof text, "%c%02X", frame[0] == sensorlink::kSetCommand ? 'S' : 'G',
+                      frame.size() > 1 ? frame[1] : 0);
+        out.emplace_back(text);
+    }
+    return out;
+}
 
 }  // namespace fieldsetup::testing

@@ -22,23 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The requests the sensor heard, as frame kinds and field numbers: "B"
-// bring online, "G1D" a Get of 0x1D, "S41" a Set of 0x41.
-std::vector<std::string> heard(const simulator::SensorModel& model) {
-    std::vector<std::string> out;
-    for (const auto& frame : model.framesReceived()) {
-        if (frame.size() == 7 && frame[0] == sensorlink::kSetCommand && frame[1] == 0x40) {
-            if (out.empty() || out.back() != "B") out.push_back("B");
-            continue;
-        }
-        char text[8];
-        std::snprintf(text, sizeof text, "%c%02X", frame[0] == sensorlink::kSetCommand ? 'S' : 'G',
-                      frame.size() > 1 ? frame[1] : 0);
-        out.emplace_back(text);
-    }
-    return out;
-}
-
 std::string cell(QTableWidget* list, int row, int column) {
     return list->item(row, column) ? list->item(row, column)->text().toStdString() : std::string("<none>");
 }

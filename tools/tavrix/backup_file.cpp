@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "devkit/platform_services.h"
 #include "platform/whole_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
@@ -16,19 +17,12 @@ namespace {
 
 constexpr std::size_t kLineLength = 11;  // "FF:VVVVVVVV"
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The number written by the hexadecimal digits of `text`, or nothing when
 // another character is among them.
 std::optional<uint32_t> hexNumber(std::string_view text) {
     uint32_t value = 0;
     for (const char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = Platform::hexDigit(c);
         if (digit < 0) return std::nullopt;
         value = value << 4 | static_cast<uint32_t>(digit);
     }
