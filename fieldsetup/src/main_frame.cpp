@@ -10,6 +10,7 @@
 #include "bitmaps.h"
 #include "communications_log_view.h"
 #include "empty_view.h"
+#include "factory_params_view.h"
 #include "platform/main_window_poster.h"
 #include "program_values.h"
 #include "sensor_info_view.h"
@@ -32,12 +33,13 @@ constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
     {164, "BMP_DORVA_WRENCH", "DLG_DORVA_OUTPUTSETUP"},        // OutputSetupView, output 2
     {207, "BMP_DORVA_INFO", "DLG_DORVA_MAGNETPOSITIONS"},      // MagnetPositionsView
     {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
-    {194, "BMP_DORVA_WRENCH", "DLG_DORVA_FACTORYPARAMS"},      // FactoryParamsView
+    {194, "BMP_DORVA_WRENCH", nullptr},                        // FactoryParamsView
     {197, "BMP_DORVA_WRENCH", "DLG_DORVA_DACCALIBRATION"},     // DacCalibrationView
     {263, "BMP_DORVA_CONNECTION", "DLG_DORVA_FIRMWARE"},       // FirmwareDownloadView
 };
 constexpr int kSensorInfoIndex = 0;
 constexpr int kCommunicationsLogIndex = 4;
+constexpr int kFactoryParamsIndex = 5;
 
 QColor maskColourOf(const char* icon) {
     return std::string_view(icon) == "BMP_DORVA_WRENCH" ? QColor(0xFF, 0x00, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
@@ -112,6 +114,8 @@ int MainFrame::create() {
             view = new SensorInfoView(this, device_);
         else if (i == kCommunicationsLogIndex)
             view = new CommunicationsLogView(this, device_);
+        else if (i == kFactoryParamsIndex)
+            view = new FactoryParamsView(this, device_);
         else
             view = new EmptyView(this, device_, entry.templateName);
         view->makeDialog(client_, nullptr);

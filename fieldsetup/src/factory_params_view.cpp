@@ -1,0 +1,241 @@
+#include "factory_params_view.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "program_values.h"
+#include "sensorlink/field_catalogue.h"
+#include "uikit/string_resources.h"
+
+namespace fieldsetup {
+namespace {
+
+namespace fp = sensorlink::factory;
+
+// DLG_DORVA_FACTORYPARAMS: the parameter list and the Apply button.
+class FactoryParamsTemplate : public uikit::DialogTemplate {
+public:
+    const char* name() const override { return "DLG_DORVA_FACTORYPARAMS"; }
+    QSize sizeInDialogUnits() const override { return {353, 255}; }
+    void build(uikit::BaseDialog& d) const override {
+        auto* list = new QTableWidget;
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSortingEnabled(false);
+        list->verticalHeader()->hide();
+        list->horizontalHeader()->setSectionsClickable(false);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        d.addControl(FactoryParamsView::kListId, list, {7, 7, 339, 200});
+        d.addControl(FactoryParamsView::kApplyButtonId, new QPushButton("*Apply Changes"), {126, 220, 100, 18});
+    }
+};
+
+const FactoryParamsTemplate factoryParamsTemplate;
+
+sensorlink::LengthUnit unitInForce() {
+    return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
+}
+
+}  // namespace
+
+FactoryParamsView::FactoryParamsView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
+    : SensorView(mainWindow_, device_, &factoryParamsTemplate),
+      params_(unitInForce(), [](int id) { return uikit::loadString(id); }) {}
+
+// An open editor ends here, while the list it belongs to still stands.
+FactoryParamsView::~FactoryParamsView() { endEdit(uikit::EditEnd::Drop); }
+
+void FactoryParamsView::setupTranslationMap() { addToTranslationMap(kApplyButtonId, fp::sid::kApplyChanges); }
+
+void FactoryParamsView::DoDataExchange() {
+    getControl(list_, kListId);
+    getControl(applyButton_, kApplyButtonId);
+}
+
+int FactoryParamsView::OnInitDialog() {
+    SensorView::OnInitDialog();
+    list_->setColumnCount(3);
+    list_->setHorizontalHeaderLabels({QString(), QString(), QString()});
+    list_->setShowGrid(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->horizontalHeader()->setStretchLastSection(false);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 8);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int w = list_->width() - 2 * list_->frameWidth();
+    for (int c = 0; c < 3; ++c) list_->setColumnWidth(c, w / 3);
+    list_->setRowCount(fp::kRowCount);
+    for (int r = 0; r < fp::kRowCount; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(c == kItemColumn ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+            list_->setItem(r, c, item);
+        }
+    }
+    // The list's click notification comes with the button's release, where
+    // the press has already taken the focus from an open editor.
+    list_->viewport()->installEventFilter(this);
+    connect(applyButton_, &QPushButton::clicked, this, [this] { applyChanges(); });
+    return 1;
+}
+
+bool FactoryParamsView::eventFilter(QObject* watched, QEvent* event) {
+    if (list_ != nullptr && watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) listClicked(mouse->position().toPoint());
+    }
+    return SensorView::eventFilter(watched, event);
+}
+
+void FactoryParamsView::translate() {
+    params_.setLengthUnit(unitInForce());
+    list_->setHorizontalHeaderLabels({uikit::loadQString(fp::sid::kDataItem), uikit::loadQString(fp::sid::kValue),
+                                      uikit::loadQString(fp::sid::kUnit)});
+    for (int r = 0; r < fp::kRowCount; ++r) {
+        list_->item(r, kItemColumn)->setText(uikit::loadQString(fp::labelText(r)));
+        const int unit = fp::unitText(r, params_.lengthUnit());
+        list_->item(r, kUnitColumn)->setText(unit != 0 ? uikit::loadQString(unit) : QString());
+    }
+    SensorView::translate();
+}
+
+void FactoryParamsView::showValues() {
+    for (int r = 0; r < fp::kRowCount; ++r)
+        list_->item(r, kValueColumn)->setText(QString::fromStdString(params_.text(r)));
+}
+
+void FactoryParamsView::clearValues() {
+    mode_ = Mode::Idle;  // a sequence that was filling them is abandoned
+    endEdit(uikit::EditEnd::Drop);
+    params_.clear();
+    showValues();
+}
+
+void FactoryParamsView::getCurrentValues() {
+    postBusy(1);
+    endEdit(uikit::EditEnd::Drop);
+    params_.setLengthUnit(unitInForce());
+    params_.clear();
+    showValues();
+    step_ = 0;
+    mode_ = Mode::Read;
+    readField(fp::fieldOfStep(step_));
+}
+
+void FactoryParamsView::listClicked(const QPoint& position) {
+    endEdit(uikit::EditEnd::Keep);
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid() || index.column() != kValueColumn) return;
+    openEditor(index.row());
+}
+
+void FactoryParamsView::openEditor(int row) {
+    editedRow_ = row;
+    auto onEnd = [this](uikit::EditEnd how) { editEnded(how); };
+    if (fp::editorOf(row) == fp::Editor::EditBox) {
+        editor_ = new uikit::InCellEditBox(list_, row, kValueColumn, list_->item(row, kValueColumn)->text(), onEnd);
+    } else {
+        std::vector<uikit::InCellDropDown::Item> items;
+        for (const auto& choice : params_.choices(row)) items.push_back({QString::fromStdString(choice.text), choice.data});
+        editor_ = new uikit::InCellDropDown(list_, row, kValueColumn, items, params_.initialChoice(row), onEnd);
+    }
+    editor_->setFont(font());
+}
+
+void FactoryParamsView::endEdit(uikit::EditEnd how) {
+    if (auto* box = dynamic_cast<uikit::InCellEditBox*>(editor_.data()))
+        box->end(how);
+    else if (auto* dropDown = dynamic_cast<uikit::InCellDropDown*>(editor_.data()))
+        dropDown->end(how);
+}
+
+void FactoryParamsView::editEnded(uikit::EditEnd how) {
+    QWidget* editor = editor_;
+    editor_ = nullptr;
+    if (how == uikit::EditEnd::Keep) {
+        if (auto* box = dynamic_cast<uikit::InCellEditBox*>(editor)) {
+            params_.endTextEdit(editedRow_, box->text().toStdString());
+        } else if (auto* dropDown = dynamic_cast<uikit::InCellDropDown*>(editor)) {
+            if (const auto data = dropDown->selectedData()) params_.choose(editedRow_, *data);
+        }
+        showValues();
+        applyButton_->setEnabled(true);
+    }
+    // The end may come from inside the editor's own event handling: it goes
+    // once that is over. The list takes the focus first, so that hiding the
+    // editor hands it nowhere else.
+    if (editor->hasFocus()) list_->setFocus(Qt::OtherFocusReason);
+    editor->hide();
+    editor->deleteLater();
+}
+
+void FactoryParamsView::applyChanges() {
+    postBusy(1);
+    endEdit(uikit::EditEnd::Keep);
+    step_ = 0;
+    mode_ = Mode::Write;
+    writeStep();
+}
+
+void FactoryParamsView::writeStep() { writeField(fp::fieldOfStep(step_), params_.valueToWrite(step_)); }
+
+void FactoryParamsView::onRequestComplete(int result) {
+    // A result while no request of a sequence is outstanding belongs to no
+    // step.
+    if (mode_ == Mode::Idle) return;
+    statusText.clear();
+    const uint8_t field = mode_ == Mode::Commit ? sensorlink::field::kSaveUserSpace : fp::fieldOfStep(step_);
+    switch (mode_) {
+        case Mode::Read:
+            if (result != 1) {
+                mode_ = Mode::Idle;
+                postBusy(0);
+                statusText = uikit::formatString(fp::sid::kErrorReadingField, field);
+                requestReconnect();
+                break;
+            }
+            params_.decode(step_, getField(field));
+            showValues();
+            if (++step_ < fp::kSteps) {
+                readField(fp::fieldOfStep(step_));
+                break;
+            }
+            mode_ = Mode::Idle;
+            postBusy(0);
+            applyButton_->setEnabled(false);
+            statusText = uikit::loadString(fp::sid::kCommunicationsComplete);
+            sequenceSucceeded();
+            break;
+        case Mode::Write:
+            if (result != 1) {
+                mode_ = Mode::Idle;
+                postBusy(0);
+                statusText = uikit::formatString(fp::sid::kErrorWritingField, field);
+                requestReconnect();
+                break;
+            }
+            if (++step_ < fp::kSteps) {
+                writeStep();
+                break;
+            }
+            mode_ = Mode::Commit;
+            saveUserParameters();
+            break;
+        case Mode::Commit:
+            mode_ = Mode::Idle;
+            postBusy(0);
+            if (result != 1) {
+                statusText = uikit::formatString(fp::sid::kErrorWritingField, field);
+                requestReconnect();
+                break;
+            }
+            markParametersWritten();
+            applyButton_->setEnabled(false);
+            statusText = uikit::loadString(fp::sid::kCommunicationsComplete);
+            sequenceSucceeded();
+            break;
+        case Mode::Idle: break;
+    }
+    postResult(result);
+    if (!statusText.empty()) postStatusText();
+}
+
+}  // namespace fieldsetup
