@@ -22,6 +22,7 @@ constexpr CommandName kCommands[] = {
     {"online", Command::Online}, {"read", Command::Read}, {"write", Command::Write},   {"save", Command::Save},
     {"info", Command::Info},     {"magnets", Command::Magnets}, {"fields", Command::Fields},
     {"backup", Command::Backup}, {"restore", Command::Restore}, {"firmware", Command::Firmware},
+    {"factory", Command::Factory},
 };
 
 std::optional<Command> commandByName(const std::string& name) {
@@ -188,6 +189,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         case Command::Backup: error = parseFile(s.words.front(), "the backup file to write", args, options.file); break;
         case Command::Restore: error = parseFile(s.words.front(), "the backup file to read", args, options.file); break;
         case Command::Firmware: error = parseFile(s.words.front(), "the firmware file", args, options.file); break;
+        case Command::Factory: error = parseFactoryArguments(args, s.inches, options.factory); break;
         default:
             if (!args.empty()) error = s.words.front() + " takes no arguments (got '" + args.front() + "')";
             break;
@@ -200,7 +202,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         options.attempts = *attempts;
     }
     if (s.noOnline && options.command == Command::Online) return UsageError{"--no-online cannot go with the online command"};
-    if (s.inches && options.command != Command::Info) return UsageError{"--inches applies only to the info command"};
+    if (s.inches && options.command != Command::Info && options.command != Command::Factory)
+        return UsageError{"--inches applies only to the info and factory commands"};
     if (s.partial && options.command != Command::Restore)
         return UsageError{"--partial applies only to the restore command"};
     options.bringOnline = !s.noOnline;
@@ -240,6 +243,24 @@ Commands:
                             hold every one of the 27 fields, one FF:VVVVVVVV line
                             each (--partial: the fields it lacks are read from
                             the sensor first and written back unchanged)
+  factory show              show the factory parameters, one "name: value unit" line
+                            each: Serial Number, Length (mm), Cycle Time
+                            (hexadecimal), Gradient (uS/in (m/s)), Offset (mm),
+                            Charge Pump Stages, VWindow, Filter
+  factory set NAME VALUE... set factory parameters, then store them in the EEPROM
+                            user space; NAME is a name above (cycle-time,
+                            "Cycle Time"); VALUE in the unit shown: Serial Number
+                            a whole number; Length and Offset in mm (in with
+                            --inches; the length is written in whole mm, the
+                            offset in micrometres, both truncated); Cycle Time
+                            hexadecimal, one of 07D0 0FA0 1F40 2710 30D4 3A98
+                            4E20 61A8 (it sets VWindow to 20, 10, 5 or 2 unless
+                            a VWindow follows it); Gradient in uS/in, or in m/s
+                            from 2673.68 to 2988.24; Charge Pump Stages 1, 3 or 6;
+                            VWindow 0 to 63; Filter 0, 2, 4 or 8. The six fields
+                            are read, then written in the order 19 1A 1C 1B 1E 1D,
+                            then 0 goes to field 44; a failed write stops there
+                            and nothing is stored
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
                             of FILE (hexadecimal byte values); the file is checked
@@ -253,7 +274,7 @@ Options:
                             (also when the command failed)
   --attempts N              bring-online attempts (1 to 99, default 3)
   --no-online               do not bring the sensor online and release it first
-  --inches                  info: show lengths in inches
+  --inches                  info, factory: lengths in inches
   --partial                 restore: accept a FILE that lacks fields of the backup
                             set and keep the sensor's values of those fields
   -v, --verbose             show the device opened and every log line on stderr

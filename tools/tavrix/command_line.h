@@ -7,9 +7,11 @@
 #include <variant>
 #include <vector>
 
+#include "factory_arguments.h"
+
 namespace tavrix {
 
-enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware };
+enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory };
 
 struct FieldWrite {
     uint8_t field = 0;
@@ -30,6 +32,7 @@ struct Options {
     std::vector<uint8_t> readFields;  // read, in argument order
     std::vector<FieldWrite> writes;   // write, in argument order
     std::string file;                 // backup, restore and firmware: the file to write or read
+    FactoryRequest factory;           // factory: show, or the values to set
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

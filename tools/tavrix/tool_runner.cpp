@@ -3,6 +3,7 @@
 #include "catalogue_command.h"
 #include "communications_log_file.h"
 #include "exchange_failure.h"
+#include "factory_command.h"
 #include "field_commands.h"
 #include "file_checks.h"
 #include "firmware_command.h"
@@ -74,6 +75,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Save: return runSave(session, err);
         case Command::Info: return runInfo(session, options, out, err);
         case Command::Magnets: return runMagnets(session, out, err);
+        case Command::Factory: return runFactory(session, options, out, err);
         default: break;
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);

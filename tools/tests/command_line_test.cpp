@@ -88,6 +88,14 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
              o.file = "image.hex";
              o.bringOnline = false;
          })},
+        {"factory parameters shown", {"--port", "COM2", "factory", "show"}, {}, make(Command::Factory, "COM2")},
+        {"factory parameters set in inches, in argument order",
+         {"--port", "COM2", "factory", "set", "cycle-time", "1F40", "Length", "39.370", "--inches", "vwindow", "10"},
+         {},
+         with(make(Command::Factory, "COM2"), [](Options& o) {
+             o.inches = true;
+             o.factory = {true, {{"cycle-time", "1F40"}, {"Length", "39.370"}, {"vwindow", "10"}}};
+         })},
         {"help wins", {"--help", "read"}, {}, make(Command::Help, "")},
         {"version", {"--version"}, {}, make(Command::Version, "")},
     };
@@ -108,6 +116,7 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->readFields, c.expected.readFields);
         EXPECT_EQ(options->writes, c.expected.writes);
         EXPECT_EQ(options->file, c.expected.file);
+        EXPECT_EQ(options->factory, c.expected.factory);
     }
 }
 
@@ -147,7 +156,15 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "--attempts", "0", "online"}, {}, "--attempts needs a whole number"},
         {{"--port", "COM1", "--attempts", "three", "online"}, {}, "not 'three'"},
         {{"--port", "COM1", "--no-online", "online"}, {}, "--no-online cannot go with the online command"},
-        {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info command"},
+        {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info and factory commands"},
+        {{"--port", "COM1", "factory"}, {}, "factory needs 'show' or 'set NAME VALUE...'"},
+        {{"--port", "COM1", "factory", "list"}, {}, "factory needs 'show' or 'set NAME VALUE...', not 'list'"},
+        {{"--port", "COM1", "factory", "show", "all"}, {}, "factory show takes no arguments (got 'all')"},
+        {{"--port", "COM1", "factory", "set", "length"}, {}, "factory set needs NAME VALUE pairs"},
+        {{"--port", "COM1", "factory", "set", "colour", "1"}, {}, "unknown factory parameter 'colour': one of Serial Number, Length, Cycle Time"},
+        {{"--port", "COM1", "factory", "set", "length", "-1"}, {}, "Length needs a number in mm (not negative)"},
+        {{"--port", "COM1", "factory", "set", "--inches", "offset", "x"}, {}, "Offset needs a number in in"},
+        {{"--port", "COM1", "factory", "set", "filter", "3"}, {}, "Filter is 0, 2, 4 or 8, not '3'"},
         {{"--port", "COM1", "--partial", "backup", "sensor.bak"}, {}, "--partial applies only to the restore command"},
         {{"--port", "COM1", "restore", "--partial=yes", "cut.bak"}, {}, "--partial takes no value"},
         {{"--port"}, {}, "--port needs a value"},
