@@ -2,6 +2,8 @@
 // what "Apply Changes" sends to the sensor.
 #include "factory_params_view.h"
 
+#include <QApplication>
+
 #include "field_setup_fixture.h"
 
 namespace fieldsetup::testing {
@@ -198,6 +200,13 @@ TEST_F(FactoryParamsViewTest, EditorsLieOverTheClickedCellAndEndAsUsersExpect) {
     EXPECT_EQ(dropDown->geometry(), list()->visualRect(list()->model()->index(7, FactoryParamsView::kValueColumn)));
     EXPECT_EQ(dropDown->count(), 4);
     EXPECT_EQ(dropDown->currentText().toStdString(), "0");
+    // Its own open list takes the focus without ending the edit.
+    dropDown->showPopup();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_EQ(view()->editor(), dropDown);
+    dropDown->hidePopup();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+    ASSERT_EQ(view()->editor(), dropDown);
     QTest::keyClick(dropDown, Qt::Key_Down);
     QTest::keyClick(dropDown, Qt::Key_Escape);
     EXPECT_EQ(cell(7), "0");

@@ -1,6 +1,7 @@
 #include "uikit/in_cell_editor.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -33,9 +34,10 @@ bool EditEnding::keyPressed(QKeyEvent* event) {
 }
 
 void EditEnding::focusLost(QFocusEvent* event) {
-    // The editor's own drop-down or context menu takes the focus for a while;
-    // the edit goes on.
-    if (event->reason() == Qt::PopupFocusReason) return;
+    // The editor's own drop-down or context menu takes the focus for a while,
+    // and moves it about inside itself; the edit goes on. A click outside
+    // closes the popup before it reaches anything else.
+    if (event->reason() == Qt::PopupFocusReason || QApplication::activePopupWidget() != nullptr) return;
     end(EditEnd::Keep);
 }
 
