@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds and takes the picture of the field setup program's main window in
-# demonstration mode on a virtual display: docs/field-setup-main-window.png.
+# Builds and takes the pictures of the field setup program on a virtual
+# display: the main window in demonstration mode
+# (docs/field-setup-main-window.png) and the magnet positions view after a
+# minute of continuous update (docs/field-setup-magnet-positions.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh default >/dev/null
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x800x24" build/default/bin/field-setup-screenshot docs/field-setup-main-window.png
+xvfb-run -a -s "-screen 0 1280x800x24" build/default/bin/field-setup-screenshot docs/field-setup-magnet-positions.png --magnets
