@@ -3,6 +3,8 @@
 //    established, while the sensor information is read in full, and while a
 //    lost line is supervised and reopened, against the in-process simulator
 //    with 4800-baud line timing;
+//  - the continuous magnet readings per second at that line timing, with the
+//    largest stall of the user-interface thread while they run;
 //  - the time from start to the first painted main window in demonstration
 //    mode;
 //  - the resident memory of the real program, idle in demonstration mode.
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "field_setup_app.h"
+#include "magnet_positions_view.h"
 #include "main_frame.h"
 #include "program_values.h"
 #include "simulator/in_process_line.h"
@@ -181,6 +184,27 @@ int main(int argc, char** argv) {
         waitFor([&] { return status(frame) == "Communications Complete"; });
         std::printf("lost line, 4 reopen attempts, reconnection and refresh: %.0f ms, largest UI stall %.2f ms\n",
                     clock.nsecsElapsed() / 1e6, meter.longestMs());
+
+        // Continuous magnet readings: readings (both positions) per second
+        // over 10 s, and the largest stall of the thread meanwhile.
+        constexpr int kMagnetView = 3;
+        constexpr int kContinuousSeconds = 10;
+        auto* magnets = static_cast<MagnetPositionsView*>(frame.view(kMagnetView));
+        frame.selectView(kMagnetView);
+        waitFor([&] { return !magnets->isReading() && !frame.isBusy(); });
+        magnets->continuousBox()->click();
+        const int firstCycle = magnets->completedCycles();
+        waitFor([&] { return magnets->completedCycles() > firstCycle; });  // running
+        const int cyclesBefore = magnets->completedCycles();
+        meter.reset();
+        clock.restart();
+        waitFor([] { return false; }, kContinuousSeconds * 1000);
+        const int cycles = magnets->completedCycles() - cyclesBefore;
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        std::printf("continuous magnet readings: %d in %.1f s = %.2f readings/s (target >= 3), "
+                    "largest UI stall %.2f ms (target < 50)\n",
+                    cycles, seconds, cycles / seconds, meter.longestMs());
+        magnets->continuousBox()->click();
     }
     device->closePort();
 

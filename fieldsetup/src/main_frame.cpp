@@ -11,6 +11,7 @@
 #include "communications_log_view.h"
 #include "empty_view.h"
 #include "factory_params_view.h"
+#include "magnet_positions_view.h"
 #include "platform/main_window_poster.h"
 #include "program_values.h"
 #include "sensor_info_view.h"
@@ -31,13 +32,14 @@ constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
     {123, "BMP_DORVA_INFO", nullptr},                          // SensorInfoView
     {163, "BMP_DORVA_WRENCH", "DLG_DORVA_OUTPUTSETUP"},        // OutputSetupView, output 1
     {164, "BMP_DORVA_WRENCH", "DLG_DORVA_OUTPUTSETUP"},        // OutputSetupView, output 2
-    {207, "BMP_DORVA_INFO", "DLG_DORVA_MAGNETPOSITIONS"},      // MagnetPositionsView
+    {207, "BMP_DORVA_INFO", nullptr},                          // MagnetPositionsView
     {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
     {194, "BMP_DORVA_WRENCH", nullptr},                        // FactoryParamsView
     {197, "BMP_DORVA_WRENCH", "DLG_DORVA_DACCALIBRATION"},     // DacCalibrationView
     {263, "BMP_DORVA_CONNECTION", "DLG_DORVA_FIRMWARE"},       // FirmwareDownloadView
 };
 constexpr int kSensorInfoIndex = 0;
+constexpr int kMagnetPositionsIndex = 3;
 constexpr int kCommunicationsLogIndex = 4;
 constexpr int kFactoryParamsIndex = 5;
 
@@ -112,6 +114,8 @@ int MainFrame::create() {
         SensorView* view = nullptr;
         if (i == kSensorInfoIndex)
             view = new SensorInfoView(this, device_);
+        else if (i == kMagnetPositionsIndex)
+            view = new MagnetPositionsView(this, device_);
         else if (i == kCommunicationsLogIndex)
             view = new CommunicationsLogView(this, device_);
         else if (i == kFactoryParamsIndex)

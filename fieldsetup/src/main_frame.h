@@ -73,6 +73,10 @@ public:
     // it comes, is dropped.
     void postUntilAccepted(std::function<int()> post);
     void markParametersWritten() { parametersWritten_ = 1; }
+    // Stops waiting for any request: pending posts stop being retried and
+    // results still to come are dropped (a view that is left with a request
+    // under way calls it, so that the result does not reach the next view).
+    void forgetRequests();
     int autoReattempt() const { return autoReattempt_; }
 
     // What the window does after a view's sequence failed.
@@ -132,9 +136,6 @@ private:
     void buildMenu();
     void setBusy(bool on);
     void tryPost(uint64_t round, std::function<int()> post);
-    // Stops waiting for any request: pending posts stop being retried and
-    // results still to come are dropped.
-    void forgetRequests();
     // Closes the device's port. Its worker has called back for every request
     // it accepted once this returns, so the counts of requests and results
     // agree again from here on.

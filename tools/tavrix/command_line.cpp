@@ -13,6 +13,8 @@ namespace tavrix {
 namespace {
 
 constexpr int kMaxAttempts = 99;
+constexpr int kMinIntervalMs = 50;
+constexpr int kMaxIntervalMs = 3600000;
 
 struct CommandName {
     const char* name;
@@ -61,14 +63,15 @@ public:
     }
 
     std::vector<std::string> words;
-    std::optional<std::string> port, demo, log, attempts;
-    bool noOnline = false, verbose = false, inches = false, partial = false, help = false, version = false;
+    std::optional<std::string> port, demo, log, attempts, interval;
+    bool noOnline = false, verbose = false, inches = false, partial = false, help = false, version = false,
+         watch = false;
 
 private:
     std::optional<std::string> option(const std::string& name, const std::optional<std::string>& inlineValue,
                                       const std::vector<std::string>& arguments, std::size_t& i) {
         const std::pair<const char*, std::optional<std::string>*> valued[] = {
-            {"--port", &port}, {"--demo", &demo}, {"--log", &log}, {"--attempts", &attempts}};
+            {"--port", &port}, {"--demo", &demo}, {"--log", &log}, {"--attempts", &attempts}, {"--interval", &interval}};
         for (const auto& [optionName, target] : valued) {
             if (name != optionName) continue;
             if (inlineValue) {
@@ -89,6 +92,7 @@ private:
                      {"--verbose", "-v", &verbose},
                      {"--inches", nullptr, &inches},
                      {"--partial", nullptr, &partial},
+                     {"--watch", nullptr, &watch},
                      {"--help", "-h", &help},
                      {"--version", nullptr, &version}};
         for (const auto& flag : flags) {
@@ -101,10 +105,10 @@ private:
     }
 };
 
-std::optional<int> parseAttempts(const std::string& text) {
+std::optional<int> parseWholeNumber(const std::string& text, int least, int most) {
     int value = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || value < 1 || value > kMaxAttempts) return std::nullopt;
+    if (ec != std::errc() || ptr != text.data() + text.size() || value < least || value > most) return std::nullopt;
     return value;
 }
 
@@ -197,13 +201,24 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     if (error) return UsageError{*error};
 
     if (s.attempts) {
-        const auto attempts = parseAttempts(*s.attempts);
+        const auto attempts = parseWholeNumber(*s.attempts, 1, kMaxAttempts);
         if (!attempts) return UsageError{"--attempts needs a whole number from 1 to " + std::to_string(kMaxAttempts) + ", not '" + *s.attempts + "'"};
         options.attempts = *attempts;
     }
     if (s.noOnline && options.command == Command::Online) return UsageError{"--no-online cannot go with the online command"};
-    if (s.inches && options.command != Command::Info && options.command != Command::Factory)
-        return UsageError{"--inches applies only to the info and factory commands"};
+    const bool watchesMagnets = s.watch && options.command == Command::Magnets;
+    if (s.watch && !watchesMagnets) return UsageError{"--watch applies only to the magnets command"};
+    if (s.interval && !watchesMagnets) return UsageError{"--interval applies only to magnets --watch"};
+    if (s.interval) {
+        const auto interval = parseWholeNumber(*s.interval, kMinIntervalMs, kMaxIntervalMs);
+        if (!interval)
+            return UsageError{"--interval needs a whole number of milliseconds from " + std::to_string(kMinIntervalMs) +
+                              " to " + std::to_string(kMaxIntervalMs) + ", not '" + *s.interval + "'"};
+        options.intervalMs = *interval;
+    }
+    options.watch = watchesMagnets;
+    if (s.inches && options.command != Command::Info && options.command != Command::Factory && !watchesMagnets)
+        return UsageError{"--inches applies only to the info and factory commands and to magnets --watch"};
     if (s.partial && options.command != Command::Restore)
         return UsageError{"--partial applies only to the restore command"};
     options.bringOnline = !s.noOnline;
@@ -235,6 +250,13 @@ Commands:
   info                      show the sensor information (outputs, serial number,
                             firmware, length, gradient, cycle time, offset, charge pump)
   magnets                   show both magnet positions in millimetres
+  magnets --watch [--interval MS] [--inches]
+                            read both magnet positions again and again (every
+                            MS milliseconds, default 333) until Ctrl-C: one line
+                            per reading, in millimetres (--inches: in inches)
+                            with four decimals; "****" for a magnet that no
+                            output uses; at the end the spread (largest minus
+                            smallest position) of each magnet over the last 60 s
   fields                    list the field catalogue (needs no sensor)
   backup FILE               read the 27 parameter fields into the backup file FILE
                             (replaced only once all fields were read)
@@ -274,7 +296,10 @@ Options:
                             (also when the command failed)
   --attempts N              bring-online attempts (1 to 99, default 3)
   --no-online               do not bring the sensor online and release it first
-  --inches                  info, factory: lengths in inches
+  --inches                  info, factory and magnets --watch: lengths in inches
+  --watch                   magnets: read until Ctrl-C (see above)
+  --interval MS             magnets --watch: milliseconds from one reading to the
+                            next (50 to 3600000, default 333)
   --partial                 restore: accept a FILE that lacks fields of the backup
                             set and keep the sensor's values of those fields
   -v, --verbose             show the device opened and every log line on stderr
@@ -300,7 +325,8 @@ Exit status:
   0    success
   1    an exchange failed or the sensor could not be brought online (also a
        field that backup cannot read or restore cannot write, and a firmware
-       download the bootloader did not accept)
+       download the bootloader did not accept; for magnets --watch, a position
+       that could not be read at least once, or a lost line, which ends it)
   2    usage error or bad input: also a log file or backup FILE that cannot be
        written, a restore FILE that cannot be read, is not a backup file or
        lacks fields of the backup set (without --partial), and

@@ -33,6 +33,8 @@ struct Options {
     std::vector<FieldWrite> writes;   // write, in argument order
     std::string file;                 // backup, restore and firmware: the file to write or read
     FactoryRequest factory;           // factory: show, or the values to set
+    bool watch = false;               // magnets: read until interrupted
+    int intervalMs = 333;             // magnets --watch: from the start of one reading to the next
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

@@ -10,6 +10,7 @@
 #include "info_command.h"
 #include "interrupt_watch.h"
 #include "magnet_command.h"
+#include "magnet_watch.h"
 #include "platform/serial_line.h"
 #include "port_open_error.h"
 #include "sensor_session.h"
@@ -74,7 +75,9 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Write: return runWrite(session, options, err);
         case Command::Save: return runSave(session, err);
         case Command::Info: return runInfo(session, options, out, err);
-        case Command::Magnets: return runMagnets(session, out, err);
+        case Command::Magnets:
+            if (!options.watch) return runMagnets(session, out, err);
+            break;
         case Command::Factory: return runFactory(session, options, out, err);
         default: break;
     }
@@ -88,6 +91,13 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Restore: {
             InterruptWatch watch;
             return runRestore(session, options.file, checked.fieldsToKeep, out, err, progress, watch.waiter());
+        }
+        case Command::Magnets: {
+            InterruptWatch watch;
+            const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs),
+                                               options.inches ? sensorlink::LengthUnit::Inches
+                                                              : sensorlink::LengthUnit::Millimetres};
+            return runMagnetWatch(session, settings, out, err, watch.waiter());
         }
         default: return kExitUsage;
     }

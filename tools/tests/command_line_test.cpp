@@ -96,6 +96,14 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
              o.inches = true;
              o.factory = {true, {{"cycle-time", "1F40"}, {"Length", "39.370"}, {"vwindow", "10"}}};
          })},
+        {"magnets once", {"--port", "COM2", "magnets"}, {}, make(Command::Magnets, "COM2")},
+        {"magnets watched at the default pace", {"--port", "COM2", "magnets", "--watch"}, {},
+         with(make(Command::Magnets, "COM2"), [](Options& o) { o.watch = true; })},
+        {"magnets watched in inches every 50 ms", {"--port", "COM2", "--interval=50", "magnets", "--watch", "--inches"}, {},
+         with(make(Command::Magnets, "COM2"), [](Options& o) {
+             o.watch = o.inches = true;
+             o.intervalMs = 50;
+         })},
         {"help wins", {"--help", "read"}, {}, make(Command::Help, "")},
         {"version", {"--version"}, {}, make(Command::Version, "")},
     };
@@ -117,6 +125,8 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->writes, c.expected.writes);
         EXPECT_EQ(options->file, c.expected.file);
         EXPECT_EQ(options->factory, c.expected.factory);
+        EXPECT_EQ(options->watch, c.expected.watch);
+        EXPECT_EQ(options->intervalMs, c.expected.intervalMs);
     }
 }
 
@@ -156,7 +166,7 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "--attempts", "0", "online"}, {}, "--attempts needs a whole number"},
         {{"--port", "COM1", "--attempts", "three", "online"}, {}, "not 'three'"},
         {{"--port", "COM1", "--no-online", "online"}, {}, "--no-online cannot go with the online command"},
-        {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info and factory commands"},
+        {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info and factory commands and to magnets --watch"},
         {{"--port", "COM1", "factory"}, {}, "factory needs 'show' or 'set NAME VALUE...'"},
         {{"--port", "COM1", "factory", "list"}, {}, "factory needs 'show' or 'set NAME VALUE...', not 'list'"},
         {{"--port", "COM1", "factory", "show", "all"}, {}, "factory show takes no arguments (got 'all')"},
@@ -166,6 +176,14 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "factory", "set", "--inches", "offset", "x"}, {}, "Offset needs a number in in"},
         {{"--port", "COM1", "factory", "set", "filter", "3"}, {}, "Filter is 0, 2, 4 or 8, not '3'"},
         {{"--port", "COM1", "--partial", "backup", "sensor.bak"}, {}, "--partial applies only to the restore command"},
+        {{"--port", "COM1", "--inches", "magnets"}, {}, "--inches applies only to the info and factory commands and to magnets --watch"},
+        {{"--port", "COM1", "--watch", "info"}, {}, "--watch applies only to the magnets command"},
+        {{"--port", "COM1", "--interval", "500", "magnets"}, {}, "--interval applies only to magnets --watch"},
+        {{"--port", "COM1", "--interval", "49", "magnets", "--watch"}, {}, "from 50 to 3600000, not '49'"},
+        {{"--port", "COM1", "--interval", "3600001", "magnets", "--watch"}, {}, "not '3600001'"},
+        {{"--port", "COM1", "--interval", "1s", "magnets", "--watch"}, {}, "not '1s'"},
+        {{"--port", "COM1", "magnets", "--watch", "--interval"}, {}, "--interval needs a value"},
+        {{"--port", "COM1", "magnets", "--watch=yes"}, {}, "--watch takes no value"},
         {{"--port", "COM1", "restore", "--partial=yes", "cut.bak"}, {}, "--partial takes no value"},
         {{"--port"}, {}, "--port needs a value"},
         {{"--port=", "online"}, {}, "--port needs a value"},

@@ -1,4 +1,4 @@
-// backup, restore and firmware as the tool runs them, on a simulated sensor
+// backup, restore, firmware and magnets --watch as the tool runs them, on a simulated sensor
 // in the same process: its line sees RTS, so power cycles are real here, and
 // what the sensor keeps in its EEPROM user space shows after one.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "firmware_command.h"
+#include "magnet_watch.h"
 #include "platform/event.h"
 #include "platform/serial_line.h"
 #include "platform/testing/temp_dir.h"
@@ -202,3 +203,115 @@ TEST_F(LongCommands, AFrameTheBootloaderKeepsRejectingEndsWithTheBurnersReason) 
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of the Gets on the line, in order.
+std::vector<uint8_t> fieldsRead(const simulator::InProcessLine::Controller& wire) {
+    std::vector<uint8_t> fields;
+    for (const auto& w : wire.writes())
+        if (w.size() == 3 && w[0] == sensorlink::kGetCommand) fields.push_back(w[1]);
+    return fields;
+}
+
+// An interrupt at the `last` wait; `atWait` runs at every wait before it
+// (numbered from 1), and every slice asked for is kept.
+InterruptWait interruptAtWait(int last, std::function<void(int)> atWait, std::vector<milliseconds>& slices) {
+    auto count = std::make_shared<int>(0);
+    return [=, &slices](milliseconds slice) {
+        slices.push_back(slice);
+        if (++*count >= last) return true;
+        atWait(*count);
+        return false;
+    };
+}
+
+}  // namespace
+
+TEST_F(LongCommands, MagnetWatchPrintsEachReadingUntilTheInterruptAndThenTheSpread) {
+    model->setField(0x0A, 0x00010101);  // output 1: position of magnet 1
+    model->setField(0x16, 0x00020000);  // output 2 inactive: magnet 2 unused
+    const struct {
+        const char* name;
+        sensorlink::LengthUnit unit;
+        const char* expected;
+    } cases[] = {
+        {"millimetres", sensorlink::LengthUnit::Millimetres,
+         "Magnet 1: 250.0000 mm  Magnet 2: ****\n"
+         "Magnet 1: 251.2500 mm  Magnet 2: ****\n"
+         "Magnet 1: 248.0000 mm  Magnet 2: ****\n"
+         "Spread over the last 60 s: Magnet 1: 3.2500 mm  Magnet 2: ****\n"},
+        {"inches", sensorlink::LengthUnit::Inches,
+         "Magnet 1: 9.8425 in  Magnet 2: ****\n"
+         "Magnet 1: 9.8917 in  Magnet 2: ****\n"
+         "Magnet 1: 9.7638 in  Magnet 2: ****\n"
+         "Spread over the last 60 s: Magnet 1: 0.1280 in  Magnet 2: ****\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        wire.clearWrites();
+        model->setMagnetPosition(1, 250000);
+        std::vector<milliseconds> slices;
+        const auto moveMagnet = [&](int wait) { model->setMagnetPosition(1, wait == 1 ? 251250 : 248000); };
+        EXPECT_EQ(runMagnetWatch(*session, {milliseconds(333), c.unit}, out, err, interruptAtWait(3, moveMagnet, slices)),
+                  kExitSuccess)
+            << err.str();
+        EXPECT_EQ(out.str(), c.expected);
+        EXPECT_EQ(fieldsRead(wire), (std::vector<uint8_t>{0x0A, 0x16, 0x49, 0x4A, 0x49, 0x4A, 0x49, 0x4A}));
+        ASSERT_EQ(slices.size(), 3u);
+        for (const auto slice : slices) EXPECT_LE(slice, milliseconds(333)) << "the rest of the interval";
+    }
+}
+
+TEST_F(LongCommands, MagnetWatchFailuresNameTheFieldOrTheReadingAndFailTheRun) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void(int)> atWait;
+        int interruptAt;
+        const char* out;
+        const char* errPart;
+        std::vector<uint8_t> read;
+    } cases[] = {
+        {"a refused configuration",
+         [&] {
+             simulator::FaultSettings f;
+             f.refusedFields = {0x16};
+             model->setFaults(f);
+         },
+         [](int) {}, 1, "", "reading field 0x16 (Configuration - Chan 2) failed: refused", {0x0A, 0x16}},
+        {"a refused position, read on",
+         [&] {
+             simulator::FaultSettings f;
+             f.refusedFields = {0x4A};
+             model->setFaults(f);
+         },
+         [&](int) { model->setFaults({}); }, 2,
+         "Magnet 1: 250.0000 mm  Magnet 2: failed (refused)\n"
+         "Magnet 1: 250.0000 mm  Magnet 2: 750.0000 mm\n"
+         "Spread over the last 60 s: Magnet 1: 0.0000 mm  Magnet 2: 0.0000 mm\n",
+         "", {0x0A, 0x16, 0x49, 0x4A, 0x49, 0x4A}},
+        {"the line is lost",
+         [] {},
+         [&](int) { wire.disconnect(); }, 5,
+         "Magnet 1: 250.0000 mm  Magnet 2: 750.0000 mm\n"
+         "Magnet 1: failed (no response)  Magnet 2: failed (no response)\n"
+         "Spread over the last 60 s: Magnet 1: 0.0000 mm  Magnet 2: 0.0000 mm\n",
+         "the line to the sensor was lost", {0x0A, 0x16, 0x49, 0x4A}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        err.str("");
+        wire.clearWrites();
+        c.fault();
+        std::vector<milliseconds> slices;
+        EXPECT_EQ(runMagnetWatch(*session, {}, out, err, interruptAtWait(c.interruptAt, c.atWait, slices)),
+                  kExitExchangeFailed);
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_NE(err.str().find(c.errPart), std::string::npos) << err.str();
+        EXPECT_EQ(fieldsRead(wire), c.read);
+        model->setFaults({});
+    }
+}

@@ -1,0 +1,268 @@
+#include "magnet_positions_view.h"
+
+#include <QHideEvent>
+#include <QLabel>
+#include <QSignalBlocker>
+
+#include "main_frame.h"
+#include "program_values.h"
+#include "sensorlink/field_catalogue.h"
+#include "uikit/string_resources.h"
+
+namespace fieldsetup {
+namespace {
+
+namespace f = sensorlink::field;
+
+// DLG_DORVA_MAGPOS: two titled coloured boxes, the continuous update check
+// box and, under them, the trend.
+class MagnetPositionsTemplate : public uikit::DialogTemplate {
+public:
+    const char* name() const override { return "DLG_DORVA_MAGPOS"; }
+    QSize sizeInDialogUnits() const override { return {353, 258}; }
+    void build(uikit::BaseDialog& d) const override {
+        auto title = [](const char* text) {
+            auto* label = new QLabel(text);
+            label->setAlignment(Qt::AlignCenter);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            return label;
+        };
+        d.addControl(MagnetPositionsView::kMagnet1LabelId, title("*Magnet 1 Position (units)"), {7, 7, 339, 12});
+        d.addControl(MagnetPositionsView::kMagnet1BoxId, new uikit::ColorableTextBox, {7, 21, 339, 44});
+        d.addControl(MagnetPositionsView::kMagnet2LabelId, title("*Magnet 2 Position (units)"), {7, 71, 339, 12});
+        d.addControl(MagnetPositionsView::kMagnet2BoxId, new uikit::ColorableTextBox, {7, 85, 339, 44});
+        d.addControl(MagnetPositionsView::kContinuousId, new QCheckBox("*Continuous Update"), {7, 135, 160, 12});
+        d.addControl(MagnetPositionsView::kTrendId, new MagnetTrendPlot, {7, 151, 339, 100});
+    }
+};
+
+const MagnetPositionsTemplate magnetPositionsTemplate;
+
+constexpr uint8_t kStepFields[] = {f::kConfiguration, f::kConfiguration + f::kOutput2Offset, f::kMagnet1Position,
+                                   f::kMagnet2Position};
+constexpr int kSteps = 4;
+constexpr int kFirstPositionStep = 2;
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kYellow = 0x00FFFF;  // red and green full
+
+constexpr int kMagnet1TitleText = 204;
+constexpr int kMagnet2TitleText = 205;
+constexpr int kContinuousText = 206;
+constexpr int kMillimetresText = 149;
+constexpr int kInchesText = 150;
+constexpr int kErrorReadingText = 134;
+constexpr int kCommunicationsCompleteText = 135;
+
+sensorlink::LengthUnit unitInForce() {
+    return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
+}
+
+}  // namespace
+
+MagnetPositionsView::MagnetPositionsView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
+    : SensorView(mainWindow_, device_, &magnetPositionsTemplate) {
+    cycleTimer_.setInterval(kCyclePeriodMs);
+    connect(&cycleTimer_, &QTimer::timeout, this, [this] { onTimerTick(); });
+}
+
+uint8_t MagnetPositionsView::fieldOfStep(int s) { return s >= 0 && s < kSteps ? kStepFields[s] : 0xFF; }
+
+void MagnetPositionsView::setupTranslationMap() { addToTranslationMap(kContinuousId, kContinuousText); }
+
+void MagnetPositionsView::DoDataExchange() {
+    getControl(magnet1Box_, kMagnet1BoxId);
+    getControl(magnet2Box_, kMagnet2BoxId);
+    getControl(continuousBox_, kContinuousId);
+    getControl(trendPlot_, kTrendId);
+}
+
+int MagnetPositionsView::OnInitDialog() {
+    SensorView::OnInitDialog();
+    magnet1Box_->backColor(kBlack);
+    magnet1Box_->foreColor(kGreen);
+    magnet2Box_->backColor(kBlack);
+    magnet2Box_->foreColor(kYellow);
+    for (uikit::ColorableTextBox* box : {magnet1Box_, magnet2Box_}) {
+        box->setFont(positionFont_);
+        box->setText(sensorlink::kUnusedMagnetText);
+    }
+    connect(continuousBox_, &QCheckBox::clicked, this, [this] { toggleContinuous(); });
+    trendPlot_->setTrend(&trend_);
+    trendPlot_->setColours(uikit::colourOfRgbValue(kGreen), uikit::colourOfRgbValue(kYellow));
+    trendPlot_->hide();
+    return 1;
+}
+
+void MagnetPositionsView::translate() {
+    const std::string unit = uikit::loadString(lengthUnit == 1 ? kInchesText : kMillimetresText);
+    uikit::setControlText(control(kMagnet1LabelId), QString::fromStdString(uikit::formatString(kMagnet1TitleText, unit.c_str())));
+    uikit::setControlText(control(kMagnet2LabelId), QString::fromStdString(uikit::formatString(kMagnet2TitleText, unit.c_str())));
+    showNoValues();
+    trendPlot_->setUnit(unitInForce(), QString::fromStdString(unit));
+    SensorView::translate();
+}
+
+void MagnetPositionsView::showNoValues() {
+    lastText1_.clear();
+    lastText2_.clear();
+    magnet1Box_->setText(sensorlink::kUnusedMagnetText);
+    magnet2Box_->setText(sensorlink::kUnusedMagnetText);
+}
+
+void MagnetPositionsView::getCurrentValues() {
+    postBusy(1);
+    used_ = {};
+    timerRead_ = false;
+    step_ = 0;
+    reading_ = true;
+    readField(fieldOfStep(step_));
+}
+
+void MagnetPositionsView::toggleContinuous() {
+    if (continuous_) {
+        cycleTimer_.stop();
+        continuous_ = false;
+        trendPlot_->hide();
+    } else {
+        // A fresh minute of readings; a read of an earlier cycle that is
+        // still under way is no longer waited for (the next one replaces it).
+        trend_.clear();
+        silentCycles_ = 0;
+        reading_ = false;
+        cycleTimer_.start();
+        continuous_ = true;
+        trendPlot_->show();
+        trendPlot_->update();
+    }
+    cycleBusy_ = false;
+    const QSignalBlocker quiet(continuousBox_);
+    continuousBox_->setChecked(continuous_);
+}
+
+void MagnetPositionsView::stopContinuous() {
+    if (continuous_) toggleContinuous();
+}
+
+void MagnetPositionsView::onTimerTick() {
+    // While the window brings the sensor online, runs a factory command or
+    // closes, the line is not this view's: continuous update ends.
+    if (mainWindow->linkState() != kLinkIdle) {
+        stopContinuous();
+        return;
+    }
+    // The previous cycle (or a refresh) has not ended: at most one sequence
+    // of this view is under way.
+    if (cycleBusy_ || reading_) return;
+    step_ = kFirstPositionStep;
+    timerRead_ = true;
+    cycleBusy_ = true;
+    reading_ = true;
+    readField(fieldOfStep(step_));
+}
+
+void MagnetPositionsView::setNewValues() {
+    stopContinuous();
+    // A reading still under way would otherwise arrive as a result of the
+    // view shown next.
+    if (reading_) {
+        reading_ = false;
+        cycleBusy_ = false;
+        mainWindow->forgetRequests();
+    }
+}
+
+void MagnetPositionsView::hideEvent(QHideEvent* event) {
+    // Hidden by the program (the main window closes), not minimised.
+    if (!event->spontaneous()) stopContinuous();
+    SensorView::hideEvent(event);
+}
+
+void MagnetPositionsView::clearValues() {
+    // The link was lost or is being established anew: the readings end and
+    // no position of the sensor that was there stands on screen.
+    stopContinuous();
+    reading_ = false;
+    cycleBusy_ = false;
+    trend_.clear();
+    if (magnet1Box_ != nullptr) showNoValues();
+}
+
+std::string MagnetPositionsView::positionText(bool used, bool readOk, int32_t micrometres) const {
+    if (!used) return sensorlink::kUnusedMagnetText;
+    return sensorlink::formatMagnetPosition(readOk ? std::optional<int32_t>(micrometres) : std::nullopt, unitInForce());
+}
+
+void MagnetPositionsView::showIfChanged(uikit::ColorableTextBox* box, std::string& lastText, const std::string& text) {
+    if (text == lastText) return;
+    lastText = text;
+    box->setText(QString::fromStdString(text));
+}
+
+void MagnetPositionsView::onRequestComplete(int result) {
+    // A result while no read of this view is awaited belongs to no step.
+    if (!reading_) return;
+    statusText.clear();
+    const uint8_t field = fieldOfStep(step_);
+    const int32_t value = getField(field);
+    const bool ok = result == 1;
+    const auto millimetres = [&](bool used) {
+        return used && ok ? std::optional<double>(value * 0.001) : std::nullopt;
+    };
+    switch (step_) {
+        case 0:
+        case 1:
+            if (!ok) {
+                reading_ = false;
+                postBusy(0);
+                statusText = uikit::formatString(kErrorReadingText, field);
+                requestReconnect();
+                break;
+            }
+            used_ = step_ == 0 ? sensorlink::magnetsInUse(static_cast<uint32_t>(value), 0)
+                               : sensorlink::magnetsInUse(static_cast<uint32_t>(getField(fieldOfStep(0))),
+                                                          static_cast<uint32_t>(value));
+            ++step_;
+            readField(fieldOfStep(step_));
+            break;
+        case 2:
+            showIfChanged(magnet1Box_, lastText1_, positionText(used_.magnet1, ok, value));
+            cycleMm1_ = millimetres(used_.magnet1);
+            silentCycles_ = ok ? 0 : silentCycles_ + 1;
+            step_ = 3;
+            readField(fieldOfStep(step_));
+            break;
+        case 3: {
+            showIfChanged(magnet2Box_, lastText2_, positionText(used_.magnet2, ok, value));
+            cycleMm2_ = millimetres(used_.magnet2);
+            // silentCycles_ counts reads that failed in a row; a cycle whose
+            // two reads both failed adds two.
+            silentCycles_ = ok ? 0 : silentCycles_ + 1;
+            reading_ = false;
+            postBusy(0);
+            cycleBusy_ = false;
+            ++completedCycles_;
+            if (timerRead_ && continuous_) {
+                trend_.add(sensorlink::MagnetTrend::Clock::now(), cycleMm1_, cycleMm2_);
+                trendPlot_->update();
+            }
+            if (timerRead_ && continuous_ && silentCycles_ >= 2 * kMaxSilentCycles) {
+                // The sensor has stopped answering: the readings end here and
+                // the window may establish communications again.
+                stopContinuous();
+                statusText = uikit::formatString(kErrorReadingText, field);
+                requestReconnect();
+            } else {
+                statusText = uikit::loadString(kCommunicationsCompleteText);
+                sequenceSucceeded();
+            }
+            break;
+        }
+        default: reading_ = false; break;
+    }
+    postResult(result);
+    if (!statusText.empty()) postStatusText();
+}
+
+}  // namespace fieldsetup
