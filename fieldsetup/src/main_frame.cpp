@@ -10,6 +10,7 @@
 #include "bitmaps.h"
 #include "communications_log_view.h"
 #include "empty_view.h"
+#include "output_setup_view.h"
 #include "platform/main_window_poster.h"
 #include "program_values.h"
 #include "sensor_info_view.h"
@@ -28,8 +29,8 @@ struct ViewEntry {
 // The order of the entries in the view list.
 constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
     {123, "BMP_DORVA_INFO", nullptr},                          // SensorInfoView
-    {163, "BMP_DORVA_WRENCH", "DLG_DORVA_OUTPUTSETUP"},        // OutputSetupView, output 1
-    {164, "BMP_DORVA_WRENCH", "DLG_DORVA_OUTPUTSETUP"},        // OutputSetupView, output 2
+    {163, "BMP_DORVA_WRENCH", nullptr},                        // OutputSetupView, output 1
+    {164, "BMP_DORVA_WRENCH", nullptr},                        // OutputSetupView, output 2
     {207, "BMP_DORVA_INFO", "DLG_DORVA_MAGNETPOSITIONS"},      // MagnetPositionsView
     {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
     {194, "BMP_DORVA_WRENCH", "DLG_DORVA_FACTORYPARAMS"},      // FactoryParamsView
@@ -38,6 +39,8 @@ constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
 };
 constexpr int kSensorInfoIndex = 0;
 constexpr int kCommunicationsLogIndex = 4;
+constexpr int kOutput1SetupIndex = 1;
+constexpr int kOutput2SetupIndex = 2;
 
 QColor maskColourOf(const char* icon) {
     return std::string_view(icon) == "BMP_DORVA_WRENCH" ? QColor(0xFF, 0x00, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
@@ -110,6 +113,8 @@ int MainFrame::create() {
         SensorView* view = nullptr;
         if (i == kSensorInfoIndex)
             view = new SensorInfoView(this, device_);
+        else if (i == kOutput1SetupIndex || i == kOutput2SetupIndex)
+            view = new OutputSetupView(this, device_, i == kOutput1SetupIndex ? 1 : 2);
         else if (i == kCommunicationsLogIndex)
             view = new CommunicationsLogView(this, device_);
         else
