@@ -2,6 +2,7 @@
 // The tool's command line: a pure translation from the arguments to the
 // options of one run, or a usage error that says what was wrong.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -9,12 +10,21 @@
 
 namespace tavrix {
 
-enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware };
+enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Output };
 
 struct FieldWrite {
     uint8_t field = 0;
     int32_t value = 0;
     bool operator==(const FieldWrite&) const = default;
+};
+
+// output N show | output N set --function F --magnet M --null X ...
+struct OutputOptions {
+    int output = 1;
+    bool set = false;  // false: show
+    // set: the value text of each option, by option name ("--null" -> "50")
+    std::map<std::string, std::string> values;
+    bool yes = false;  // both questions answered Yes
 };
 
 struct Options {
@@ -30,6 +40,7 @@ struct Options {
     std::vector<uint8_t> readFields;  // read, in argument order
     std::vector<FieldWrite> writes;   // write, in argument order
     std::string file;                 // backup, restore and firmware: the file to write or read
+    OutputOptions output;             // output
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

@@ -9,6 +9,7 @@
 #include "info_command.h"
 #include "interrupt_watch.h"
 #include "magnet_command.h"
+#include "output_command.h"
 #include "platform/serial_line.h"
 #include "port_open_error.h"
 #include "sensor_session.h"
@@ -74,6 +75,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Save: return runSave(session, err);
         case Command::Info: return runInfo(session, options, out, err);
         case Command::Magnets: return runMagnets(session, out, err);
+        case Command::Output: return runOutput(session, options, out, err, terminalConfirmer(err));
         default: break;
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);
