@@ -12,6 +12,7 @@
 #include "empty_view.h"
 #include "factory_params_view.h"
 #include "magnet_positions_view.h"
+#include "output_setup_view.h"
 #include "platform/main_window_poster.h"
 #include "program_values.h"
 #include "sensor_info_view.h"
@@ -30,8 +31,8 @@ struct ViewEntry {
 // The order of the entries in the view list.
 constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
     {123, "BMP_DORVA_INFO", nullptr},                          // SensorInfoView
-    {163, "BMP_DORVA_WRENCH", "DLG_DORVA_OUTPUTSETUP"},        // OutputSetupView, output 1
-    {164, "BMP_DORVA_WRENCH", "DLG_DORVA_OUTPUTSETUP"},        // OutputSetupView, output 2
+    {163, "BMP_DORVA_WRENCH", nullptr},                        // OutputSetupView, output 1
+    {164, "BMP_DORVA_WRENCH", nullptr},                        // OutputSetupView, output 2
     {207, "BMP_DORVA_INFO", nullptr},                          // MagnetPositionsView
     {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
     {194, "BMP_DORVA_WRENCH", nullptr},                        // FactoryParamsView
@@ -42,6 +43,8 @@ constexpr int kSensorInfoIndex = 0;
 constexpr int kMagnetPositionsIndex = 3;
 constexpr int kCommunicationsLogIndex = 4;
 constexpr int kFactoryParamsIndex = 5;
+constexpr int kOutput1SetupIndex = 1;
+constexpr int kOutput2SetupIndex = 2;
 
 QColor maskColourOf(const char* icon) {
     return std::string_view(icon) == "BMP_DORVA_WRENCH" ? QColor(0xFF, 0x00, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
@@ -116,6 +119,8 @@ int MainFrame::create() {
             view = new SensorInfoView(this, device_);
         else if (i == kMagnetPositionsIndex)
             view = new MagnetPositionsView(this, device_);
+        else if (i == kOutput1SetupIndex || i == kOutput2SetupIndex)
+            view = new OutputSetupView(this, device_, i == kOutput1SetupIndex ? 1 : 2);
         else if (i == kCommunicationsLogIndex)
             view = new CommunicationsLogView(this, device_);
         else if (i == kFactoryParamsIndex)

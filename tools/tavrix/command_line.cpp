@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "argument_values.h"
+#include "output_arguments.h"
 
 #ifndef TAVRIX_VERSION
 #error "TAVRIX_VERSION must be defined by the build"
@@ -25,6 +26,7 @@ constexpr CommandName kCommands[] = {
     {"info", Command::Info},     {"magnets", Command::Magnets}, {"fields", Command::Fields},
     {"backup", Command::Backup}, {"restore", Command::Restore}, {"firmware", Command::Firmware},
     {"factory", Command::Factory},
+    {"output", Command::Output},
 };
 
 std::optional<Command> commandByName(const std::string& name) {
@@ -57,6 +59,10 @@ public:
                 name = arg.substr(0, eq);
                 inlineValue = arg.substr(eq + 1);
             }
+            if (isOutputSetOption(name)) {
+                if (auto error = valueOf(name, inlineValue, arguments, i, outputValues[name])) return error;
+                continue;
+            }
             if (auto error = option(name, inlineValue, arguments, i)) return error;
         }
         return std::nullopt;
@@ -64,10 +70,24 @@ public:
 
     std::vector<std::string> words;
     std::optional<std::string> port, demo, log, attempts, interval;
+    std::map<std::string, std::string> outputValues;
     bool noOnline = false, verbose = false, inches = false, partial = false, help = false, version = false,
-         watch = false;
+         watch = false, yes = false;
 
 private:
+    static std::optional<std::string> valueOf(const std::string& name, const std::optional<std::string>& inlineValue,
+                                              const std::vector<std::string>& arguments, std::size_t& i,
+                                              std::string& target) {
+        if (inlineValue)
+            target = *inlineValue;
+        else if (i + 1 < arguments.size())
+            target = arguments[++i];
+        else
+            return name + " needs a value";
+        if (target.empty()) return name + " needs a value";
+        return std::nullopt;
+    }
+
     std::optional<std::string> option(const std::string& name, const std::optional<std::string>& inlineValue,
                                       const std::vector<std::string>& arguments, std::size_t& i) {
         const std::pair<const char*, std::optional<std::string>*> valued[] = {
@@ -93,6 +113,7 @@ private:
                      {"--inches", nullptr, &inches},
                      {"--partial", nullptr, &partial},
                      {"--watch", nullptr, &watch},
+                     {"--yes", nullptr, &yes},
                      {"--help", "-h", &help},
                      {"--version", nullptr, &version}};
         for (const auto& flag : flags) {
@@ -194,6 +215,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         case Command::Restore: error = parseFile(s.words.front(), "the backup file to read", args, options.file); break;
         case Command::Firmware: error = parseFile(s.words.front(), "the firmware file", args, options.file); break;
         case Command::Factory: error = parseFactoryArguments(args, s.inches, options.factory); break;
+        case Command::Output: error = parseOutputArguments(args, s.outputValues, s.yes, options.output); break;
         default:
             if (!args.empty()) error = s.words.front() + " takes no arguments (got '" + args.front() + "')";
             break;
@@ -217,8 +239,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         options.intervalMs = *interval;
     }
     options.watch = watchesMagnets;
-    if (s.inches && options.command != Command::Info && options.command != Command::Factory && !watchesMagnets)
-        return UsageError{"--inches applies only to the info and factory commands and to magnets --watch"};
+    if (s.inches && options.command != Command::Info && options.command != Command::Factory &&
+        options.command != Command::Output && !watchesMagnets)
+        return UsageError{"--inches applies only to the info, factory and output commands and to magnets --watch"};
+    if (options.command != Command::Output) {
+        if (!s.outputValues.empty()) return UsageError{s.outputValues.begin()->first + " applies only to output N set"};
+        if (s.yes) return UsageError{"--yes applies only to output N set"};
+    }
     if (s.partial && options.command != Command::Restore)
         return UsageError{"--partial applies only to the restore command"};
     options.bringOnline = !s.noOnline;
@@ -258,6 +285,10 @@ Commands:
                             output uses; at the end the spread (largest minus
                             smallest position) of each magnet over the last 60 s
   fields                    list the field catalogue (needs no sensor)
+  output N show             show the setup of analog output N (1 or 2) as the output
+                            setup view does: one "name: value unit" line per value
+  output N set OPTIONS      set up analog output N as the view's Apply Changes does
+                            (see "Output setup" below)
   backup FILE               read the 27 parameter fields into the backup file FILE
                             (replaced only once all fields were read)
   restore FILE [--partial]  write the fields of the backup file FILE to the sensor,
@@ -296,7 +327,8 @@ Options:
                             (also when the command failed)
   --attempts N              bring-online attempts (1 to 99, default 3)
   --no-online               do not bring the sensor online and release it first
-  --inches                  info, factory and magnets --watch: lengths in inches
+  --inches                  info, factory, output and magnets --watch: lengths in
+                            inches (velocities in in/s)
   --watch                   magnets: read until Ctrl-C (see above)
   --interval MS             magnets --watch: milliseconds from one reading to the
                             next (50 to 3600000, default 333)
@@ -305,6 +337,28 @@ Options:
   -v, --verbose             show the device opened and every log line on stderr
   -h, --help                show this help
   --version                 show the version
+
+Output setup (output N set; every option is required):
+  --function F              inactive, position, velocity (with direction) or
+                            velocity-no-direction
+  --magnet M                the magnet the output follows: 1 or 2
+  --null X, --span X        the setpoints: mm (in with --inches) from the flange
+                            for inactive and position, mm/s (in/s) for velocities;
+                            for velocity the null is minus the span, for
+                            velocity-no-direction 0 (as the view fixes them)
+  --out-null X, --out-span X  the output at the null and at the span setpoint
+  --err-low X, --err-high X   the output below the null and beyond the span
+  --err-other X             the output on any other error
+                            outputs are in volts on a voltage output and in mA on
+                            a current output (the sensor's hardware type says
+                            which); they must lie in the output's calibrated range
+  --yes                     answer Yes to the view's two questions (other error
+                            within the output range; magnet 2 for output 1);
+                            without it they are asked on the terminal
+The checks are those of the view; a refused entry exits with status 2 and the
+view's message, and nothing is written. The fields are written in the view's
+order and then stored in the EEPROM user space (field 0x44); a failed write
+exits with status 1 naming the field, without storing.
 
 FIELD is a hexadecimal field number (1A or 0x1A; 10 means 0x10) or a field name
 from 'tavrix fields' ("Measuring Length", measuringlength). VALUE is decimal
@@ -331,7 +385,9 @@ Exit status:
        written, a restore FILE that cannot be read, is not a backup file or
        lacks fields of the backup set (without --partial), and
        a firmware FILE that cannot be read or holds no whole frames of at most
-       262144 bytes in all (nothing is sent to the sensor then)
+       262144 bytes in all (nothing is sent to the sensor then); also
+       output N set entries that the checks refuse or a question not
+       answered Yes (nothing is written then)
   3    the port or the demonstration file cannot be opened
   130  backup or restore interrupted (see above)
 )";

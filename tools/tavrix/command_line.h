@@ -2,6 +2,7 @@
 // The tool's command line: a pure translation from the arguments to the
 // options of one run, or a usage error that says what was wrong.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,12 +12,21 @@
 
 namespace tavrix {
 
-enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory };
+enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory, Output };
 
 struct FieldWrite {
     uint8_t field = 0;
     int32_t value = 0;
     bool operator==(const FieldWrite&) const = default;
+};
+
+// output N show | output N set --function F --magnet M --null X ...
+struct OutputOptions {
+    int output = 1;
+    bool set = false;  // false: show
+    // set: the value text of each option, by option name ("--null" -> "50")
+    std::map<std::string, std::string> values;
+    bool yes = false;  // both questions answered Yes
 };
 
 struct Options {
@@ -35,6 +45,7 @@ struct Options {
     FactoryRequest factory;           // factory: show, or the values to set
     bool watch = false;               // magnets: read until interrupted
     int intervalMs = 333;             // magnets --watch: from the start of one reading to the next
+    OutputOptions output;             // output
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

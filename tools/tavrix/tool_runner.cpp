@@ -11,6 +11,7 @@
 #include "interrupt_watch.h"
 #include "magnet_command.h"
 #include "magnet_watch.h"
+#include "output_command.h"
 #include "platform/serial_line.h"
 #include "port_open_error.h"
 #include "sensor_session.h"
@@ -79,6 +80,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
             if (!options.watch) return runMagnets(session, out, err);
             break;
         case Command::Factory: return runFactory(session, options, out, err);
+        case Command::Output: return runOutput(session, options, out, err, terminalConfirmer(err));
         default: break;
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);

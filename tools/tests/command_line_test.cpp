@@ -166,7 +166,7 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "--attempts", "0", "online"}, {}, "--attempts needs a whole number"},
         {{"--port", "COM1", "--attempts", "three", "online"}, {}, "not 'three'"},
         {{"--port", "COM1", "--no-online", "online"}, {}, "--no-online cannot go with the online command"},
-        {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info and factory commands and to magnets --watch"},
+        {{"--port", "COM1", "--inches", "read", "1A"}, {}, "--inches applies only to the info, factory and output commands and to magnets --watch"},
         {{"--port", "COM1", "factory"}, {}, "factory needs 'show' or 'set NAME VALUE...'"},
         {{"--port", "COM1", "factory", "list"}, {}, "factory needs 'show' or 'set NAME VALUE...', not 'list'"},
         {{"--port", "COM1", "factory", "show", "all"}, {}, "factory show takes no arguments (got 'all')"},
@@ -176,7 +176,7 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "factory", "set", "--inches", "offset", "x"}, {}, "Offset needs a number in in"},
         {{"--port", "COM1", "factory", "set", "filter", "3"}, {}, "Filter is 0, 2, 4 or 8, not '3'"},
         {{"--port", "COM1", "--partial", "backup", "sensor.bak"}, {}, "--partial applies only to the restore command"},
-        {{"--port", "COM1", "--inches", "magnets"}, {}, "--inches applies only to the info and factory commands and to magnets --watch"},
+        {{"--port", "COM1", "--inches", "magnets"}, {}, "--inches applies only to the info, factory and output commands and to magnets --watch"},
         {{"--port", "COM1", "--watch", "info"}, {}, "--watch applies only to the magnets command"},
         {{"--port", "COM1", "--interval", "500", "magnets"}, {}, "--interval applies only to magnets --watch"},
         {{"--port", "COM1", "--interval", "49", "magnets", "--watch"}, {}, "from 50 to 3600000, not '49'"},
@@ -197,6 +197,72 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         SCOPED_TRACE(joined);
         const auto result = tavrix::parseCommandLine(c.args, c.defaultPort);
         const auto* error = std::get_if<UsageError>(&result);
+        ASSERT_NE(error, nullptr);
+        EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << error->message;
+    }
+}
+
+TEST(CommandLine, OutputShowAndSetTakeTheViewsEntries) {
+    const Args set = {"--port", "COM1", "output", "2", "set", "--function", "velocity-no-direction", "--magnet=2",
+                      "--null", "-50", "--span", "1e3", "--out-null", "+4", "--out-span", "20", "--err-low", "3.5",
+                      "--err-high", "20.5", "--err-other", "0", "--yes", "--inches"};
+    const auto result = tavrix::parseCommandLine(set, {});
+    const auto* o = std::get_if<Options>(&result);
+    ASSERT_NE(o, nullptr) << std::get<UsageError>(result).message;
+    EXPECT_EQ(o->command, Command::Output);
+    EXPECT_EQ(o->output.output, 2);
+    EXPECT_TRUE(o->output.set);
+    EXPECT_TRUE(o->output.yes);
+    EXPECT_TRUE(o->inches);
+    const std::map<std::string, std::string> values = {
+        {"--function", "velocity-no-direction"}, {"--magnet", "2"}, {"--null", "-50"}, {"--span", "1e3"},
+        {"--out-null", "+4"}, {"--out-span", "20"}, {"--err-low", "3.5"}, {"--err-high", "20.5"}, {"--err-other", "0"}};
+    EXPECT_EQ(o->output.values, values);
+
+    const auto show = tavrix::parseCommandLine({"output", "1", "show", "--port", "COM1"}, {});
+    ASSERT_TRUE(std::holds_alternative<Options>(show));
+    EXPECT_EQ(std::get<Options>(show).output.output, 1);
+    EXPECT_FALSE(std::get<Options>(show).output.set);
+
+    // Every entry is required, and each must be what the view's control can hold.
+    const auto setWith = [&set](const std::string& option, std::optional<std::string> value) {
+        Args args;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            if (set[i] == option) {
+                if (value) args.insert(args.end(), {option, *value});
+                ++i;
+            } else if (set[i].starts_with(option + "=")) {
+                if (value) args.push_back(option + "=" + *value);
+            } else {
+                args.push_back(set[i]);
+            }
+        }
+        return args;
+    };
+    const struct {
+        Args args;
+        const char* messagePart;
+    } refused[] = {
+        {setWith("--span", std::nullopt), "needs every entry of the view; missing: --span"},
+        {setWith("--magnet", std::nullopt), "missing: --magnet"},
+        {setWith("--function", "speed"), "--function 'speed' is not one of inactive, position, velocity, velocity-no-direction"},
+        {setWith("--magnet", "3"), "--magnet '3' is not a magnet: give 1 or 2"},
+        {setWith("--err-low", "4,5"), "--err-low '4,5' is not a decimal number"},
+        {setWith("--out-span", "inf"), "--out-span 'inf' is not a decimal number"},
+        {{"--port", "COM1", "output", "3", "show"}, "output '3' does not exist: give 1 or 2"},
+        {{"--port", "COM1", "output", "1"}, "output needs the output number and show or set"},
+        {{"--port", "COM1", "output", "1", "reset"}, "unknown output action 'reset'"},
+        {{"--port", "COM1", "output", "1", "show", "--null", "5"}, "--null applies only to output N set"},
+        {{"--port", "COM1", "output", "1", "show", "--yes"}, "--yes applies only to output N set"},
+        {{"--port", "COM1", "info", "--span", "5"}, "--span applies only to output N set"},
+        {{"--port", "COM1", "output", "1", "set", "--null"}, "--null needs a value"},
+    };
+    for (const auto& c : refused) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const auto r = tavrix::parseCommandLine(c.args, {});
+        const auto* error = std::get_if<UsageError>(&r);
         ASSERT_NE(error, nullptr);
         EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << error->message;
     }

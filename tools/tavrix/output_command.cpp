@@ -1,0 +1,148 @@
+#include "output_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+#include "devkit/platform_services.h"
+#include "exchange_failure.h"
+#include "language/english_strings.h"
+#include "output_arguments.h"
+
+namespace tavrix {
+namespace {
+
+using sensorlink::SetupControl;
+
+std::string text(int id) {
+    const char* s = id != 0 ? englishString(id) : nullptr;
+    return s ? s : "";
+}
+
+// The list items' texts of the view.
+int functionItemText(std::optional<int> function) {
+    return function ? sensorlink::sid::kInactive + *function : 0;
+}
+int magnetItemText(std::optional<int> magnet) { return magnet ? sensorlink::sid::kMagnet1 + *magnet - 1 : 0; }
+
+// The option of each edit, by sensorlink::editIndex.
+constexpr const char* kEditOptions[sensorlink::kSetupEdits] = {"--null",      "--span",     "--err-high", "--err-low",
+                                                               "--err-other", "--out-null", "--out-span"};
+
+ExitCode readOutput(SensorSession& session, int output, sensorlink::LengthUnit unit,
+                    sensorlink::OutputSetupReading& reading, std::ostream& err) {
+    for (int step = 0; step < sensorlink::kOutputSetupSteps; ++step) {
+        const uint8_t field = sensorlink::outputSetupField(output, step);
+        const ExchangeResult result = session.read(field);
+        if (!result.ok) {
+            reportExchangeFailure(err, "reading", field, result.failure);
+            return kExitExchangeFailed;
+        }
+        sensorlink::decodeOutputStep(output, step, result.value, unit, reading);
+    }
+    return kExitSuccess;
+}
+
+// The entries as the view would hold them after the user typed the options.
+sensorlink::OutputSetupEntries entriesOf(const OutputOptions& o, std::ostream& err) {
+    sensorlink::OutputSetupEntries entries;
+    entries.function = outputFunctionByName(o.values.at("--function"));
+    entries.magnet = o.values.at("--magnet") == "1" ? 1 : 2;
+    for (int i = 0; i < sensorlink::kSetupEdits; ++i) entries.edits[i] = o.values.at(kEditOptions[i]);
+    // The view fixes the null entry of the velocity functions.
+    const int nullIndex = sensorlink::editIndex(SetupControl::Null);
+    if (const auto fixed = sensorlink::fixedNullText(entries.function,
+                                                     entries.edits[sensorlink::editIndex(SetupControl::Span)])) {
+        if (Platform::intlAtof(*fixed) != Platform::intlAtof(entries.edits[nullIndex]))
+            err << "tavrix: --null " << entries.edits[nullIndex] << " is taken as " << *fixed << ", as the view fixes it for "
+                << o.values.at("--function") << "\n";
+        entries.edits[nullIndex] = *fixed;
+    }
+    return entries;
+}
+
+}  // namespace
+
+Confirmer terminalConfirmer(std::ostream& prompt) {
+    return [&prompt](const std::string& question) -> std::optional<bool> {
+        if (::isatty(STDIN_FILENO) != 1) return std::nullopt;
+        prompt << question << " [y/N] " << std::flush;
+        std::string answer;
+        if (!std::getline(std::cin, answer)) return false;
+        std::transform(answer.begin(), answer.end(), answer.begin(), [](unsigned char c) { return std::tolower(c); });
+        return answer == "y" || answer == "yes";
+    };
+}
+
+std::vector<std::string> outputSetupLines(const sensorlink::OutputSetupReading& r, sensorlink::LengthUnit unit) {
+    const std::string outputUnit = text(sensorlink::outputUnitText(r.hardware.kind));
+    const std::string setpointUnit = text(sensorlink::setpointUnitText(r.function, unit));
+    const sensorlink::FunctionTexts labels = sensorlink::functionTexts(r.function);
+    const auto line = [](const std::string& name, const std::string& value, const std::string& unitText) {
+        return name + ": " + value + (unitText.empty() ? "" : " " + unitText);
+    };
+    const auto edit = [&r](SetupControl c) { return r.edits[sensorlink::editIndex(c)]; };
+    namespace s = sensorlink::output_sid;
+    return {
+        line(text(s::kFunction), text(functionItemText(r.function)), ""),
+        line(text(s::kMagnet), text(magnetItemText(r.magnet)), ""),
+        line(text(labels.outputAtNull), edit(SetupControl::OutputAtNull), outputUnit),
+        line(text(labels.null), edit(SetupControl::Null), setpointUnit),
+        line(text(labels.outputAtSpan), edit(SetupControl::OutputAtSpan), outputUnit),
+        line(text(labels.span), edit(SetupControl::Span), setpointUnit),
+        line(text(s::kOutputWhenAboveSpan), edit(SetupControl::ErrorHigh), outputUnit),
+        line(text(s::kOutputWhenBelowNull), edit(SetupControl::ErrorLow), outputUnit),
+        line(text(s::kOtherError), edit(SetupControl::OtherError), outputUnit),
+    };
+}
+
+ExitCode runOutput(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
+                   const Confirmer& confirm) {
+    const OutputOptions& o = options.output;
+    const auto unit = options.inches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
+    sensorlink::OutputSetupReading reading;
+    if (const ExitCode read = readOutput(session, o.output, unit, reading, err); read != kExitSuccess) return read;
+    if (!o.set) {
+        for (const auto& line : outputSetupLines(reading, unit)) out << line << "\n";
+        if (!reading.hardware.present) err << "tavrix: output " << o.output << " has no hardware fitted\n";
+        return kExitSuccess;
+    }
+    if (!reading.hardware.present) {
+        err << "tavrix: output " << o.output << " has no hardware fitted, so it cannot be set up; nothing was written\n";
+        return kExitUsage;
+    }
+    const sensorlink::OutputCalibration calibration{reading.c0, reading.c1, reading.hardware.kind};
+    const auto checked = sensorlink::checkOutputSetup(o.output, entriesOf(o, err), unit, calibration, text);
+    if (const auto* refusal = std::get_if<sensorlink::SetupRefusal>(&checked)) {
+        err << "tavrix: " << refusal->text << " Nothing was written.\n";
+        return kExitUsage;
+    }
+    const auto& accepted = std::get<sensorlink::CheckedOutputSetup>(checked);
+    for (const auto& question : accepted.questions) {
+        if (o.yes) continue;
+        const std::optional<bool> answer = confirm(question.text);
+        if (!answer) {
+            err << "tavrix: " << question.text
+                << " Answer on a terminal or give --yes; nothing was written.\n";
+            return kExitUsage;
+        }
+        if (!*answer) {
+            err << "tavrix: not confirmed; nothing was written\n";
+            return kExitUsage;
+        }
+    }
+    const auto writes = sensorlink::outputWriteSequence(o.output, accepted, calibration, reading.hardware.otherOutputAbsent);
+    for (const auto& w : writes) {
+        const ExchangeResult result = session.write(w.field, w.value);
+        if (!result.ok) {
+            reportExchangeFailure(err, "writing", w.field, result.failure);
+            return kExitExchangeFailed;
+        }
+    }
+    out << "output " << o.output << " set: " << writes.size() - 1 << " fields written and stored\n";
+    return kExitSuccess;
+}
+
+}  // namespace tavrix

@@ -1,0 +1,119 @@
+// "tavrix output": the real program against the real simulated sensor on a
+// pseudo-terminal. What "set" writes, "show" reads back.
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+using namespace e2e;
+using Args = std::vector<std::string>;
+
+Args with(Args head, const Args& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// The store of the user parameters (Set of 0x44) as the log shows it: every
+// byte after the first inverted.
+constexpr const char* kSaveLine = "TX: [Set][BB][FF][FF][FF][FF][TERM]";
+constexpr const char* kProgrammingRequestLine = "TX: [Set][BF][AF][AD][B0][B8][TERM]";
+
+// Sets in a communications log besides the bring-online requests.
+int parameterSets(const std::string& log) { return countOf(log, "TX: [Set]") - countOf(log, kProgrammingRequestLine); }
+
+}  // namespace
+
+TEST(TavrixOutputEndToEnd, WhatSetWritesShowReadsBack) {
+    SimulatedSensor sensor({});
+    const Args port = {"--port", sensor.path()};
+    {
+        SCOPED_TRACE("position on the 4-20 mA output 1");
+        const RunResult set = tavrix(with(port, {"output", "1", "set", "--function", "position", "--magnet", "1",
+                                                 "--null", "100", "--span", "600", "--out-null", "4", "--out-span", "20",
+                                                 "--err-low", "4", "--err-high", "20", "--err-other", "4", "--yes"}));
+        ASSERT_EQ(set.exitCode, 0) << describe(set);
+        const RunResult show = tavrix(with(port, {"output", "1", "show"}));
+        ASSERT_EQ(show.exitCode, 0) << describe(show);
+        EXPECT_EQ(show.out,
+                  "Function: Position\n"
+                  "Magnet: Magnet 1\n"
+                  "Output at Null (Setpoint 1): 4.000 mA\n"
+                  "Null (Sepoint 1): 100.000 mm\n"
+                  "Output at Span (Setpoint 2): 20.000 mA\n"
+                  "Span (Setpoint 2): 600.000 mm\n"
+                  "Output When Exceeding Span (Setpoint 2) Position: 20.000 mA\n"
+                  "Output When Less Than Null (Setpoint 1) Position: 4.000 mA\n"
+                  "Other Error: 4.000 mA\n");
+        // 2^32 / 500000 um = 8589.9 gives 8589 (0x218D); 20 mA is 65536 of the 16000 uA range.
+        const RunResult fields = tavrix(with(port, {"read", "0A", "01", "02", "03", "04", "05", "08", "09", "0B"}));
+        EXPECT_EQ(fields.out,
+                  "0A:00010101\n01:000186A0\n02:000927C0\n03:0000218D\n04:00000000\n05:00010000\n"
+                  "08:00000000\n09:00010000\n0B:00000000\n");
+    }
+    {
+        SCOPED_TRACE("velocity with direction in inches on the 0-10 V output 2");
+        const RunResult set = tavrix(with(port, {"--inches", "output", "2", "set", "--function", "velocity", "--magnet", "2",
+                                                 "--null", "0", "--span", "100", "--out-null", "0", "--out-span", "10",
+                                                 "--err-low", "5", "--err-high", "5", "--err-other", "0", "--yes"}));
+        ASSERT_EQ(set.exitCode, 0) << describe(set);
+        EXPECT_TRUE(contains(set.err, "--null 0 is taken as -100.000")) << set.err;
+        const RunResult show = tavrix(with(port, {"output", "2", "show", "--inches"}));
+        EXPECT_TRUE(contains(show.out, "Function: Velocity With Direction\n")) << show.out;
+        EXPECT_TRUE(contains(show.out, "Maximum Velocity Towards Head: -100.000 in/s\n")) << show.out;
+        EXPECT_TRUE(contains(show.out, "Maximum Velocity Towards Tip: 100.000 in/s\n")) << show.out;
+        EXPECT_TRUE(contains(show.out, "Output At Maximum Velocity Towards Tip: 10.000 volts\n")) << show.out;
+        // 100 in/s = 2540 mm/s, stored in 0.1 mm/s.
+        EXPECT_EQ(tavrix(with(port, {"read", "0D", "0E"})).out, "0D:FFFF9CC8\n0E:00006338\n");
+    }
+}
+
+TEST(TavrixOutputEndToEnd, RefusalsAndUnansweredQuestionsWriteNothing) {
+    SimulatedSensor sensor({});
+    TempDir dir;
+    const Args port = {"--port", sensor.path()};
+    const Args entries = {"--function", "position", "--magnet", "2", "--null", "50", "--span", "500", "--out-null",
+                          "0", "--out-span", "10", "--err-low", "0", "--err-high", "10", "--err-other", "5"};
+    const struct {
+        const char* name;
+        Args args;
+        const char* message;
+    } cases[] = {
+        {"the question without a terminal", with({"output", "2", "set"}, entries),
+         "The output entered for the Other Error parameter (5.000 volts) is within the specified measuring range of "
+         "0.000 volts to 10.000 volts. Are you sure this is the configuration you intended?"},
+        {"magnet 2 for output 1 without a terminal",
+         with(with({"output", "1", "set"}, entries), {"--out-null", "4", "--out-span", "19", "--err-low", "4",
+                                                      "--err-high", "20", "--err-other", "20"}),
+         "Magnet 2 is selected as the source for output 1. Are you sure this is the configuration you intended to "
+         "select?"},
+        {"an output outside the calibrated range", with(with({"output", "1", "set"}, entries), {"--yes"}),
+         "All output values must be between 4.000 mA and 20.000 mA."},
+        {"a check of the view", with(with({"output", "2", "set"}, entries), {"--span", "70"}),
+         "The minimum difference between the null and span positions must be 25.0 mm."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = dir.file("log.txt");
+        const RunResult r = tavrix(with(with(port, {"--log", log}), c.args));
+        EXPECT_EQ(r.exitCode, 2) << describe(r);
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        EXPECT_TRUE(contains(r.err, "nothing was written") || contains(r.err, "Nothing was written")) << r.err;
+        EXPECT_EQ(parameterSets(readFile(log)), 1) << "only the security release";
+    }
+}
+
+TEST(TavrixOutputEndToEnd, AFailedWriteStopsThereWithoutTheStore) {
+    TempDir dir;
+    // Output 2 not fitted: output 1 also writes 0x0D and 0x0E.
+    const std::string fields = dir.write("fields.txt", "1D:00124014\n");
+    SimulatedSensor sensor({"--fields", fields, "--refuse", "0E"});
+    const std::string log = dir.file("log.txt");
+    const RunResult r = tavrix({"--port", sensor.path(), "--log", log, "output", "1", "set", "--function", "position",
+                                "--magnet", "1", "--null", "0", "--span", "100", "--out-null", "4", "--out-span", "20",
+                                "--err-low", "4", "--err-high", "20", "--err-other", "4", "--yes"});
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_TRUE(contains(r.err, "writing field 0x0E (End Pos - Chan 2) failed")) << r.err;
+    EXPECT_FALSE(contains(readFile(log), kSaveLine)) << readFile(log);
+    EXPECT_EQ(parameterSets(readFile(log)), 1 + 11) << "the release, nine fields of output 1, 0x0D, 0x0E";
+}
