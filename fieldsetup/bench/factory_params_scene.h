@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "bench_support.h"
 #include "factory_params_view.h"
 #include "main_frame.h"
 
@@ -12,7 +13,7 @@ inline bool showFactoryParamsEditor(fieldsetup::MainFrame& frame) {
     constexpr int kFactoryParamsView = 5;
     frame.statusPanel()->setText("");
     frame.selectView(kFactoryParamsView);
-    if (!QTest::qWaitFor([&] { return frame.statusPanel()->text() == QStringLiteral("Communications Complete"); }, 20000) ||
+    if (!QTest::qWaitFor([&] { return fieldsetup::communicationsComplete(frame); }, 20000) ||
         !QTest::qWaitFor([&] { return !frame.isBusy(); }, 5000))
         return false;
     // An editor ends when its window loses the focus, so the window is

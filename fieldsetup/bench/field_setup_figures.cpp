@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTimer>
 #include <thread>
 
@@ -24,50 +23,18 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "field_setup_app.h"
 #include "magnet_positions_view.h"
 #include "main_frame.h"
+#include "platform/message_box.h"
 #include "program_values.h"
-#include "simulator/in_process_line.h"
-#include "simulator/sensor_model.h"
 #include "ui_stall_meter.h"
-#include "uikit/base_dialog.h"
-#include "uikit/language_manager.h"
-#include "uikit/modal_questions.h"
 #include "window_messages.h"
 
 namespace {
 
 using namespace fieldsetup;
-
-// Nothing modal may wait for a user here: every question is answered Cancel.
-class CancelEverything : public uikit::ModalAnswerer {
-public:
-    int messageBox(const uikit::MessageBoxQuestion& q) override {
-        std::printf("  (question answered Cancel: %s)\n", q.text.c_str());
-        return platform::kIdCancel;
-    }
-    std::optional<std::string> fileDialog(const uikit::FileDialogQuestion&) override { return std::nullopt; }
-    int runDialog(QDialog&) override { return uikit::kDialogCancel; }
-};
-
-// Runs the event loop as the program does (blocking between events) until
-// `done` holds or the time is up.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(5);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, [&] { loop.quit(); });
-    check.start();
-    loop.exec();
-    return done();
-}
-
-std::string status(const MainFrame& frame) { return frame.statusPanel()->text().toStdString(); }
 
 // Catches the first paint of any main window.
 class FirstPaint : public QObject {
@@ -104,7 +71,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", profiles.path().toUtf8());
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    uikit::installModalAnswerer(std::make_shared<CancelEverything>());
+    // Nothing modal may wait for a user here: every question is answered Cancel.
+    uikit::installModalAnswerer(std::make_shared<FixedAnswerer>(platform::kIdCancel, "question answered Cancel"));
     UiStallMeter meter;
     std::printf("Field setup figures (platform %s)\n", qgetenv("QT_QPA_PLATFORM").constData());
     {
@@ -133,7 +101,7 @@ int main(int argc, char** argv) {
         }
         waitFor([&] { return paint.painted; }, 10000);
         std::printf("start to first painted main window (demonstration mode): %.1f ms\n", paint.atNs / 1e6);
-        waitFor([&] { return status(*app.mainFrame()) == "Communications Complete"; });
+        waitFor([&] { return communicationsComplete(*app.mainFrame()); });
         std::printf("largest UI stall, demonstration start-up and establishment: %.2f ms\n", meter.longestMs());
         application.removeEventFilter(&paint);
         app.ExitInstance();
@@ -141,16 +109,11 @@ int main(int argc, char** argv) {
 
     // Against the simulator with line timing.
     constexpr int kCom = 30;
-    uikit::LanguageManager::instance()->init(TAVRIX_APP_DIR, kLanguageProfileName);
-    uikit::LanguageManager::instance()->loadLanguage(1);
-    auto model = std::make_shared<simulator::SensorModel>();
-    auto line = simulator::registerSimulatedPort(kCom, model, true);
-    TavrixAnalogSerialDevice::inQTX__ = 0;
-    auto device = std::make_unique<TavrixAnalogSerialDevice>();
-    device->init("");
-    if (device->openPort(comPortPath(kCom), 0, 1) != 1) return 1;
+    loadEnglishLanguage();
+    SimulatedSensor sensor(kCom, true);
+    if (!sensor.open()) return 1;
     {
-        MainFrame frame(device.get(), kCom);
+        MainFrame frame(sensor.device.get(), kCom);
         QElapsedTimer clock;
         meter.reset();
         clock.start();
@@ -162,7 +125,7 @@ int main(int argc, char** argv) {
                     clock.nsecsElapsed() / 1e6, meter.longestMs());
         meter.reset();
         clock.restart();
-        waitFor([&] { return status(frame) == "Communications Complete"; });
+        waitFor([&] { return communicationsComplete(frame); });
         std::printf("first sensor information read: %.0f ms, largest UI stall %.2f ms\n", clock.nsecsElapsed() / 1e6,
                     meter.longestMs());
 
@@ -170,18 +133,18 @@ int main(int argc, char** argv) {
         meter.reset();
         clock.restart();
         uikit::postMessage(&frame, uikit::kWmCommand, kCmdRefresh);
-        waitFor([&] { return status(frame) == "Communications Complete"; });
+        waitFor([&] { return communicationsComplete(frame); });
         std::printf("full sensor information refresh: %.0f ms, largest UI stall %.2f ms\n", clock.nsecsElapsed() / 1e6,
                     meter.longestMs());
 
         meter.reset();
         clock.restart();
-        line.disconnect();
+        sensor.line.disconnect();
         uikit::postMessage(&frame, uikit::kWmCommand, kCmdRefresh);
         waitFor([&] { return frame.reconnectAttempts() >= 4; });
-        line.reconnect();
+        sensor.line.reconnect();
         frame.statusPanel()->setText("");
-        waitFor([&] { return status(frame) == "Communications Complete"; });
+        waitFor([&] { return communicationsComplete(frame); });
         std::printf("lost line, 4 reopen attempts, reconnection and refresh: %.0f ms, largest UI stall %.2f ms\n",
                     clock.nsecsElapsed() / 1e6, meter.longestMs());
 
@@ -206,7 +169,7 @@ int main(int argc, char** argv) {
                     cycles, seconds, cycles / seconds, meter.longestMs());
         magnets->continuousBox()->click();
     }
-    device->closePort();
+    sensor.device->closePort();
 
     // The real program, idle in demonstration mode.
     QProcess program;

@@ -9,8 +9,6 @@
 // screen, or rendered by itself where the platform cannot grab the screen.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,26 +18,14 @@
 #include <cstring>
 #include <random>
 
+#include "bench_support.h"
 #include "factory_params_scene.h"
 #include "field_setup_app.h"
 #include "magnet_positions_view.h"
 #include "main_frame.h"
 #include "program_values.h"
-#include "simulator/in_process_line.h"
-#include "simulator/sensor_model.h"
-#include "uikit/language_manager.h"
-#include "uikit/modal_questions.h"
 
 namespace {
-
-bool savePicture(QWidget* window, const char* path, bool complete) {
-    QPixmap picture;
-    if (QScreen* screen = window->screen()) picture = screen->grabWindow(window->winId());
-    if (picture.isNull() || picture.size() != window->size()) picture = window->grab();
-    const bool saved = picture.save(QString::fromLocal8Bit(path), "PNG");
-    std::printf("%s: %dx%d%s\n", path, picture.width(), picture.height(), complete ? "" : " (not complete)");
-    return saved;
-}
 
 // The magnet positions view after a minute of continuous update: magnet 1
 // drifts by a few tenths of a millimetre, magnet 2 only jitters.
@@ -47,21 +33,16 @@ int magnetsPicture(const char* path) {
     using namespace fieldsetup;
     constexpr int kCom = 31;
     constexpr int kMagnetView = 3;
-    uikit::LanguageManager::instance()->init(TAVRIX_APP_DIR, kLanguageProfileName);
-    if (uikit::LanguageManager::instance()->loadLanguage(1) != 1) return 1;
-    auto model = std::make_shared<simulator::SensorModel>();
-    auto line = simulator::registerSimulatedPort(kCom, model, true);
-    TavrixAnalogSerialDevice::inQTX__ = 0;
-    auto device = std::make_unique<TavrixAnalogSerialDevice>();
-    device->init("");
-    if (device->openPort(comPortPath(kCom), 0, 1) != 1) return 1;
+    if (!loadEnglishLanguage()) return 1;
+    SimulatedSensor sensor(kCom, true);
+    if (!sensor.open()) return 1;
     int result = 1;
     {
-        MainFrame frame(device.get(), kCom);
+        MainFrame frame(sensor.device.get(), kCom);
         frame.create();
         frame.showNormal();
         frame.resize(1100, 700);
-        bool complete = QTest::qWaitFor([&] { return frame.statusPanel()->text() == "Communications Complete"; }, 20000);
+        bool complete = QTest::qWaitFor([&] { return communicationsComplete(frame); }, 20000);
         auto* view = static_cast<MagnetPositionsView*>(frame.view(kMagnetView));
         frame.selectView(kMagnetView);
         complete = complete && QTest::qWaitFor([&] { return !view->isReading() && !frame.isBusy(); }, 10000);
@@ -72,17 +53,17 @@ int magnetsPicture(const char* path) {
         QTimer drift;
         QObject::connect(&drift, &QTimer::timeout, [&] {
             const double t = since.elapsed() / 1000.0;
-            model->setMagnetPosition(1, static_cast<int32_t>(250000 + 180 * std::sin(t / 9.0) + 60 * std::sin(t * 1.3) +
+            sensor.model->setMagnetPosition(1, static_cast<int32_t>(250000 + 180 * std::sin(t / 9.0) + 60 * std::sin(t * 1.3) +
                                                              jitter(noise)));
-            model->setMagnetPosition(2, static_cast<int32_t>(750000 + jitter(noise)));
+            sensor.model->setMagnetPosition(2, static_cast<int32_t>(750000 + jitter(noise)));
         });
         drift.start(100);
         view->continuousBox()->click();
         QTest::qWait(62000);
-        result = savePicture(&frame, path, complete) ? 0 : 1;
+        result = savePicture(frame, path, complete ? "" : " (not complete)") ? 0 : 1;
         view->continuousBox()->click();
     }
-    device->closePort();
+    sensor.device->closePort();
     return result;
 }
 
@@ -105,12 +86,11 @@ int main(int argc, char** argv) {
     auto* frame = app.mainFrame();
     frame->showNormal();
     frame->resize(1100, 700);
-    const bool complete = QTest::qWaitFor(
-        [&] { return frame->statusPanel()->text() == QStringLiteral("Communications Complete"); }, 20000);
+    const bool complete = QTest::qWaitFor([&] { return fieldsetup::communicationsComplete(*frame); }, 20000);
     bool shown = complete;
     if (complete && scene == "factory-parameters") shown = showFactoryParamsEditor(*frame);
     QTest::qWait(300);
-    const bool saved = savePicture(frame, argv[1], complete && shown);
+    const bool saved = fieldsetup::savePicture(*frame, argv[1], complete && shown ? "" : " (not complete)");
     app.ExitInstance();
     return saved ? 0 : 1;
 }

@@ -4,52 +4,26 @@
 // with line timing.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
 
+#include "bench_support.h"
 #include "main_frame.h"
 #include "output_setup_view.h"
-#include "program_values.h"
-#include "simulator/in_process_line.h"
-#include "simulator/sensor_model.h"
+#include "platform/message_box.h"
 #include "ui_stall_meter.h"
-#include "uikit/base_dialog.h"
-#include "uikit/language_manager.h"
-#include "uikit/modal_questions.h"
 
 namespace {
 
 using namespace fieldsetup;
 
-// The view's questions are answered Yes; nothing else may ask.
-class AnswerYes : public uikit::ModalAnswerer {
-public:
-    int messageBox(const uikit::MessageBoxQuestion& q) override {
-        std::printf("  (answered Yes: %s)\n", q.text.c_str());
-        return platform::kIdYes;
-    }
-    std::optional<std::string> fileDialog(const uikit::FileDialogQuestion&) override { return std::nullopt; }
-    int runDialog(QDialog&) override { return uikit::kDialogCancel; }
-};
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, [&] { loop.quit(); });
-    check.start();
-    loop.exec();
-    return done();
-}
+// Conditions are checked every millisecond, so that a wait ends close to
+// the moment it may.
+constexpr int kWaitMs = 30000;
+constexpr int kPollMs = 1;
 
 // One Set exchange on the line: 7 bytes out, 2 back, 10 bits each at 4800 baud.
 constexpr double kSetExchangeMs = 9 * 10 * 1000.0 / 4800;
@@ -62,35 +36,31 @@ int main(int argc, char** argv) {
     QTemporaryDir profiles;
     qputenv("XDG_CONFIG_HOME", profiles.path().toUtf8());
     QApplication application(argc, argv);
-    uikit::installModalAnswerer(std::make_shared<AnswerYes>());
-    uikit::LanguageManager::instance()->init(TAVRIX_APP_DIR, kLanguageProfileName);
-    uikit::LanguageManager::instance()->loadLanguage(1);
+    // The view's questions are answered Yes; nothing else may ask.
+    uikit::installModalAnswerer(std::make_shared<FixedAnswerer>(platform::kIdYes, "answered Yes"));
+    loadEnglishLanguage();
 
     constexpr int kCom = 31;
-    auto model = std::make_shared<simulator::SensorModel>();
-    auto line = simulator::registerSimulatedPort(kCom, model, true);
-    TavrixAnalogSerialDevice::inQTX__ = 0;
-    auto device = std::make_unique<TavrixAnalogSerialDevice>();
-    device->init("");
-    if (device->openPort(comPortPath(kCom), 0, 1) != 1) return 1;
+    SimulatedSensor sensor(kCom, true);
+    if (!sensor.open()) return 1;
 
     // The moment of the last reply, noted on the device's worker thread.
     QElapsedTimer clock;
     clock.start();
     std::atomic<qint64> lastReplyNs{0};
-    device->getCommunicationsLog()->setListener([&](const std::string& logLine) {
+    sensor.device->getCommunicationsLog()->setListener([&](const std::string& logLine) {
         if (logLine.rfind("RX", 0) == 0) lastReplyNs.store(clock.nsecsElapsed());
     });
     {
-        MainFrame frame(device.get(), kCom);
+        MainFrame frame(sensor.device.get(), kCom);
         frame.create();
         frame.resize(1100, 720);
         frame.show();
         const auto status = [&frame] { return frame.statusPanel()->text().toStdString(); };
-        waitFor([&] { return status() == "Communications Complete"; });
+        waitFor([&] { return communicationsComplete(frame); }, kWaitMs, kPollMs);
         frame.statusPanel()->setText("");
         frame.selectView(2);
-        waitFor([&] { return status() == "Communications Complete"; });
+        waitFor([&] { return communicationsComplete(frame); }, kWaitMs, kPollMs);
 
         auto* view = static_cast<OutputSetupView*>(frame.view(2));
         view->edit(sensorlink::SetupControl::Null)->setText("50");
@@ -101,12 +71,12 @@ int main(int argc, char** argv) {
         view->edit(sensorlink::SetupControl::ErrorHigh)->setText("10");
         view->edit(sensorlink::SetupControl::OtherError)->setText("10");
         frame.statusPanel()->setText("");
-        model->clearFramesReceived();
+        sensor.model->clearFramesReceived();
         UiStallMeter meter;
         const qint64 appliedNs = clock.nsecsElapsed();
         view->applyButton()->click();
-        waitFor([&] { return status() == "Communications Complete" || status().rfind("Error", 0) == 0; });
-        const int writes = static_cast<int>(model->framesReceived().size());
+        waitFor([&] { return communicationsComplete(frame) || status().rfind("Error", 0) == 0; }, kWaitMs, kPollMs);
+        const int writes = static_cast<int>(sensor.model->framesReceived().size());
         const double elapsedMs = (lastReplyNs.load() - appliedNs) / 1e6;
         const double lineMs = writes * kSetExchangeMs;
         std::printf("output setup, Apply Changes (%s): %d writes\n", status().c_str(), writes);
@@ -118,6 +88,6 @@ int main(int argc, char** argv) {
         std::printf("  ratio without those pauses: %.2fx\n", (elapsedMs - (writes - 1) * 100.0) / lineMs);
         std::printf("  largest UI stall meanwhile: %.2f ms\n", meter.longestMs());
     }
-    device->closePort();
+    sensor.device->closePort();
     return 0;
 }

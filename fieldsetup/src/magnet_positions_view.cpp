@@ -1,13 +1,13 @@
 #include "magnet_positions_view.h"
 
 #include <QHideEvent>
-#include <QLabel>
 #include <QSignalBlocker>
 
 #include "main_frame.h"
 #include "program_values.h"
 #include "sensorlink/field_catalogue.h"
 #include "uikit/string_resources.h"
+#include "view_title.h"
 
 namespace fieldsetup {
 namespace {
@@ -21,15 +21,9 @@ public:
     const char* name() const override { return "DLG_DORVA_MAGPOS"; }
     QSize sizeInDialogUnits() const override { return {353, 258}; }
     void build(uikit::BaseDialog& d) const override {
-        auto title = [](const char* text) {
-            auto* label = new QLabel(text);
-            label->setAlignment(Qt::AlignCenter);
-            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            return label;
-        };
-        d.addControl(MagnetPositionsView::kMagnet1LabelId, title("*Magnet 1 Position (units)"), {7, 7, 339, 12});
+        d.addControl(MagnetPositionsView::kMagnet1LabelId, newViewTitle("*Magnet 1 Position (units)"), {7, 7, 339, 12});
         d.addControl(MagnetPositionsView::kMagnet1BoxId, new uikit::ColorableTextBox, {7, 21, 339, 44});
-        d.addControl(MagnetPositionsView::kMagnet2LabelId, title("*Magnet 2 Position (units)"), {7, 71, 339, 12});
+        d.addControl(MagnetPositionsView::kMagnet2LabelId, newViewTitle("*Magnet 2 Position (units)"), {7, 71, 339, 12});
         d.addControl(MagnetPositionsView::kMagnet2BoxId, new uikit::ColorableTextBox, {7, 85, 339, 44});
         d.addControl(MagnetPositionsView::kContinuousId, new QCheckBox("*Continuous Update"), {7, 135, 160, 12});
         d.addControl(MagnetPositionsView::kTrendId, new MagnetTrendPlot, {7, 151, 339, 100});

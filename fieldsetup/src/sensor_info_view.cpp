@@ -1,12 +1,12 @@
 #include "sensor_info_view.h"
 
 #include <QHeaderView>
-#include <QLabel>
 
 #include "program_values.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/sensor_info.h"
 #include "uikit/string_resources.h"
+#include "view_title.h"
 
 namespace fieldsetup {
 namespace {
@@ -17,12 +17,6 @@ public:
     const char* name() const override { return "DLG_DORVA_SENSORINFO"; }
     QSize sizeInDialogUnits() const override { return {375, 277}; }
     void build(uikit::BaseDialog& d) const override {
-        auto title = [](const char* text) {
-            auto* label = new QLabel(text);
-            label->setAlignment(Qt::AlignCenter);
-            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            return label;
-        };
         auto list = [] {
             auto* table = new QTableWidget;
             table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -32,9 +26,9 @@ public:
             table->setEditTriggers(QAbstractItemView::NoEditTriggers);
             return table;
         };
-        d.addControl(SensorInfoView::kOutputTitleId, title("*Output Setup"), {7, 7, 361, 12});
+        d.addControl(SensorInfoView::kOutputTitleId, newViewTitle("*Output Setup"), {7, 7, 361, 12});
         d.addControl(SensorInfoView::kOutputListId, list(), {7, 21, 361, 72});
-        d.addControl(SensorInfoView::kSensorTitleId, title("*Sensor Setup"), {7, 101, 361, 12});
+        d.addControl(SensorInfoView::kSensorTitleId, newViewTitle("*Sensor Setup"), {7, 101, 361, 12});
         d.addControl(SensorInfoView::kSensorListId, list(), {7, 115, 361, 112});
     }
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <string>
 
 #include "language/english_strings.h"
 
@@ -40,6 +42,16 @@ std::string describe(const OutputSetupEntries& e) {
                     (e.magnet ? std::to_string(*e.magnet) : std::string("-"));
     for (const auto& edit : e.edits) s += " [" + edit + "]";
     return s;
+}
+
+// Changes the form to a velocity output without direction, with the
+// setpoint texts given.
+std::function<void(OutputSetupEntries&)> velocity(const char* null, const char* span) {
+    return [null, span](OutputSetupEntries& e) {
+        e.function = kVelocityWithoutDirection;
+        e.edits[editIndex(SetupControl::Null)] = null;
+        e.edits[editIndex(SetupControl::Span)] = span;
+    };
 }
 
 }  // namespace
@@ -238,7 +250,6 @@ TEST(OutputSetupWrites, EntriesBecomeFieldValuesInTheWriteOrderEndingWithTheSave
           {0x14, 0}, {0x15, 65536}, {0x17, 65536}, {0x44, 0}}},
     };
     for (const auto& c : cases) {
-        auto english = [](int id) { return std::string(englishString(id) ? englishString(id) : ""); };
         const auto checked = checkOutputSetup(c.output, c.entries, c.unit, c.calibration, english);
         ASSERT_TRUE(std::holds_alternative<CheckedOutputSetup>(checked))
             << c.name << ": " << std::get<SetupRefusal>(checked).text;
@@ -267,13 +278,6 @@ TEST(OutputSetupChecks, EachRuleRefusesWithItsTextAndFocus) {
     const std::string voltRange = "All output values must be between 0.000 volts and 10.000 volts.";
     const auto edit = [](SetupControl c, const char* text) {
         return [c, text](OutputSetupEntries& e) { e.edits[editIndex(c)] = text; };
-    };
-    const auto velocity = [](const char* span) {
-        return [span](OutputSetupEntries& e) {
-            e.function = kVelocityWithoutDirection;
-            e.edits[editIndex(SetupControl::Null)] = "0.000";
-            e.edits[editIndex(SetupControl::Span)] = span;
-        };
     };
     const auto mm = LengthUnit::Millimetres, in = LengthUnit::Inches;
     const Case cases[] = {
@@ -323,14 +327,13 @@ TEST(OutputSetupChecks, EachRuleRefusesWithItsTextAndFocus) {
         {"setpoints 0.98 in apart", 1, in,
          [](OutputSetupEntries& e) { e.edits[editIndex(SetupControl::Null)] = "1"; e.edits[editIndex(SetupControl::Span)] = "1.98"; },
          kVolts0To10, 253, SetupControl::Span, "The minimum difference between the null and span positions must be 1.0 in."},
-        {"velocity above 10160.0 mm/s", 1, mm, velocity("10160.1"), kVolts0To10, 247, SetupControl::Null,
+        {"velocity above 10160.0 mm/s", 1, mm, velocity("0.000", "10160.1"), kVolts0To10, 247, SetupControl::Null,
          "All velocity values must be in the valid range of 25.0 mm/s to 10160.0 mm/s."},
-        {"velocity below 25.0 mm/s", 2, mm, velocity("24.9"), kVolts0To10, 247, SetupControl::Null,
+        {"velocity below 25.0 mm/s", 2, mm, velocity("0.000", "24.9"), kVolts0To10, 247, SetupControl::Null,
          "All velocity values must be in the valid range of 25.0 mm/s to 10160.0 mm/s."},
-        {"velocity above 400 in/s", 2, in, velocity("400.01"), kVolts0To10, 247, SetupControl::Null,
+        {"velocity above 400 in/s", 2, in, velocity("0.000", "400.01"), kVolts0To10, 247, SetupControl::Null,
          "All velocity values must be in the valid range of 1.0 in/s to 400.0 in/s."},
     };
-    const auto english = [](int id) { return std::string(englishString(id) ? englishString(id) : ""); };
     for (const auto& c : cases) {
         OutputSetupEntries entries = validEntries();
         c.change(entries);
@@ -352,13 +355,6 @@ TEST(OutputSetupChecks, EdgesThatPassAndTheTwoQuestions) {
         OutputCalibration calibration;
         std::vector<std::pair<int, SetupControl>> questions;  // string id, focus on No
     };
-    const auto velocity = [](const char* span) {
-        return [span](OutputSetupEntries& e) {
-            e.function = kVelocityWithoutDirection;
-            e.edits[editIndex(SetupControl::Null)] = "0";
-            e.edits[editIndex(SetupControl::Span)] = span;
-        };
-    };
     const auto mm = LengthUnit::Millimetres, in = LengthUnit::Inches;
     const auto otherInside = [](OutputSetupEntries& e) { e.edits[editIndex(SetupControl::OtherError)] = "9.000"; };
     const Case cases[] = {
@@ -371,9 +367,9 @@ TEST(OutputSetupChecks, EdgesThatPassAndTheTwoQuestions) {
         {"inactive: no smallest difference", 2, mm,
          [](OutputSetupEntries& e) { e.function = kInactive; e.edits[editIndex(SetupControl::Null)] = "499.999"; },
          kVolts0To10, {}},
-        {"velocity 10160.0 mm/s", 1, mm, velocity("10160.0"), kVolts0To10, {}},
-        {"velocity 25.0 mm/s", 1, mm, velocity("25"), kVolts0To10, {}},
-        {"velocity 400 in/s", 1, in, velocity("400"), kVolts0To10, {}},
+        {"velocity 10160.0 mm/s", 1, mm, velocity("0", "10160.0"), kVolts0To10, {}},
+        {"velocity 25.0 mm/s", 1, mm, velocity("0", "25"), kVolts0To10, {}},
+        {"velocity 400 in/s", 1, in, velocity("0", "400"), kVolts0To10, {}},
         {"falling output, other error at the top", 1, mm,
          [](OutputSetupEntries& e) { e.edits[editIndex(SetupControl::OutputAtNull)] = "10"; e.edits[editIndex(SetupControl::OutputAtSpan)] = "0"; },
          kVolts0To10, {}},
@@ -385,7 +381,6 @@ TEST(OutputSetupChecks, EdgesThatPassAndTheTwoQuestions) {
          [&](OutputSetupEntries& e) { otherInside(e); e.magnet = 2; }, kVolts0To10,
          {{246, SetupControl::OtherError}, {245, SetupControl::Magnet}}},
     };
-    const auto english = [](int id) { return std::string(englishString(id) ? englishString(id) : ""); };
     for (const auto& c : cases) {
         OutputSetupEntries entries = validEntries();
         c.change(entries);
@@ -406,7 +401,6 @@ TEST(OutputSetupChecks, QuestionsNameTheValuesInTheOutputsUnit) {
     e.edits[editIndex(SetupControl::ErrorLow)] = "4";
     e.edits[editIndex(SetupControl::ErrorHigh)] = "20";
     e.edits[editIndex(SetupControl::OtherError)] = "12.5";
-    const auto english = [](int id) { return std::string(englishString(id) ? englishString(id) : ""); };
     const auto checked = checkOutputSetup(1, e, LengthUnit::Millimetres, kCurrent4To20, english);
     ASSERT_TRUE(std::holds_alternative<CheckedOutputSetup>(checked));
     const auto& q = std::get<CheckedOutputSetup>(checked).questions;

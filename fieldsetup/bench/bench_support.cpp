@@ -1,0 +1,70 @@
+#include "bench_support.h"
+
+#include <QEventLoop>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "main_frame.h"
+#include "platform/message_box.h"
+#include "program_values.h"
+#include "uikit/base_dialog.h"
+#include "uikit/language_manager.h"
+
+namespace fieldsetup {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(pollMs);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, [&] { loop.quit(); });
+    check.start();
+    loop.exec();
+    return done();
+}
+
+bool communicationsComplete(const MainFrame& frame) {
+    return frame.statusPanel()->text() == QStringLiteral("Communications Complete");
+}
+
+int FixedAnswerer::messageBox(const uikit::MessageBoxQuestion& question) {
+    std::printf("  (%s: %s)\n", label_.c_str(), question.text.c_str());
+    return answer_;
+}
+
+int FixedAnswerer::runDialog(QDialog&) { return uikit::kDialogCancel; }
+
+bool loadEnglishLanguage() {
+    uikit::LanguageManager::instance()->init(TAVRIX_APP_DIR, kLanguageProfileName);
+    return uikit::LanguageManager::instance()->loadLanguage(1) == 1;
+}
+
+SimulatedSensor::SimulatedSensor(int comNumber, bool lineTiming)
+    : com(comNumber),
+      model(std::make_shared<simulator::SensorModel>()),
+      line(simulator::registerSimulatedPort(static_cast<unsigned>(comNumber), model, lineTiming)) {}
+
+bool SimulatedSensor::open() {
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    device = std::make_unique<TavrixAnalogSerialDevice>();
+    device->init("");
+    return device->openPort(comPortPath(com), 0, 1) == 1;
+}
+
+bool savePicture(QWidget& window, const char* path, const char* note) {
+    QPixmap picture;
+    if (QScreen* screen = window.screen()) picture = screen->grabWindow(window.winId());
+    if (picture.isNull() || picture.size() != window.size()) picture = window.grab();
+    const bool saved = picture.save(QString::fromLocal8Bit(path), "PNG");
+    std::printf("%s: %dx%d%s\n", path, picture.width(), picture.height(), note);
+    return saved;
+}
+
+}  // namespace fieldsetup

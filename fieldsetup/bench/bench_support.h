@@ -1,0 +1,68 @@
+#pragma once
+// What the field setup program's figures and screenshot programs share: an
+// event loop that runs until a condition holds, a modal answerer for runs
+// that no user watches, the language module, a simulated sensor with the
+// driver's device open on it, and saving a window's picture.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "sensorlink/tavrix_analog_serial_device.h"
+#include "simulator/in_process_line.h"
+#include "simulator/sensor_model.h"
+#include "uikit/modal_questions.h"
+
+class QWidget;
+
+namespace fieldsetup {
+
+class MainFrame;
+
+// Runs the event loop as the program does (blocking between events) until
+// `done` holds or `timeoutMs` is up; `done` is checked every `pollMs`.
+// Returns whether `done` holds.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000, int pollMs = 5);
+
+// Whether the main window's status text says the last exchange ended well.
+bool communicationsComplete(const MainFrame& frame);
+
+// Answers every message box with `answer` and prints "  (<label>: <text>)";
+// file dialogs and other dialogs are cancelled.
+class FixedAnswerer : public uikit::ModalAnswerer {
+public:
+    FixedAnswerer(int answer, std::string label) : answer_(answer), label_(std::move(label)) {}
+    int messageBox(const uikit::MessageBoxQuestion& question) override;
+    std::optional<std::string> fileDialog(const uikit::FileDialogQuestion&) override { return std::nullopt; }
+    int runDialog(QDialog&) override;
+
+private:
+    int answer_;
+    std::string label_;
+};
+
+// Loads the English language module from the program's folder; false when
+// it could not be loaded.
+bool loadEnglishLanguage();
+
+// A simulated sensor on port COM`com` (with 4800-baud timing when
+// `lineTiming`), and the driver's device, created by open() as the program
+// creates it.
+struct SimulatedSensor {
+    SimulatedSensor(int com, bool lineTiming);
+    // Creates the device and opens it on the port; false when it would not open.
+    bool open();
+
+    const int com;
+    std::shared_ptr<simulator::SensorModel> model;
+    simulator::InProcessLine::Controller line;
+    std::unique_ptr<TavrixAnalogSerialDevice> device;
+};
+
+// Saves a picture of `window` as PNG, grabbed from the screen or, where the
+// platform cannot grab it, rendered by the window itself, and prints
+// "<path>: <width>x<height><note>". Returns whether it was saved.
+bool savePicture(QWidget& window, const char* path, const char* note);
+
+}  // namespace fieldsetup
