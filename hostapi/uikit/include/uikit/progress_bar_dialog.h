@@ -1,0 +1,48 @@
+#pragma once
+// A small modeless window that shows the progress of a long transfer (a
+// backup, a restore, a firmware burn): a message, a bar and a cancel button.
+// It shows itself on construction and closes on destruction. It never runs a
+// modal loop: the owner's loop keeps the user-interface thread going and polls
+// getCancelFlag().
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <string>
+
+namespace uikit {
+
+class ProgressBarDialog : public QDialog {
+public:
+    explicit ProgressBarDialog(QWidget* owner);
+    ~ProgressBarDialog() override;
+
+    void setMessage(const std::string& text);
+    void setDialogTitleText(int stringId);
+    void setCancelButtonText(int stringId);
+    // Steps that fill the bar; the bar starts empty.
+    void setFullScale(int steps);
+    // Advances the bar by one step; a full bar stays full.
+    void step();
+    // 1 once the user pressed the cancel button, else 0.
+    int getCancelFlag() const { return cancelFlag_; }
+
+    // Watched by tests.
+    int position() const { return bar_->value(); }
+    int fullScale() const { return bar_->maximum(); }
+    QString message() const { return message_->text(); }
+    QPushButton* cancelButton() const { return cancel_; }
+
+protected:
+    // Closing the window with its title bar button counts as a cancel.
+    void reject() override;
+
+private:
+    QLabel* message_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+    int cancelFlag_ = 0;  // user-interface thread only
+};
+
+}  // namespace uikit
