@@ -155,6 +155,13 @@ private:
     void selectPort();
     void onCloseMessage();
 
+    // Factory commands (main_frame_factory.cpp).
+    void backupToFile();
+    void restoreFromFile();
+    // Runs the backup object in `mode` on `path` with the progress window
+    // showing string `messageId`; returns the object's error code.
+    int runTransfer(int mode, const std::string& path, int messageId);
+
     TavrixAnalogSerialDevice* const device_;
     const std::string demoFilePath_;
     std::array<SensorView*, kViewCount> views_{};  // children of the view area

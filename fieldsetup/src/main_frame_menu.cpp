@@ -129,8 +129,10 @@ void MainFrame::onCommand(int commandId) {
             dialog.doModal();
             break;
         }
+        case kCmdBackupToFile: backupToFile(); break;
+        case kCmdRestoreFromFile: restoreFromFile(); break;
         case kCmdExit: uikit::postMessage(this, uikit::kWmClose); break;
-        default: break;  // the Factory commands come with their views; Contents has no handler
+        default: break;  // Contents has no handler
     }
 }
 

@@ -1,0 +1,222 @@
+// The Factory menu's parameter file commands on the real window over the
+// in-process simulated sensor, with the file dialogs answered by the script.
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+#include "field_setup_fixture.h"
+#include "uikit/progress_bar_dialog.h"
+
+namespace fieldsetup::testing {
+namespace {
+
+constexpr const char* kHeader = "~~~TAVRIXANALOG_BACKUP_FILE~~~";
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void writeFile(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+int countOf(const std::vector<std::string>& heardFrames, char kind) {
+    int n = 0;
+    for (const auto& f : heardFrames) n += f[0] == kind && f != "S44" ? 1 : 0;
+    return n;
+}
+
+class FactoryCommandsTest : public FieldSetupTest {
+protected:
+    void SetUp() override {
+        FieldSetupTest::SetUp();
+        openMainWindow();
+        ASSERT_TRUE(waitFor([&] { return !frame->isPaused() && !frame->isAwaitingResult(); }));
+        model->clearFramesReceived();
+    }
+
+    // The progress window open now, if any.
+    uikit::ProgressBarDialog* progressWindow() const {
+        for (QDialog* dialog : frame->findChildren<QDialog*>())
+            if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(dialog)) return progress;
+        return nullptr;
+    }
+
+    // Runs a Factory command as the menu does; it returns when the command's
+    // progress loop has ended.
+    void run(int commandId) { frame->onCommand(commandId); }
+
+    // Backs the sensor up into `path` through the menu.
+    void backup(const std::string& path) {
+        answers->answerFileDialog(path);
+        run(kCmdBackupToFile);
+    }
+
+    // Clicks the progress window's cancel button once the transfer has
+    // moved `steps` steps.
+    void cancelAfter(int steps) {
+        auto* watch = new QTimer(frame.get());
+        QObject::connect(watch, &QTimer::timeout, watch, [this, watch, steps] {
+            auto* progress = progressWindow();
+            if (progress != nullptr && progress->position() >= steps) {
+                QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+                watch->deleteLater();
+            }
+        });
+        watch->start(10);
+    }
+};
+
+TEST_F(FactoryCommandsTest, BackupWritesTheSensorsValuesToTheChosenFile) {
+    model->setField(0x04, 0x1234);
+    model->setField(0x1E, -2);
+    const std::string path = folder.file("sensor.dat");
+    backup(path);
+
+    ASSERT_EQ(answers->fileDialogs().size(), 1u);
+    const auto question = answers->fileDialogs()[0];
+    EXPECT_TRUE(question.save);
+    EXPECT_EQ(question.owner, frame.get());
+    EXPECT_EQ(question.defaultExtension, "dat");
+    EXPECT_EQ(question.filter, "Tavrix Analog Parameter File (*.dat)|*.dat|All Files (*.*)|*.*||");
+    EXPECT_EQ(question.initialName, "");
+    EXPECT_EQ(question.options, uikit::kOfnHideReadOnly | uikit::kOfnOverwritePrompt);
+
+    const auto lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 28u);
+    EXPECT_EQ(lines[0], kHeader);
+    EXPECT_EQ(lines[1].substr(0, 3), "01:");
+    EXPECT_EQ(lines[4], "04:00001234");
+    EXPECT_EQ(lines[27], "1E:FFFFFFFE");
+    EXPECT_EQ(countOf(heard(*model), 'G'), 27);
+    EXPECT_TRUE(answers->messageBoxTexts().empty());
+    EXPECT_FALSE(frame->isPaused());
+    EXPECT_EQ(progressWindow(), nullptr) << "the progress window is gone";
+}
+
+TEST_F(FactoryCommandsTest, RestoreWritesTheFileIntoTheSensorSavesAndReestablishes) {
+    const std::string path = folder.file("sensor.dat");
+    backup(path);
+    auto lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 28u);
+    lines[4] = "04:00000777";
+    std::string content;
+    for (const auto& line : lines) content += line + "\r\n";
+    writeFile(path, content);
+    model->clearFramesReceived();
+
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerFileDialog(path);
+    run(kCmdRestoreFromFile);
+
+    ASSERT_EQ(answers->messageBoxes().size(), 1u);
+    EXPECT_EQ(answers->messageBoxes()[0].flags, platform::kMbYesNo | platform::kMbIconQuestion);
+    ASSERT_EQ(answers->fileDialogs().size(), 2u);
+    const auto question = answers->fileDialogs()[1];
+    EXPECT_FALSE(question.save);
+    EXPECT_EQ(question.defaultExtension, "dat");
+    EXPECT_EQ(question.options, uikit::kOfnHideReadOnly | uikit::kOfnPathMustExist);
+    EXPECT_EQ(model->field(0x04), 0x777);
+    const auto sets = heard(*model);
+    EXPECT_EQ(countOf(sets, 'S'), 27);
+    EXPECT_EQ(sets.back(), "S44") << "the restore ends with the save to user EEPROM";
+    // Communications are established afresh: the sensor is brought online again.
+    EXPECT_TRUE(waitFor([&] {
+        const auto frames = heard(*model);
+        return std::find(frames.begin(), frames.end(), "B") != frames.end();
+    }));
+    EXPECT_TRUE(waitForStatus("Communications Complete"));
+}
+
+TEST_F(FactoryCommandsTest, CancelStopsTheTransferPartWay) {
+    simulator::FaultSettings slow;
+    slow.replyDelayMs = 20;
+    model->setFaults(slow);
+    const std::string path = folder.file("sensor.dat");
+    cancelAfter(3);
+    backup(path);
+    EXPECT_TRUE(answers->messageBoxTexts().empty());
+    const int reads = countOf(heard(*model), 'G');
+    EXPECT_GE(reads, 3);
+    EXPECT_LT(reads, 27);
+    const auto lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 28u) << "a cancelled backup still writes a complete file";
+    EXPECT_EQ(lines[0], kHeader);
+
+    model->clearFramesReceived();
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerFileDialog(path);
+    cancelAfter(3);
+    run(kCmdRestoreFromFile);
+    const auto frames = heard(*model);
+    const int writes = countOf(frames, 'S');
+    EXPECT_GE(writes, 3);
+    EXPECT_LT(writes, 27);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), "S44") << "what was written so far is saved";
+}
+
+TEST_F(FactoryCommandsTest, AFileThatCannotBeRestoredIsReportedAndWritesNothingUnwanted) {
+    const struct {
+        const char* name;
+        const char* content;  // nullptr: no file at all
+        std::set<uint8_t> refused;
+        const char* message;
+        bool parametersWritten;
+    } cases[] = {
+        {"header in lower case", "~~~tavrixanalog_backup_file~~~\r\n04:00000001\r\n", {},
+         "The selected sensor parameter file is not a valid Tavrix Analog sensor parameter file", false},
+        {"a line without a colon", "~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n04:00000001\r\n0500000002\r\n", {},
+         "The selected sensor parameter file is not a valid Tavrix Analog sensor parameter file", false},
+        {"missing file", nullptr, {},
+         "Error downloading from the sensor or uploading parameters to the sensor: Error from operating system.",
+         false},
+        {"a field the sensor refuses", "~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n", {0x03},
+         "Error downloading from the sensor or uploading parameters to the sensor: Error writing a data field to "
+         "the sensor",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("restore.dat");
+        std::filesystem::remove(path);
+        if (c.content != nullptr) writeFile(path, c.content);
+        simulator::FaultSettings faults;
+        faults.refusedFields = c.refused;
+        model->setFaults(faults);
+        model->clearFramesReceived();
+        const auto boxesBefore = answers->messageBoxTexts().size();
+        answers->answerMessageBox(platform::kIdYes);
+        answers->answerFileDialog(path);
+        answers->answerMessageBox(platform::kIdOk);
+        run(kCmdRestoreFromFile);
+        const auto texts = answers->messageBoxTexts();
+        ASSERT_EQ(texts.size(), boxesBefore + 2);
+        EXPECT_EQ(texts.back(), c.message);
+        const auto frames = heard(*model);
+        EXPECT_EQ(countOf(frames, 'S') > 0, c.parametersWritten);
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), "S44"), 0) << "nothing is saved to EEPROM";
+        EXPECT_EQ(frame->linkState(), kLinkIdle);
+    }
+}
+
+TEST_F(FactoryCommandsTest, NoOrCancelChangesNothing) {
+    answers->answerMessageBox(platform::kIdNo);
+    run(kCmdRestoreFromFile);
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerFileDialog(std::nullopt);
+    run(kCmdRestoreFromFile);
+    answers->answerFileDialog(std::nullopt);
+    run(kCmdBackupToFile);
+    EXPECT_EQ(answers->fileDialogs().size(), 2u);
+    EXPECT_TRUE(heard(*model).empty());
+    EXPECT_EQ(frame->linkState(), kLinkIdle);
+}
+
+}  // namespace
+}  // namespace fieldsetup::testing
