@@ -161,6 +161,14 @@ private:
     // Runs the backup object in `mode` on `path` with the progress window
     // showing string `messageId`; returns the object's error code.
     int runTransfer(int mode, const std::string& path, int messageId);
+    // (main_frame_factory_defaults.cpp)
+    void resetToFactoryDefaults();
+    void setAsFactoryDefaults();
+    // Asks for an access code; false when cancelled or wrong (told to the user).
+    bool askAccessCode(const std::string& code);
+    // Enters `state` and writes `value` to the command field `field` with
+    // the long reply time.
+    void writeFactoryCommand(int state, uint8_t field, int32_t value);
 
     TavrixAnalogSerialDevice* const device_;
     const std::string demoFilePath_;

@@ -131,6 +131,8 @@ void MainFrame::onCommand(int commandId) {
         }
         case kCmdBackupToFile: backupToFile(); break;
         case kCmdRestoreFromFile: restoreFromFile(); break;
+        case kCmdResetToFactoryDefaults: resetToFactoryDefaults(); break;
+        case kCmdSetAsFactoryDefaults: setAsFactoryDefaults(); break;
         case kCmdExit: uikit::postMessage(this, uikit::kWmClose); break;
         default: break;  // Contents has no handler
     }

@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "field_setup_fixture.h"
+#include "password_dialog.h"
 #include "uikit/progress_bar_dialog.h"
+
+#include <QLineEdit>
 
 namespace fieldsetup::testing {
 namespace {
@@ -216,6 +219,102 @@ TEST_F(FactoryCommandsTest, NoOrCancelChangesNothing) {
     EXPECT_EQ(answers->fileDialogs().size(), 2u);
     EXPECT_TRUE(heard(*model).empty());
     EXPECT_EQ(frame->linkState(), kLinkIdle);
+}
+
+}  // namespace
+}  // namespace fieldsetup::testing
+
+namespace fieldsetup::testing {
+namespace {
+
+std::vector<uint8_t> toVector(const std::array<uint8_t, 7>& frame) { return {frame.begin(), frame.end()}; }
+
+// Types `text` into the password dialog and presses OK (or Cancel for nullptr).
+uikit::testing::ScriptedAnswers::DialogAnswer typeCode(const char* text) {
+    return [text](QDialog& dialog) {
+        auto* password = dynamic_cast<PasswordDialog*>(&dialog);
+        if (password == nullptr) return static_cast<int>(uikit::kDialogCancel);
+        if (text == nullptr) {
+            password->cancel();
+            return static_cast<int>(uikit::kDialogCancel);
+        }
+        auto* edit = dynamic_cast<QLineEdit*>(password->control(PasswordDialog::kCodeId));
+        edit->setText(text);
+        password->ok();
+        return static_cast<int>(uikit::kDialogOk);
+    };
+}
+
+TEST_F(FactoryCommandsTest, FactoryDefaultsCommandsWriteTheirCommandFieldOnlyWhenConfirmedAndAllowed) {
+    const struct {
+        const char* name;
+        int command;
+        int confirm;
+        const char* code;   // nullptr: cancelled, or no code asked
+        bool askCode;
+        std::vector<std::string> writes;
+        const char* lastMessage;  // nullptr: only the confirmation
+    } cases[] = {
+        {"reset, Yes", kCmdResetToFactoryDefaults, platform::kIdYes, nullptr, false, {"S43"}, nullptr},
+        {"reset, No", kCmdResetToFactoryDefaults, platform::kIdNo, nullptr, false, {}, nullptr},
+        {"store, right code", kCmdSetAsFactoryDefaults, platform::kIdYes, "QUIETLAKE", true, {"S42"}, nullptr},
+        {"store, code in other case", kCmdSetAsFactoryDefaults, platform::kIdYes, "QuietLake", true, {"S42"}, nullptr},
+        {"store, trailing blank", kCmdSetAsFactoryDefaults, platform::kIdYes, "QUIETLAKE ", true, {},
+         "The password is not correct!"},
+        {"store, wrong code", kCmdSetAsFactoryDefaults, platform::kIdYes, "HOLDSTEAD", true, {},
+         "The password is not correct!"},
+        {"store, cancelled", kCmdSetAsFactoryDefaults, platform::kIdYes, nullptr, true, {}, nullptr},
+        {"store, No", kCmdSetAsFactoryDefaults, platform::kIdNo, nullptr, false, {}, nullptr},
+    };
+    simulator::FaultSettings slowCommands;
+    slowCommands.delayedFields = {0x42, 0x43};
+    slowCommands.replyDelayMs = 600;
+    model->setFaults(slowCommands);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->clearFramesReceived();
+        frame->statusPanel()->setText("");
+        const auto boxesBefore = answers->messageBoxTexts().size();
+        const int dialogsBefore = answers->dialogsRun();
+        answers->answerMessageBox(c.confirm);
+        if (c.askCode) answers->answerDialog(typeCode(c.code));
+        if (c.lastMessage != nullptr) answers->answerMessageBox(platform::kIdOk);
+        run(c.command);
+        EXPECT_EQ(answers->dialogsRun() - dialogsBefore, c.askCode ? 1 : 0);
+        const auto texts = answers->messageBoxTexts();
+        ASSERT_EQ(texts.size(), boxesBefore + (c.lastMessage != nullptr ? 2 : 1));
+        if (c.lastMessage != nullptr) {
+            EXPECT_EQ(texts.back(), c.lastMessage);
+        }
+        if (c.writes.empty()) {  // nothing asked of the sensor
+            EXPECT_EQ(frame->linkState(), kLinkIdle);
+            EXPECT_TRUE(heard(*model).empty());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return frame->linkState() == kLinkIdle && !frame->isBusy(); }));
+        const auto frames = heard(*model);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front(), c.writes.front());
+        // The command field's frame carries its value; the reply, slower than
+        // the line's usual reply time, is waited for with the long one.
+        const auto sent = model->framesReceived();
+        ASSERT_FALSE(sent.empty());
+        if (c.command == kCmdSetAsFactoryDefaults) {
+            EXPECT_EQ(sent.front(), toVector(sensorlink::setRequest(0x42, 0x5A455751)));
+            EXPECT_TRUE(waitForStatus("Communications Complete"));
+        } else {
+            EXPECT_EQ(sent.front(), toVector(sensorlink::setRequest(0x43, 0)));
+            // The reset is followed by establishing communications anew.
+            EXPECT_TRUE(waitFor([&] {
+                const auto after = heard(*model);
+                return std::find(after.begin(), after.end(), "B") != after.end();
+            }));
+            ASSERT_TRUE(waitFor([&] {
+                return statusText() == "Communications Complete" && frame->linkState() == kLinkIdle &&
+                       !frame->isAwaitingResult() && !frame->isPaused();
+            }));
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "password_dialog.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cctype>
+
+#include "uikit/string_resources.h"
+
+namespace fieldsetup {
+namespace {
+
+// Dialog resource 122.
+class PasswordTemplate : public uikit::DialogTemplate {
+public:
+    const char* name() const override { return "122"; }
+    QSize sizeInDialogUnits() const override { return {186, 78}; }
+    void build(uikit::BaseDialog& d) const override {
+        auto* prompt = new QPlainTextEdit;
+        prompt->setReadOnly(true);
+        d.addControl(PasswordDialog::kPromptId, prompt, {7, 7, 172, 28});
+        d.addControl(PasswordDialog::kCodeId, new QLineEdit, {7, 40, 172, 12});
+        auto* ok = new QPushButton;
+        ok->setDefault(true);
+        d.addControl(uikit::kIdOkButton, ok, {75, 57, 50, 14});
+        d.addControl(uikit::kIdCancelButton, new QPushButton, {129, 57, 50, 14});
+    }
+};
+
+const PasswordTemplate passwordTemplate;
+
+constexpr int kTitleText = 237;
+constexpr int kOkText = 106;
+constexpr int kCancelText = 107;
+
+}  // namespace
+
+PasswordDialog::PasswordDialog(QWidget* owner, int promptId)
+    : uikit::BaseDialog(&passwordTemplate, owner), promptId_(promptId) {
+    setCaptionId(kTitleText);
+    addToTranslationMap(uikit::kIdOkButton, kOkText);
+    addToTranslationMap(uikit::kIdCancelButton, kCancelText);
+}
+
+int PasswordDialog::OnInitDialog() {
+    uikit::BaseDialog::OnInitDialog();
+    QPlainTextEdit* prompt = nullptr;
+    if (getControl(prompt, kPromptId)) prompt->setPlainText(uikit::loadQString(promptId_));
+    QLineEdit* code = nullptr;
+    if (getControl(code, kCodeId)) {
+        code->setFocus();
+        code->selectAll();
+    }
+    translate();
+    return 0;  // the focus stays where it was put
+}
+
+void PasswordDialog::ok() {
+    QLineEdit* code = nullptr;
+    if (getControl(code, kCodeId)) enteredText_ = code->text().toStdString();
+    uikit::BaseDialog::ok();
+}
+
+bool accessCodeMatches(const std::string& typed, const std::string& code) {
+    return std::equal(typed.begin(), typed.end(), code.begin(), code.end(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    });
+}
+
+}  // namespace fieldsetup

@@ -1,0 +1,31 @@
+#pragma once
+// The small dialog that asks for an access code: a prompt, an edit that
+// shows the characters as typed, OK and Cancel.
+#include <string>
+
+#include "uikit/base_dialog.h"
+
+namespace fieldsetup {
+
+class PasswordDialog : public uikit::BaseDialog {
+public:
+    static constexpr int kPromptId = 1063;
+    static constexpr int kCodeId = 1064;
+
+    PasswordDialog(QWidget* owner, int promptId);
+    // The text typed, valid after OK.
+    const std::string& getText() const { return enteredText_; }
+
+    int OnInitDialog() override;
+    void ok() override;
+
+private:
+    const int promptId_;
+    std::string enteredText_;
+};
+
+// The access code check: letter case is ignored, every other character
+// (blanks included) must match.
+bool accessCodeMatches(const std::string& typed, const std::string& code);
+
+}  // namespace fieldsetup
