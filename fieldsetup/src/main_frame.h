@@ -21,9 +21,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "basekit/callback.h"
+#include "parameter_file.h"
 #include "platform/event.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "status_panel.h"
@@ -158,9 +160,21 @@ private:
     // Factory commands (main_frame_factory.cpp).
     void backupToFile();
     void restoreFromFile();
+    struct TransferOutcome {
+        int error;       // the backup object's error code
+        bool cancelled;  // the user pressed cancel
+    };
     // Runs the backup object in `mode` on `path` with the progress window
-    // showing string `messageId`; returns the object's error code.
-    int runTransfer(int mode, const std::string& path, int messageId);
+    // showing string `messageId`.
+    TransferOutcome runTransfer(int mode, const std::string& path, int messageId);
+    // Reads the fields of the backup set from the sensor into the field
+    // table; their values, or nothing when cancelled or failed (told to the
+    // user).
+    std::optional<FieldValues> readSensorParameters();
+    // Reads the sensor back after a restore and tells the user about every
+    // field that differs from the file.
+    void verifyRestore(const FieldValues& fileValues);
+    static bool lacksBackupFields(const FieldValues& values);
     // (main_frame_factory_defaults.cpp)
     void resetToFactoryDefaults();
     void setAsFactoryDefaults();

@@ -2,10 +2,12 @@
 // up to a file and restored from one, driven by the backup object on its own
 // thread while a progress window shows how far it got and offers a cancel.
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "basekit/message_dispatch.h"
 #include "main_frame.h"
+#include "platform/text_format.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 #include "uikit/modal_questions.h"
 #include "uikit/progress_bar_dialog.h"
@@ -40,7 +42,7 @@ uikit::FileDialogQuestion parameterFileQuestion(QWidget* owner, bool save) {
 void MainFrame::backupToFile() {
     const auto path = uikit::fileDialog(parameterFileQuestion(this, true));
     if (!path) return;
-    switch (runTransfer(TavrixAnalogBackupRestore::kBackup, *path, kDownloadingMessage)) {
+    switch (runTransfer(TavrixAnalogBackupRestore::kBackup, *path, kDownloadingMessage).error) {
         case TavrixAnalogBackupRestore::kSystemError: uikit::messageBoxById(kSystemErrorText, platform::kMbOk, this); break;
         case TavrixAnalogBackupRestore::kNotABackupFile:
             uikit::messageBoxById(kNotAParameterFileText, platform::kMbOk, this);
@@ -56,8 +58,18 @@ void MainFrame::restoreFromFile() {
         return;
     const auto path = uikit::fileDialog(parameterFileQuestion(this, false));
     if (!path) return;
-    switch (runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage)) {
+    // The restore writes every field of the set with the field table's value.
+    // For a field the file lacks that is whatever the table holds, 0 for a
+    // field never read, so such fields are read from the sensor first and go
+    // back to it unchanged. A file that cannot be read is left to the restore
+    // to report.
+    const auto fileValues = readParameterFile(*path);
+    if (fileValues && lacksBackupFields(*fileValues) && !readSensorParameters()) return;
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage);
+    switch (outcome.error) {
         case TavrixAnalogBackupRestore::kNoError:
+            // A cancelled restore wrote only part of the file: nothing to compare.
+            if (fileValues && !outcome.cancelled) verifyRestore(*fileValues);
             uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications);
             break;
         case TavrixAnalogBackupRestore::kSystemError: uikit::messageBoxById(kSystemErrorText, platform::kMbOk, this); break;
@@ -69,7 +81,49 @@ void MainFrame::restoreFromFile() {
     }
 }
 
-int MainFrame::runTransfer(int mode, const std::string& path, int messageId) {
+std::optional<FieldValues> MainFrame::readSensorParameters() {
+    // A backup into a file of its own reads every field of the set into the
+    // field table; the file tells the values read.
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/sensor.dat";
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
+    if (outcome.cancelled) return std::nullopt;
+    switch (outcome.error) {
+        case TavrixAnalogBackupRestore::kNoError: break;
+        case TavrixAnalogBackupRestore::kReadFailed:
+            uikit::messageBoxById(kReadErrorText, platform::kMbOk, this);
+            return std::nullopt;
+        default: uikit::messageBoxById(kSystemErrorText, platform::kMbOk, this); return std::nullopt;
+    }
+    auto values = readParameterFile(path);
+    if (!values) uikit::messageBoxById(kSystemErrorText, platform::kMbOk, this);
+    return values;
+}
+
+void MainFrame::verifyRestore(const FieldValues& fileValues) {
+    const auto sensorValues = readSensorParameters();
+    if (!sensorValues) return;
+    std::string differences;
+    for (const uint8_t field : backupSetFields()) {
+        const auto inFile = fileValues.find(field);
+        const auto inSensor = sensorValues->find(field);
+        if (inFile == fileValues.end() || inSensor == sensorValues->end() || inFile->second == inSensor->second)
+            continue;
+        differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", field, inFile->second,
+                                              inSensor->second);
+    }
+    if (differences.empty()) return;
+    uikit::messageBox("After the restore the sensor holds values that differ from the file:" + differences,
+                      platform::kMbOk | platform::kMbIconWarning, this);
+}
+
+bool MainFrame::lacksBackupFields(const FieldValues& values) {
+    for (const uint8_t field : backupSetFields())
+        if (values.count(field) == 0) return true;
+    return false;
+}
+
+MainFrame::TransferOutcome MainFrame::runTransfer(int mode, const std::string& path, int messageId) {
     uikit::ProgressBarDialog progress(this);
     TavrixAnalogBackupRestore transfer(device_);
     progress.setMessage(uikit::loadString(messageId));
@@ -97,11 +151,11 @@ int MainFrame::runTransfer(int mode, const std::string& path, int messageId) {
     client_->setEnabled(true);
     menuBar()->setEnabled(true);
     --pauses_;
-    const int error = transfer.getLastError();
+    const TransferOutcome outcome{transfer.getLastError(), progress.getCancelFlag() == 1};
     // Messages that came meanwhile run after this command, as they would
     // have after a pause.
     QTimer::singleShot(0, this, [this] { drainHeldBack(); });
-    return error;
+    return outcome;
 }
 
 }  // namespace fieldsetup

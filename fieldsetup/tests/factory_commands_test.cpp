@@ -2,7 +2,9 @@
 // in-process simulated sensor, with the file dialogs answered by the script.
 #include <QTimer>
 
+#include <array>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "field_setup_fixture.h"
@@ -27,6 +29,19 @@ std::vector<std::string> linesOf(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+// A parameter file with every field of the set: 0, or the value given.
+std::string parameterFile(const std::map<int, uint32_t>& values) {
+    std::string text = std::string(kHeader) + "\r\n";
+    for (const int field : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F,
+                            0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E}) {
+        char line[24];
+        const auto given = values.find(field);
+        std::snprintf(line, sizeof line, "%02X:%08X\r\n", field, given == values.end() ? 0u : given->second);
+        text += line;
+    }
+    return text;
+}
 
 int countOf(const std::vector<std::string>& heardFrames, char kind) {
     int n = 0;
@@ -127,7 +142,11 @@ TEST_F(FactoryCommandsTest, RestoreWritesTheFileIntoTheSensorSavesAndReestablish
     EXPECT_EQ(model->field(0x04), 0x777);
     const auto sets = heard(*model);
     EXPECT_EQ(countOf(sets, 'S'), 27);
-    EXPECT_EQ(sets.back(), "S44") << "the restore ends with the save to user EEPROM";
+    const auto lastSet = std::find_if(sets.rbegin(), sets.rend(), [](const std::string& f) { return f[0] == 'S'; });
+    ASSERT_NE(lastSet, sets.rend());
+    EXPECT_EQ(*lastSet, "S44") << "the restore ends with the save to user EEPROM";
+    EXPECT_EQ(countOf(sets, 'G'), 27) << "the sensor is read back once to verify";
+    EXPECT_TRUE(answers->messageBoxTexts().size() == 1) << "no difference to tell";
     // Communications are established afresh: the sensor is brought online again.
     EXPECT_TRUE(waitFor([&] {
         const auto frames = heard(*model);
@@ -165,6 +184,7 @@ TEST_F(FactoryCommandsTest, CancelStopsTheTransferPartWay) {
 }
 
 TEST_F(FactoryCommandsTest, AFileThatCannotBeRestoredIsReportedAndWritesNothingUnwanted) {
+    const std::string completeFile = parameterFile({});
     const struct {
         const char* name;
         const char* content;  // nullptr: no file at all
@@ -179,7 +199,7 @@ TEST_F(FactoryCommandsTest, AFileThatCannotBeRestoredIsReportedAndWritesNothingU
         {"missing file", nullptr, {},
          "Error downloading from the sensor or uploading parameters to the sensor: Error from operating system.",
          false},
-        {"a field the sensor refuses", "~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n", {0x03},
+        {"a field the sensor refuses", completeFile.c_str(), {0x03},
          "Error downloading from the sensor or uploading parameters to the sensor: Error writing a data field to "
          "the sensor",
          true},
@@ -206,6 +226,40 @@ TEST_F(FactoryCommandsTest, AFileThatCannotBeRestoredIsReportedAndWritesNothingU
         EXPECT_EQ(std::count(frames.begin(), frames.end(), "S44"), 0) << "nothing is saved to EEPROM";
         EXPECT_EQ(frame->linkState(), kLinkIdle);
     }
+}
+
+TEST_F(FactoryCommandsTest, ARestoreFromAFileLackingFieldsLeavesThoseFieldsAsTheSensorHadThem) {
+    const std::array<uint8_t, 27> set = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F,
+                                         0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E};
+    for (const uint8_t field : set) model->setField(field, 0x300 + field);
+    const std::string path = folder.file("partial.dat");
+    writeFile(path, std::string(kHeader) + "\r\n04:00000777\r\n");
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerFileDialog(path);
+    run(kCmdRestoreFromFile);
+    for (const uint8_t field : set) {
+        SCOPED_TRACE(static_cast<int>(field));
+        EXPECT_EQ(model->field(field), field == 0x04 ? 0x777 : 0x300 + field);
+    }
+    EXPECT_EQ(answers->messageBoxTexts().size(), 1u) << "the sensor holds what the file asked";
+}
+
+TEST_F(FactoryCommandsTest, AfterARestoreEveryFieldTheSensorDidNotTakeIsNamedWithBothValues) {
+    simulator::FaultSettings keeps;
+    keeps.keptFields = {0x1E};
+    model->setFaults(keeps);
+    model->setField(0x1E, 5);
+    const std::string path = folder.file("restore.dat");
+    writeFile(path, parameterFile({{0x04, 0x777}, {0x1E, 9}}));
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerFileDialog(path);
+    answers->answerMessageBox(platform::kIdOk);
+    run(kCmdRestoreFromFile);
+    const auto texts = answers->messageBoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[1].find("Field $1E: file 00000009, sensor 00000005"), std::string::npos) << texts[1];
+    EXPECT_EQ(texts[1].find("Field $04"), std::string::npos) << "a field the sensor took is not named";
+    EXPECT_EQ(model->field(0x04), 0x777);
 }
 
 TEST_F(FactoryCommandsTest, NoOrCancelChangesNothing) {

@@ -81,6 +81,7 @@ std::vector<uint8_t> SensorModel::answerSetLocked(uint8_t number, uint32_t value
     if (number == kMagnet1 || number == kMagnet2) return nak();
     if (!released_) return nak();
     if (isCommand(number)) return runCommandLocked(number, value);
+    if (faults_.keptFields.count(number)) return ack();
     live_[number] = static_cast<int32_t>(value);
     return ack();
 }

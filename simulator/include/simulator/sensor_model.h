@@ -25,6 +25,7 @@ struct FaultSettings {
     std::set<uint8_t> refusedFields;      // 15 0D for these fields
     std::set<uint8_t> malformedFields;    // right length, wrong terminator
     std::set<uint8_t> shortFields;        // the reply is cut to 3 bytes (Get) or 1 byte (Set)
+    std::set<uint8_t> keptFields;         // a Set is acknowledged but the old value stays
     int replyDelayMs = 0;                 // every reply starts this much later
     std::set<uint8_t> delayedFields;      // if not empty, replyDelayMs applies only to these
     // Bootloader: frames (1-based) answered with another byte, or not at all.
