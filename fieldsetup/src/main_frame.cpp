@@ -9,6 +9,7 @@
 
 #include "bitmaps.h"
 #include "communications_log_view.h"
+#include "dac_calibration_view.h"
 #include "empty_view.h"
 #include "factory_params_view.h"
 #include "magnet_positions_view.h"
@@ -36,13 +37,14 @@ constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
     {207, "BMP_DORVA_INFO", nullptr},                          // MagnetPositionsView
     {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
     {194, "BMP_DORVA_WRENCH", nullptr},                        // FactoryParamsView
-    {197, "BMP_DORVA_WRENCH", "DLG_DORVA_DACCALIBRATION"},     // DacCalibrationView
+    {197, "BMP_DORVA_WRENCH", nullptr},                        // DacCalibrationView
     {263, "BMP_DORVA_CONNECTION", "DLG_DORVA_FIRMWARE"},       // FirmwareDownloadView
 };
 constexpr int kSensorInfoIndex = 0;
 constexpr int kMagnetPositionsIndex = 3;
 constexpr int kCommunicationsLogIndex = 4;
 constexpr int kFactoryParamsIndex = 5;
+constexpr int kDacCalibrationIndex = 6;
 constexpr int kOutput1SetupIndex = 1;
 constexpr int kOutput2SetupIndex = 2;
 
@@ -125,6 +127,8 @@ int MainFrame::create() {
             view = new CommunicationsLogView(this, device_);
         else if (i == kFactoryParamsIndex)
             view = new FactoryParamsView(this, device_);
+        else if (i == kDacCalibrationIndex)
+            view = new DacCalibrationView(this, device_);
         else
             view = new EmptyView(this, device_, entry.templateName);
         view->makeDialog(client_, nullptr);

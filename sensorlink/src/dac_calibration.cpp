@@ -1,0 +1,113 @@
+#include "sensorlink/dac_calibration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "devkit/platform_services.h"
+#include "format_text.h"
+#include "sensorlink/field_catalogue.h"
+
+namespace sensorlink {
+namespace {
+
+namespace f = field;
+namespace s = dac_sid;
+
+constexpr uint8_t kReadFields[kDacCalibrationSteps] = {f::kGlobalConfiguration, f::kDacOutputAtMin,
+                                                       f::kDacOutputAtMax,
+                                                       f::kDacOutputAtMin + f::kOutput2Offset,
+                                                       f::kDacOutputAtMax + f::kOutput2Offset};
+
+// DAC 2's code carries DAC 1's type in the upper nibble.
+constexpr int dac2CodeOf(int dac1Type) { return dac1Type << 4; }
+
+// mV or uA of a typed number of volts or mA, truncated toward zero. The small
+// allowance keeps a typed "1.005" at 1005 where the binary product falls a
+// hair below it; values beyond 32 bits are held at the nearest end.
+int32_t milliOfEntry(const std::string& text) {
+    double value = Platform::intlAtof(text) * 1000.0;
+    if (!std::isfinite(value)) return 0;
+    value += std::copysign(std::max(std::fabs(value), 1.0) * 1e-9, value);
+    const double whole = std::trunc(value);
+    if (whole >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (whole <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(whole);
+}
+
+}  // namespace
+
+const std::array<DacTypeItem, 3> kDac1TypeItems = {{
+    {s::kCurrent, kDacCurrent},
+    {s::kVoltageUnipolar, kDacVoltageUnipolar},
+    {s::kVoltageBipolar, kDacVoltageBipolar},
+}};
+
+std::vector<DacTypeItem> dac2TypeItems(std::optional<int> dac1Type) {
+    std::vector<DacTypeItem> items{{s::kInactive, kDac2Inactive}};
+    for (const DacTypeItem& item : kDac1TypeItems)
+        if (item.data == dac1Type) items.push_back({item.text, dac2CodeOf(item.data)});
+    return items;
+}
+
+std::optional<int> dac2TypeAfterChange(std::optional<int> dac2Type, std::optional<int> dac1Type) {
+    if (!dac2Type || *dac2Type == kDac2Inactive) return dac2Type;
+    const std::vector<DacTypeItem> items = dac2TypeItems(dac1Type);
+    if (items.size() < 2) return std::nullopt;
+    return items[1].data;
+}
+
+OutputKind dacOutputKind(std::optional<int> dac1Type) {
+    return dac1Type == kDacCurrent ? OutputKind::Current : OutputKind::Voltage;
+}
+
+uint8_t dacCalibrationField(int step) {
+    return step >= 0 && step < kDacCalibrationSteps ? kReadFields[step] : 0xFF;
+}
+
+DacTypes dacTypesOfConfiguration(int32_t configuration) {
+    const uint32_t word = static_cast<uint32_t>(configuration);
+    const int dac1Code = static_cast<int>((word >> 16) & 0x0F);
+    const int dac2Code = static_cast<int>((word >> 16) & 0xF0);
+    DacTypes types;
+    for (const DacTypeItem& item : kDac1TypeItems)
+        if (item.data == dac1Code) types.dac1 = dac1Code;
+    for (const DacTypeItem& item : dac2TypeItems(types.dac1))
+        if (item.data == dac2Code) types.dac2 = dac2Code;
+    return types;
+}
+
+std::string calibrationPointText(int32_t milli) { return formatText("%01.03f", milli * 0.001); }
+
+std::variant<DacRefusal, std::vector<DacFieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
+                                                                          int32_t configuration) {
+    if (!entries.dac1Type) return DacRefusal{s::kEntryRequired, DacControl::Dac1Type};
+    if (!entries.dac2Type) return DacRefusal{s::kEntryRequired, DacControl::Dac2Type};
+    constexpr DacControl kPointControls[kCalibrationPoints] = {DacControl::Dac1AtMin, DacControl::Dac1AtMax,
+                                                               DacControl::Dac2AtMin, DacControl::Dac2AtMax};
+    for (int i = 0; i < kCalibrationPoints; ++i)
+        if (entries.points[i].empty()) return DacRefusal{s::kEntryRequired, kPointControls[i]};
+
+    const uint32_t types = static_cast<uint32_t>(*entries.dac1Type | *entries.dac2Type) & 0xFF;
+    const uint32_t word = (types << 16) | (static_cast<uint32_t>(configuration) & 0xFFFF);
+    std::vector<DacFieldWrite> writes{{f::kGlobalConfiguration, static_cast<int32_t>(word)}};
+    for (int i = 0; i < kCalibrationPoints; ++i) writes.push_back({kReadFields[i + 1], milliOfEntry(entries.points[i])});
+    writes.push_back({f::kSaveUserSpace, 0});
+    return writes;
+}
+
+DacFieldWrite dacDriveWrite(int dac, DacLimit limit) {
+    const uint32_t count = limit == DacLimit::Maximum ? 0xFFFF : 0;
+    return {f::kSetDac, static_cast<int32_t>((static_cast<uint32_t>(dac) << 16) | count)};
+}
+
+std::vector<DacFieldWrite> manualCalibrationSetupWrites(int dac) {
+    const uint8_t offset = dac == 2 ? f::kOutput2Offset : 0;
+    return {{static_cast<uint8_t>(f::kErrorOutputLow + offset), 0},
+            {static_cast<uint8_t>(f::kErrorOutputHigh + offset), 65535},
+            {static_cast<uint8_t>(f::kDacOffset + offset), 0},
+            {static_cast<uint8_t>(f::kDacGain + offset), 0},
+            {f::kSaveUserSpace, 0}};
+}
+
+}  // namespace sensorlink
