@@ -11,6 +11,7 @@
 #include "communications_log_view.h"
 #include "empty_view.h"
 #include "factory_params_view.h"
+#include "firmware_download_view.h"
 #include "magnet_positions_view.h"
 #include "output_setup_view.h"
 #include "platform/main_window_poster.h"
@@ -37,7 +38,7 @@ constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
     {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
     {194, "BMP_DORVA_WRENCH", nullptr},                        // FactoryParamsView
     {197, "BMP_DORVA_WRENCH", "DLG_DORVA_DACCALIBRATION"},     // DacCalibrationView
-    {263, "BMP_DORVA_CONNECTION", "DLG_DORVA_FIRMWARE"},       // FirmwareDownloadView
+    {263, "BMP_DORVA_CONNECTION", nullptr},                     // FirmwareDownloadView
 };
 constexpr int kSensorInfoIndex = 0;
 constexpr int kMagnetPositionsIndex = 3;
@@ -45,6 +46,7 @@ constexpr int kCommunicationsLogIndex = 4;
 constexpr int kFactoryParamsIndex = 5;
 constexpr int kOutput1SetupIndex = 1;
 constexpr int kOutput2SetupIndex = 2;
+constexpr int kFirmwareDownloadIndex = 7;
 
 QColor maskColourOf(const char* icon) {
     return std::string_view(icon) == "BMP_DORVA_WRENCH" ? QColor(0xFF, 0x00, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
@@ -125,6 +127,8 @@ int MainFrame::create() {
             view = new CommunicationsLogView(this, device_);
         else if (i == kFactoryParamsIndex)
             view = new FactoryParamsView(this, device_);
+        else if (i == kFirmwareDownloadIndex)
+            view = new FirmwareDownloadView(this, device_);
         else
             view = new EmptyView(this, device_, entry.templateName);
         view->makeDialog(client_, nullptr);

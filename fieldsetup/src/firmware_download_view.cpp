@@ -1,0 +1,152 @@
+#include "firmware_download_view.h"
+
+#include <glob.h>
+
+#include <filesystem>
+
+#include "basekit/registry_config.h"
+#include "main_frame.h"
+#include "program_values.h"
+#include "sensorlink/field_catalogue.h"
+#include "uikit/string_resources.h"
+
+namespace fieldsetup {
+namespace {
+
+constexpr int kBringOnlineAttempts = 3;
+constexpr int kDownloadText = 263;
+constexpr int kReadyText = 264;
+constexpr int kNoFileText = 265;
+constexpr int kDownloadingText = 266;
+constexpr int kSucceededText = 267;
+constexpr int kFailedText = 268;
+constexpr int kEstablishingText = 109;
+constexpr int kNotOnlineText = 119;
+
+// DLG_DORVA_DOWNLOAD_FIRMWARE: the message list, with the status line and the
+// Download button beside it.
+class FirmwareDownloadTemplate : public uikit::DialogTemplate {
+public:
+    const char* name() const override { return "DLG_DORVA_DOWNLOAD_FIRMWARE"; }
+    QSize sizeInDialogUnits() const override { return {400, 307}; }
+    void build(uikit::BaseDialog& d) const override {
+        auto* list = new QListWidget;
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        d.addControl(FirmwareDownloadView::kMessageListId, list, {7, 7, 250, 293});
+        auto* status = new QLineEdit;
+        status->setReadOnly(true);
+        d.addControl(FirmwareDownloadView::kStatusEditId, status, {265, 7, 128, 14});
+        d.addControl(FirmwareDownloadView::kDownloadButtonId, new QPushButton, {265, 25, 70, 14});
+    }
+};
+
+const FirmwareDownloadTemplate firmwareDownloadTemplate;
+
+std::string firmwarePathFromRegistry() {
+    RegistryConfig registry;
+    if (registry.setStorage(kRegistryKey, 0) != 1) return {};
+    return registry.getValue("FirmwareFileName", "");
+}
+
+}  // namespace
+
+bool firmwareFileFound(const std::string& path) {
+    if (path.empty()) return false;
+    glob_t matches{};
+    bool found = false;
+    if (::glob(path.c_str(), GLOB_NOSORT, nullptr, &matches) == 0 && matches.gl_pathc > 0) {
+        std::error_code error;
+        found = std::filesystem::is_regular_file(matches.gl_pathv[0], error);
+    }
+    ::globfree(&matches);
+    return found;
+}
+
+FirmwareDownloadView::FirmwareDownloadView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
+    : SensorView(mainWindow_, device_, &firmwareDownloadTemplate),
+      firmwarePath_(firmwarePathFromRegistry()),
+      burnerMessages(device_->getFirmwareBurnerMessages()) {
+    messageTimer_.setInterval(kMessagePeriodMs);
+    connect(&messageTimer_, &QTimer::timeout, this, [this] { appendNewBurnerMessages(); });
+}
+
+void FirmwareDownloadView::setupTranslationMap() { addToTranslationMap(kDownloadButtonId, kDownloadText); }
+
+void FirmwareDownloadView::DoDataExchange() {
+    getControl(messageList_, kMessageListId);
+    getControl(statusEdit_, kStatusEditId);
+    getControl(downloadButton_, kDownloadButtonId);
+}
+
+int FirmwareDownloadView::OnInitDialog() {
+    SensorView::OnInitDialog();
+    if (downloadButton_ != nullptr)
+        connect(downloadButton_, &QPushButton::clicked, this, [this] { startDownload(); });
+    return 1;
+}
+
+void FirmwareDownloadView::getCurrentValues() {
+    const bool found = firmwareFileFound(firmwarePath_);
+    showStatus(found ? kReadyText : kNoFileText);
+    downloadButton_->setEnabled(found);
+}
+
+void FirmwareDownloadView::startDownload() {
+    postBusy(1);
+    phase = Phase::BringingOnline;
+    showStatus(kEstablishingText);
+    messagesShown = 0;
+    messageList_->clear();
+    mainWindow->postUntilAccepted([d = device] { return d->postBringOnline(kBringOnlineAttempts); });
+}
+
+void FirmwareDownloadView::onRequestComplete(int result) {
+    if (phase == Phase::BringingOnline && result == 1) {
+        phase = Phase::ReleasingSecurity;
+        writeField(sensorlink::field::kSecurityRelease, sensorlink::kSecurityReleaseCode);
+        return;
+    }
+    if (phase == Phase::ReleasingSecurity && result == 1) {
+        phase = Phase::Downloading;
+        showStatus(kDownloadingText);
+        messageTimer_.start();
+        downloadFirmware(firmwarePath_);
+        return;
+    }
+    if (phase != Phase::Downloading) {
+        endWith(kNotOnlineText);
+        showStatus(kReadyText);
+        return;
+    }
+    endWith(result == 1 ? kSucceededText : kFailedText);
+}
+
+void FirmwareDownloadView::endWith(int stringId) {
+    postBusy(0);
+    messageTimer_.stop();
+    appendNewBurnerMessages();
+    appendLine(uikit::loadQString(stringId));
+}
+
+void FirmwareDownloadView::appendNewBurnerMessages() {
+    const auto lines = burnerMessages->linesFrom(messagesShown);
+    for (const auto& line : lines) messageList_->addItem(QString::fromStdString(line));
+    messagesShown += lines.size();
+    if (messageList_->count() > 0) messageList_->setCurrentRow(messageList_->count() - 1);
+}
+
+void FirmwareDownloadView::appendLine(const QString& text) {
+    messageList_->addItem(text);
+    messageList_->setCurrentRow(messageList_->count() - 1);
+}
+
+void FirmwareDownloadView::showStatus(int stringId) { statusEdit_->setText(uikit::loadQString(stringId)); }
+
+void FirmwareDownloadView::resizeEvent(QResizeEvent* event) {
+    SensorView::resizeEvent(event);
+    if (messageList_ == nullptr) return;
+    messageList_->setGeometry(0, 0, messageList_->width(), height());
+}
+
+}  // namespace fieldsetup
