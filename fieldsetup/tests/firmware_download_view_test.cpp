@@ -127,5 +127,20 @@ TEST_F(FirmwareDownloadViewTest, AFrameTheBootloaderRefusesEndsWithTheWarning) {
     EXPECT_EQ(model->receivedImage(), std::vector<uint8_t>(kTinyImage.begin(), kTinyImage.begin() + 5));
 }
 
+TEST_F(FirmwareDownloadViewTest, AnImageOfBrokenFramesIsRefusedWithItsReasonBeforeTheBootloader) {
+    const std::string path = writeFirmware("00 03 A1 B2 C3\n00 04 7F\n");
+    openWithFirmwareFile(path);
+    model->clearFramesReceived();
+    clickDownload();
+    ASSERT_TRUE(waitForEnd("Warning! Error downloading firmware!"));
+    const std::vector<std::string> expected = {
+        "Firmware file '" + path + "' refused: the frame at offset 5 announces 4 bytes, but the image ends 1 bytes "
+        "later; the sensor was not sent into its bootloader",
+        "Warning! Error downloading firmware!"};
+    EXPECT_EQ(shown(), expected);
+    EXPECT_FALSE(enterBootloaderHeard());
+    EXPECT_FALSE(model->inBootloader());
+}
+
 }  // namespace
 }  // namespace fieldsetup::testing
