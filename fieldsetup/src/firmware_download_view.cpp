@@ -2,6 +2,8 @@
 
 #include <glob.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "basekit/registry_config.h"
@@ -68,7 +70,10 @@ FirmwareDownloadView::FirmwareDownloadView(MainFrame* mainWindow_, TavrixAnalogS
       firmwarePath_(firmwarePathFromRegistry()),
       burnerMessages(device_->getFirmwareBurnerMessages()) {
     messageTimer_.setInterval(kMessagePeriodMs);
-    connect(&messageTimer_, &QTimer::timeout, this, [this] { appendNewBurnerMessages(); });
+    connect(&messageTimer_, &QTimer::timeout, this, [this] {
+        appendNewBurnerMessages();
+        showProgress();
+    });
 }
 
 void FirmwareDownloadView::setupTranslationMap() { addToTranslationMap(kDownloadButtonId, kDownloadText); }
@@ -83,6 +88,11 @@ int FirmwareDownloadView::OnInitDialog() {
     SensorView::OnInitDialog();
     if (downloadButton_ != nullptr)
         connect(downloadButton_, &QPushButton::clicked, this, [this] { startDownload(); });
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QString());
+    placeProgressBar();
     return 1;
 }
 
@@ -98,6 +108,10 @@ void FirmwareDownloadView::startDownload() {
     showStatus(kEstablishingText);
     messagesShown = 0;
     messageList_->clear();
+    rate_ = DownloadRate();
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QString());
     mainWindow->postUntilAccepted([d = device] { return d->postBringOnline(kBringOnlineAttempts); });
 }
 
@@ -126,7 +140,27 @@ void FirmwareDownloadView::endWith(int stringId) {
     postBusy(0);
     messageTimer_.stop();
     appendNewBurnerMessages();
+    // The burner's figures belong to the last download sent, which is not
+    // this one when the sensor was not brought online.
+    if (phase == Phase::Downloading) showProgress();
     appendLine(uikit::loadQString(stringId));
+}
+
+void FirmwareDownloadView::showProgress() {
+    const FirmwareBurner& burner = device->firmwareBurner();
+    // The size is known once the burner has read the image, after the
+    // sensor has entered its bootloader.
+    const std::size_t size = burner.imageSize();
+    if (size == 0) return;
+    const std::size_t written = burner.bytesWritten();
+    const auto now = DownloadRate::Clock::now();
+    rate_.begin(now, written);
+    const auto left = rate_.secondsLeft(now, written, size);
+    progressBar_->setRange(0, static_cast<int>(size));
+    progressBar_->setValue(static_cast<int>(written));
+    QString text = QStringLiteral("%1 of %2 bytes").arg(written).arg(size);
+    if (left) text += QStringLiteral(", %1:%2 left").arg(*left / 60).arg(*left % 60, 2, 10, QLatin1Char('0'));
+    progressBar_->setFormat(text);
 }
 
 void FirmwareDownloadView::appendNewBurnerMessages() {
@@ -145,8 +179,14 @@ void FirmwareDownloadView::showStatus(int stringId) { statusEdit_->setText(uikit
 
 void FirmwareDownloadView::resizeEvent(QResizeEvent* event) {
     SensorView::resizeEvent(event);
-    if (messageList_ == nullptr) return;
-    messageList_->setGeometry(0, 0, messageList_->width(), height());
+    placeProgressBar();
+}
+
+void FirmwareDownloadView::placeProgressBar() {
+    if (messageList_ == nullptr || progressBar_ == nullptr) return;
+    const int barHeight = progressBar_->sizeHint().height();
+    messageList_->setGeometry(0, 0, messageList_->width(), std::max(0, height() - barHeight));
+    progressBar_->setGeometry(0, messageList_->height(), messageList_->width(), barHeight);
 }
 
 }  // namespace fieldsetup

@@ -5,12 +5,14 @@
 // while the list shows the burner's messages as they come.
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstddef>
 #include <string>
 
+#include "download_rate.h"
 #include "platform/line_list.h"
 #include "sensor_view.h"
 
@@ -37,6 +39,7 @@ public:
     QListWidget* messageList() const { return messageList_; }
     QLineEdit* statusEdit() const { return statusEdit_; }
     QPushButton* downloadButton() const { return downloadButton_; }
+    QProgressBar* progressBar() const { return progressBar_; }
     const std::string& firmwarePath() const { return firmwarePath_; }
 
 protected:
@@ -49,6 +52,10 @@ private:
 
     // Adds the burner's messages not shown yet and selects the last line.
     void appendNewBurnerMessages();
+    // Bytes written of the image's size, and the time left at the rate
+    // measured so far.
+    void showProgress();
+    void placeProgressBar();
     void appendLine(const QString& text);
     void endWith(int stringId);
     void showStatus(int stringId);
@@ -56,6 +63,8 @@ private:
     QListWidget* messageList_ = nullptr;
     QLineEdit* statusEdit_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    DownloadRate rate_;
     QTimer messageTimer_;
     std::string firmwarePath_;
     // The device's list; the burner appends to it on the device's worker

@@ -77,10 +77,15 @@ TEST_F(FirmwareDownloadViewTest, DownloadSendsTheFilesImageAndShowsTheBurnersMes
                                                "Firmware downloaded successfully!"};
     EXPECT_EQ(shown(), expected);
     EXPECT_TRUE(lastLineSelected());
+    EXPECT_EQ(view->progressBar()->maximum(), 8);
+    EXPECT_EQ(view->progressBar()->value(), 8);
+    EXPECT_TRUE(view->progressBar()->text().startsWith("8 of 8 bytes")) << view->progressBar()->text().toStdString();
+    EXPECT_EQ(view->progressBar()->geometry().top(), view->messageList()->geometry().bottom() + 1);
 
     // A second download starts with an empty list.
     clickDownload();
     EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(view->progressBar()->value(), 0);
     ASSERT_TRUE(waitForEnd("Firmware downloaded successfully!"));
     EXPECT_EQ(shown(), expected);
     EXPECT_EQ(model->receivedImage(), kTinyImage);
