@@ -89,9 +89,7 @@ int FirmwareDownloadView::OnInitDialog() {
     if (downloadButton_ != nullptr)
         connect(downloadButton_, &QPushButton::clicked, this, [this] { startDownload(); });
     progressBar_ = new QProgressBar(this);
-    progressBar_->setRange(0, 1);
-    progressBar_->setValue(0);
-    progressBar_->setFormat(QString());
+    clearProgress();
     placeProgressBar();
     return 1;
 }
@@ -108,10 +106,7 @@ void FirmwareDownloadView::startDownload() {
     showStatus(kEstablishingText);
     messagesShown = 0;
     messageList_->clear();
-    rate_ = DownloadRate();
-    progressBar_->setRange(0, 1);
-    progressBar_->setValue(0);
-    progressBar_->setFormat(QString());
+    clearProgress();
     mainWindow->postUntilAccepted([d = device] { return d->postBringOnline(kBringOnlineAttempts); });
 }
 
@@ -144,6 +139,13 @@ void FirmwareDownloadView::endWith(int stringId) {
     // this one when the sensor was not brought online.
     if (phase == Phase::Downloading) showProgress();
     appendLine(uikit::loadQString(stringId));
+}
+
+void FirmwareDownloadView::clearProgress() {
+    rate_ = DownloadRate();
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QString());
 }
 
 void FirmwareDownloadView::showProgress() {

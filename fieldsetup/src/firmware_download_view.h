@@ -55,6 +55,7 @@ private:
     // Bytes written of the image's size, and the time left at the rate
     // measured so far.
     void showProgress();
+    void clearProgress();
     void placeProgressBar();
     void appendLine(const QString& text);
     void endWith(int stringId);
