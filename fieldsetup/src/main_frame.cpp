@@ -12,6 +12,7 @@
 #include "dac_calibration_view.h"
 #include "empty_view.h"
 #include "factory_params_view.h"
+#include "firmware_download_view.h"
 #include "magnet_positions_view.h"
 #include "output_setup_view.h"
 #include "platform/main_window_poster.h"
@@ -38,7 +39,7 @@ constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
     {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
     {194, "BMP_DORVA_WRENCH", nullptr},                        // FactoryParamsView
     {197, "BMP_DORVA_WRENCH", nullptr},                        // DacCalibrationView
-    {263, "BMP_DORVA_CONNECTION", "DLG_DORVA_FIRMWARE"},       // FirmwareDownloadView
+    {263, "BMP_DORVA_CONNECTION", nullptr},                    // FirmwareDownloadView
 };
 constexpr int kSensorInfoIndex = 0;
 constexpr int kMagnetPositionsIndex = 3;
@@ -47,6 +48,7 @@ constexpr int kFactoryParamsIndex = 5;
 constexpr int kDacCalibrationIndex = 6;
 constexpr int kOutput1SetupIndex = 1;
 constexpr int kOutput2SetupIndex = 2;
+constexpr int kFirmwareDownloadIndex = 7;
 
 QColor maskColourOf(const char* icon) {
     return std::string_view(icon) == "BMP_DORVA_WRENCH" ? QColor(0xFF, 0x00, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
@@ -129,6 +131,8 @@ int MainFrame::create() {
             view = new FactoryParamsView(this, device_);
         else if (i == kDacCalibrationIndex)
             view = new DacCalibrationView(this, device_);
+        else if (i == kFirmwareDownloadIndex)
+            view = new FirmwareDownloadView(this, device_);
         else
             view = new EmptyView(this, device_, entry.templateName);
         view->makeDialog(client_, nullptr);

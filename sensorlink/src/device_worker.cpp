@@ -136,6 +136,9 @@ void TavrixAnalogSerialDevice::cyclePower() {
 }
 
 int TavrixAnalogSerialDevice::downloadFirmware() {
+    // A sensor in its bootloader runs no firmware until an image arrives
+    // whole: an image the bootloader cannot take is refused before then.
+    if (!burner.acceptsFile(firmwareFileName)) return 0;
     if (inQTX__ == 0) {
         // The sensor starts its bootloader at the next power-up.
         dataElements[field::kEnterBootloader] = kSecurityReleaseCode;

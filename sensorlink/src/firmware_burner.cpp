@@ -7,6 +7,7 @@
 
 #include "devkit/platform_services.h"
 #include "platform/whole_file.h"
+#include "sensorlink/firmware_file_check.h"
 
 namespace sensorlink {
 std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge) {
@@ -51,6 +52,14 @@ void FirmwareBurner::message(const char* pattern, ...) {
     std::vsnprintf(buffer, sizeof buffer, pattern, args);
     va_end(args);
     messages.append(buffer);
+}
+
+bool FirmwareBurner::acceptsFile(const std::string& path) {
+    const FirmwareFileCheck check = checkFirmwareFile(path);
+    if (!check.usable)
+        message("Firmware file '%s' refused: %s; the sensor was not sent into its bootloader", path.c_str(),
+                check.reason.c_str());
+    return check.usable;
 }
 
 bool FirmwareBurner::checkFrames(const std::vector<uint8_t>& image) {

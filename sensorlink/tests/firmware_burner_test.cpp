@@ -168,3 +168,33 @@ TEST_F(DeviceDownload, FieldProgramEntersTheBootloaderThenSendsTheImage) {
     EXPECT_EQ(wire.timeouts().readTotalConstant, 250u);
     EXPECT_EQ(device.getFirmwareBurnerMessages()->snapshot().back(), "12 of 18 bytes written (66.7%)");
 }
+
+TEST_F(DeviceDownload, AnImageTheBootloaderCannotTakeIsRefusedBeforeTheSensorEntersIt) {
+    open();
+    bringOnlineAndRelease();
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"a frame cut short", dir.write("cut.hex", "00 02 AA BB 00 05 CC"),
+         "the frame at offset 4 announces 5 bytes, but the image ends 1 bytes later"},
+        {"no byte", dir.write("empty.hex", "; nothing\n"), "it holds no hexadecimal byte value"},
+        {"missing", dir.file("missing.hex"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire.clearWrites();
+        const int cyclesBefore = model->powerCycles();
+        EXPECT_EQ(run([&] { return device.postDownloadFirmware(c.path); }), 0);
+        EXPECT_TRUE(wire.writes().empty()) << "no enter-bootloader command, no frame";
+        EXPECT_EQ(model->powerCycles(), cyclesBefore);
+        const auto messages = device.getFirmwareBurnerMessages()->snapshot();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind("Firmware file '" + c.path + "' refused: ", 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("the sensor was not sent into its bootloader"), std::string::npos);
+    }
+}

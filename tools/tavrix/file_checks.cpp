@@ -2,7 +2,7 @@
 
 #include "argument_values.h"
 #include "backup_file.h"
-#include "firmware_file.h"
+#include "sensorlink/firmware_file_check.h"
 #include "sensorlink/field_catalogue.h"
 
 namespace tavrix {
@@ -39,7 +39,7 @@ CommandFileCheck checkRestoreSource(const Options& options, std::ostream& err) {
 }
 
 ExitCode checkFirmwareImage(const Options& options, std::ostream& err) {
-    const FirmwareFileCheck check = checkFirmwareFile(options.file);
+    const sensorlink::FirmwareFileCheck check = sensorlink::checkFirmwareFile(options.file);
     if (!check.usable) {
         err << "tavrix: " << options.file << " is not a usable firmware file: " << check.reason
             << "; nothing was sent\n";

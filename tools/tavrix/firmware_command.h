@@ -10,7 +10,7 @@
 
 namespace tavrix {
 
-// `file` has passed checkFirmwareFile.
+// `file` has passed sensorlink::checkFirmwareFile.
 ExitCode runFirmware(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
                      ProgressBar& progress);
 

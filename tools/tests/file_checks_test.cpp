@@ -6,7 +6,7 @@
 #include <map>
 
 #include "backup_file.h"
-#include "firmware_file.h"
+#include "sensorlink/firmware_file_check.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -131,7 +131,7 @@ TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesWithinTheLimit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto check = tavrix::checkFirmwareFile(dir.write("image.hex", c.content));
+        const auto check = sensorlink::checkFirmwareFile(dir.write("image.hex", c.content));
         EXPECT_EQ(check.usable, c.usable) << check.reason;
         EXPECT_EQ(check.bytes, c.bytes);
         if (c.usable) {
@@ -145,10 +145,10 @@ TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesWithinTheLimit) {
     std::string largest;
     for (int i = 0; i < 3; ++i) largest += "FFFF" + std::string(2 * 65535, 'A');
     largest += "FFFB" + std::string(2 * 65531, 'B');
-    const auto check = tavrix::checkFirmwareFile(dir.write("largest.hex", largest));
+    const auto check = sensorlink::checkFirmwareFile(dir.write("largest.hex", largest));
     EXPECT_TRUE(check.usable) << check.reason;
     EXPECT_EQ(check.bytes, 262144u);
-    EXPECT_EQ(tavrix::checkFirmwareFile(dir.file("missing.hex")).reason, "No such file or directory");
+    EXPECT_EQ(sensorlink::checkFirmwareFile(dir.file("missing.hex")).reason, "No such file or directory");
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ public:
     // Runs the whole download; 1 when every frame was accepted (also when the
     // file held no byte), 0 otherwise. Blocks the caller until done.
     int download(const std::string& path);
+    // Checks the file's image (size, whole frames) before anything is sent;
+    // a refused file gets a message that says why.
+    bool acceptsFile(const std::string& path);
     platform::LineList* getMessages() { return &messages; }
 
     // Bytes accepted so far and the image size of the running download.

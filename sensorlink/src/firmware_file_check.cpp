@@ -1,4 +1,4 @@
-#include "firmware_file.h"
+#include "sensorlink/firmware_file_check.h"
 
 #include <cstring>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "platform/whole_file.h"
 #include "sensorlink/firmware_burner.h"
 
-namespace tavrix {
+namespace sensorlink {
 namespace {
 
 // The first character that ends reading, as the image's reader sees it.
@@ -27,15 +27,15 @@ std::string stopPosition(const std::string& text) {
 FirmwareFileCheck checkFirmwareFile(const std::string& path) {
     FirmwareFileCheck check;
     std::string text;
-    if (const int error = platform::readWholeFile(path, sensorlink::kMaxFirmwareTextBytes, text)) {
-        check.reason = platform::wholeFileErrorText(error, sensorlink::kMaxFirmwareTextBytes);
+    if (const int error = platform::readWholeFile(path, kMaxFirmwareTextBytes, text)) {
+        check.reason = platform::wholeFileErrorText(error, kMaxFirmwareTextBytes);
         return check;
     }
     bool tooLarge = false;
-    const std::vector<uint8_t> image = sensorlink::parseFirmwareText(text, tooLarge);
+    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge);
     check.bytes = image.size();
     if (tooLarge) {
-        check.reason = "it holds more than " + std::to_string(sensorlink::kMaxFirmwareImage) + " bytes";
+        check.reason = "it holds more than " + std::to_string(kMaxFirmwareImage) + " bytes";
         return check;
     }
     check.stoppedAt = stopPosition(text);
@@ -64,4 +64,4 @@ FirmwareFileCheck checkFirmwareFile(const std::string& path) {
     return check;
 }
 
-}  // namespace tavrix
+}  // namespace sensorlink

@@ -1,10 +1,10 @@
 #pragma once
-// A firmware file as the tool checks it before the sensor is touched: it must
+// A firmware file as checked before the sensor is sent into its bootloader: it must
 // give an image that the bootloader can take whole.
 #include <cstddef>
 #include <string>
 
-namespace tavrix {
+namespace sensorlink {
 
 struct FirmwareFileCheck {
     bool usable = false;
@@ -23,4 +23,4 @@ struct FirmwareFileCheck {
 // bytes).
 FirmwareFileCheck checkFirmwareFile(const std::string& path);
 
-}  // namespace tavrix
+}  // namespace sensorlink

@@ -1,0 +1,194 @@
+#include "firmware_download_view.h"
+
+#include <glob.h>
+
+#include <algorithm>
+
+#include <filesystem>
+
+#include "basekit/registry_config.h"
+#include "main_frame.h"
+#include "program_values.h"
+#include "sensorlink/field_catalogue.h"
+#include "uikit/string_resources.h"
+
+namespace fieldsetup {
+namespace {
+
+constexpr int kBringOnlineAttempts = 3;
+constexpr int kDownloadText = 263;
+constexpr int kReadyText = 264;
+constexpr int kNoFileText = 265;
+constexpr int kDownloadingText = 266;
+constexpr int kSucceededText = 267;
+constexpr int kFailedText = 268;
+constexpr int kEstablishingText = 109;
+constexpr int kNotOnlineText = 119;
+
+// DLG_DORVA_DOWNLOAD_FIRMWARE: the message list, with the status line and the
+// Download button beside it.
+class FirmwareDownloadTemplate : public uikit::DialogTemplate {
+public:
+    const char* name() const override { return "DLG_DORVA_DOWNLOAD_FIRMWARE"; }
+    QSize sizeInDialogUnits() const override { return {400, 307}; }
+    void build(uikit::BaseDialog& d) const override {
+        auto* list = new QListWidget;
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        d.addControl(FirmwareDownloadView::kMessageListId, list, {7, 7, 250, 293});
+        auto* status = new QLineEdit;
+        status->setReadOnly(true);
+        d.addControl(FirmwareDownloadView::kStatusEditId, status, {265, 7, 128, 14});
+        d.addControl(FirmwareDownloadView::kDownloadButtonId, new QPushButton, {265, 25, 70, 14});
+    }
+};
+
+const FirmwareDownloadTemplate firmwareDownloadTemplate;
+
+std::string firmwarePathFromRegistry() {
+    RegistryConfig registry;
+    if (registry.setStorage(kRegistryKey, 0) != 1) return {};
+    return registry.getValue("FirmwareFileName", "");
+}
+
+}  // namespace
+
+bool firmwareFileFound(const std::string& path) {
+    if (path.empty()) return false;
+    glob_t matches{};
+    bool found = false;
+    if (::glob(path.c_str(), GLOB_NOSORT, nullptr, &matches) == 0 && matches.gl_pathc > 0) {
+        std::error_code error;
+        found = std::filesystem::is_regular_file(matches.gl_pathv[0], error);
+    }
+    ::globfree(&matches);
+    return found;
+}
+
+FirmwareDownloadView::FirmwareDownloadView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
+    : SensorView(mainWindow_, device_, &firmwareDownloadTemplate),
+      firmwarePath_(firmwarePathFromRegistry()),
+      burnerMessages(device_->getFirmwareBurnerMessages()) {
+    messageTimer_.setInterval(kMessagePeriodMs);
+    connect(&messageTimer_, &QTimer::timeout, this, [this] {
+        appendNewBurnerMessages();
+        showProgress();
+    });
+}
+
+void FirmwareDownloadView::setupTranslationMap() { addToTranslationMap(kDownloadButtonId, kDownloadText); }
+
+void FirmwareDownloadView::DoDataExchange() {
+    getControl(messageList_, kMessageListId);
+    getControl(statusEdit_, kStatusEditId);
+    getControl(downloadButton_, kDownloadButtonId);
+}
+
+int FirmwareDownloadView::OnInitDialog() {
+    SensorView::OnInitDialog();
+    if (downloadButton_ != nullptr)
+        connect(downloadButton_, &QPushButton::clicked, this, [this] { startDownload(); });
+    progressBar_ = new QProgressBar(this);
+    clearProgress();
+    placeProgressBar();
+    return 1;
+}
+
+void FirmwareDownloadView::getCurrentValues() {
+    const bool found = firmwareFileFound(firmwarePath_);
+    showStatus(found ? kReadyText : kNoFileText);
+    downloadButton_->setEnabled(found);
+}
+
+void FirmwareDownloadView::startDownload() {
+    postBusy(1);
+    phase = Phase::BringingOnline;
+    showStatus(kEstablishingText);
+    messagesShown = 0;
+    messageList_->clear();
+    clearProgress();
+    mainWindow->postUntilAccepted([d = device] { return d->postBringOnline(kBringOnlineAttempts); });
+}
+
+void FirmwareDownloadView::onRequestComplete(int result) {
+    if (phase == Phase::BringingOnline && result == 1) {
+        phase = Phase::ReleasingSecurity;
+        writeField(sensorlink::field::kSecurityRelease, sensorlink::kSecurityReleaseCode);
+        return;
+    }
+    if (phase == Phase::ReleasingSecurity && result == 1) {
+        phase = Phase::Downloading;
+        showStatus(kDownloadingText);
+        messageTimer_.start();
+        downloadFirmware(firmwarePath_);
+        return;
+    }
+    if (phase != Phase::Downloading) {
+        endWith(kNotOnlineText);
+        showStatus(kReadyText);
+        return;
+    }
+    endWith(result == 1 ? kSucceededText : kFailedText);
+}
+
+void FirmwareDownloadView::endWith(int stringId) {
+    postBusy(0);
+    messageTimer_.stop();
+    appendNewBurnerMessages();
+    // The burner's figures belong to the last download sent, which is not
+    // this one when the sensor was not brought online.
+    if (phase == Phase::Downloading) showProgress();
+    appendLine(uikit::loadQString(stringId));
+}
+
+void FirmwareDownloadView::clearProgress() {
+    rate_ = DownloadRate();
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QString());
+}
+
+void FirmwareDownloadView::showProgress() {
+    const FirmwareBurner& burner = device->firmwareBurner();
+    // The size is known once the burner has read the image, after the
+    // sensor has entered its bootloader.
+    const std::size_t size = burner.imageSize();
+    if (size == 0) return;
+    const std::size_t written = burner.bytesWritten();
+    const auto now = DownloadRate::Clock::now();
+    rate_.begin(now, written);
+    const auto left = rate_.secondsLeft(now, written, size);
+    progressBar_->setRange(0, static_cast<int>(size));
+    progressBar_->setValue(static_cast<int>(written));
+    QString text = QStringLiteral("%1 of %2 bytes").arg(written).arg(size);
+    if (left) text += QStringLiteral(", %1:%2 left").arg(*left / 60).arg(*left % 60, 2, 10, QLatin1Char('0'));
+    progressBar_->setFormat(text);
+}
+
+void FirmwareDownloadView::appendNewBurnerMessages() {
+    const auto lines = burnerMessages->linesFrom(messagesShown);
+    for (const auto& line : lines) messageList_->addItem(QString::fromStdString(line));
+    messagesShown += lines.size();
+    if (messageList_->count() > 0) messageList_->setCurrentRow(messageList_->count() - 1);
+}
+
+void FirmwareDownloadView::appendLine(const QString& text) {
+    messageList_->addItem(text);
+    messageList_->setCurrentRow(messageList_->count() - 1);
+}
+
+void FirmwareDownloadView::showStatus(int stringId) { statusEdit_->setText(uikit::loadQString(stringId)); }
+
+void FirmwareDownloadView::resizeEvent(QResizeEvent* event) {
+    SensorView::resizeEvent(event);
+    placeProgressBar();
+}
+
+void FirmwareDownloadView::placeProgressBar() {
+    if (messageList_ == nullptr || progressBar_ == nullptr) return;
+    const int barHeight = progressBar_->sizeHint().height();
+    messageList_->setGeometry(0, 0, messageList_->width(), std::max(0, height() - barHeight));
+    progressBar_->setGeometry(0, messageList_->height(), messageList_->width(), barHeight);
+}
+
+}  // namespace fieldsetup

@@ -1,0 +1,82 @@
+#pragma once
+// View 8: loads new firmware into the sensor. The firmware file is named by
+// the program's registry settings; Download brings the sensor online, then
+// the device sends it into its bootloader and the burner sends the image,
+// while the list shows the burner's messages as they come.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstddef>
+#include <string>
+
+#include "download_rate.h"
+#include "platform/line_list.h"
+#include "sensor_view.h"
+
+namespace fieldsetup {
+
+class FirmwareDownloadView : public SensorView {
+public:
+    static constexpr int kMessageListId = 1065;
+    static constexpr int kStatusEditId = 1066;
+    static constexpr int kDownloadButtonId = 1067;
+    static constexpr int kMessagePeriodMs = 333;
+
+    FirmwareDownloadView(MainFrame* mainWindow, TavrixAnalogSerialDevice* device);
+
+    void setupTranslationMap() override;
+    void DoDataExchange() override;
+    int OnInitDialog() override;
+    // Tells whether the firmware file is there and enables Download so.
+    void getCurrentValues() override;
+    void onRequestComplete(int result) override;
+
+    void startDownload();
+
+    QListWidget* messageList() const { return messageList_; }
+    QLineEdit* statusEdit() const { return statusEdit_; }
+    QPushButton* downloadButton() const { return downloadButton_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    const std::string& firmwarePath() const { return firmwarePath_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Bringing online starts the sensor anew, write protected: the security
+    // release comes before the enter-bootloader command can be taken.
+    enum class Phase { BringingOnline, ReleasingSecurity, Downloading };
+
+    // Adds the burner's messages not shown yet and selects the last line.
+    void appendNewBurnerMessages();
+    // Bytes written of the image's size, and the time left at the rate
+    // measured so far.
+    void showProgress();
+    void clearProgress();
+    void placeProgressBar();
+    void appendLine(const QString& text);
+    void endWith(int stringId);
+    void showStatus(int stringId);
+
+    QListWidget* messageList_ = nullptr;
+    QLineEdit* statusEdit_ = nullptr;
+    QPushButton* downloadButton_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    DownloadRate rate_;
+    QTimer messageTimer_;
+    std::string firmwarePath_;
+    // The device's list; the burner appends to it on the device's worker
+    // thread, the view only reads it.
+    platform::LineList* const burnerMessages;
+    std::size_t messagesShown = 0;
+    Phase phase = Phase::BringingOnline;
+};
+
+// True when `path` names at least one existing file (a pattern may match
+// several; the first is enough).
+bool firmwareFileFound(const std::string& path);
+
+}  // namespace fieldsetup
