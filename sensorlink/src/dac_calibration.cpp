@@ -6,6 +6,7 @@
 
 #include "devkit/platform_services.h"
 #include "format_text.h"
+#include "sensorlink/factory_params.h"
 #include "sensorlink/field_catalogue.h"
 
 namespace sensorlink {
@@ -22,17 +23,11 @@ constexpr uint8_t kReadFields[kDacCalibrationSteps] = {f::kGlobalConfiguration, 
 // DAC 2's code carries DAC 1's type in the upper nibble.
 constexpr int dac2CodeOf(int dac1Type) { return dac1Type << 4; }
 
-// mV or uA of a typed number of volts or mA, truncated toward zero. The small
-// allowance keeps a typed "1.005" at 1005 where the binary product falls a
-// hair below it; values beyond 32 bits are held at the nearest end.
+// mV or uA of a typed number of volts or mA, truncated toward zero as the
+// decimal the text stands for; values beyond 32 bits are held at the nearest
+// end.
 int32_t milliOfEntry(const std::string& text) {
-    double value = Platform::intlAtof(text) * 1000.0;
-    if (!std::isfinite(value)) return 0;
-    value += std::copysign(std::max(std::fabs(value), 1.0) * 1e-9, value);
-    const double whole = std::trunc(value);
-    if (whole >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (whole <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(whole);
+    return factory::truncToInt32(Platform::intlAtof(text) * 1000.0);
 }
 
 }  // namespace
