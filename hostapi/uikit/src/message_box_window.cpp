@@ -7,12 +7,12 @@
 namespace uikit {
 namespace {
 
-struct ButtonSpec {
+struct ButtonChoice {
     int answer;
     const char* text;  // Qt's own text of the standard button
 };
 
-std::vector<ButtonSpec> buttonsOf(unsigned flags) {
+std::vector<ButtonChoice> buttonsOf(unsigned flags) {
     switch (flags & 0xF) {
         case platform::kMbOkCancel: return {{platform::kIdOk, "OK"}, {platform::kIdCancel, "Cancel"}};
         case platform::kMbAbortRetryIgnore:
@@ -46,9 +46,9 @@ MessageBoxWindow::MessageBoxWindow(const MessageBoxQuestion& q)
                   q.owner) {
     // One role for all: the button box then keeps the order they are added
     // in, instead of ordering them by role as the platform's style would.
-    for (const ButtonSpec& spec : buttonsOf(q.flags)) {
-        QPushButton* button = addButton(QCoreApplication::translate("QPlatformTheme", spec.text), ActionRole);
-        buttons_.emplace_back(button, spec.answer);
+    for (const ButtonChoice& choice : buttonsOf(q.flags)) {
+        QPushButton* button = addButton(QCoreApplication::translate("QPlatformTheme", choice.text), ActionRole);
+        buttons_.emplace_back(button, choice.answer);
     }
     setDefaultButton(qobject_cast<QPushButton*>(buttons_.front().first));
     // Escape closes as Cancel where there is one; a box of one button closes
