@@ -71,8 +71,8 @@ public:
     std::vector<std::string> words;
     std::optional<std::string> port, demo, log, attempts, interval;
     std::map<std::string, std::string> outputValues;
-    bool noOnline = false, verbose = false, inches = false, partial = false, help = false, version = false,
-         watch = false, yes = false;
+    bool noOnline = false, verbose = false, inches = false, partial = false, verify = false, help = false,
+         version = false, watch = false, yes = false;
 
 private:
     static std::optional<std::string> valueOf(const std::string& name, const std::optional<std::string>& inlineValue,
@@ -91,7 +91,12 @@ private:
     std::optional<std::string> option(const std::string& name, const std::optional<std::string>& inlineValue,
                                       const std::vector<std::string>& arguments, std::size_t& i) {
         const std::pair<const char*, std::optional<std::string>*> valued[] = {
-            {"--port", &port}, {"--demo", &demo}, {"--log", &log}, {"--attempts", &attempts}, {"--interval", &interval}};
+            {"--port", &port},
+            {"--demo", &demo},
+            {"--log", &log},
+            {"--attempts", &attempts},
+            {"--interval", &interval},
+        };
         for (const auto& [optionName, target] : valued) {
             if (name != optionName) continue;
             if (inlineValue) {
@@ -112,6 +117,7 @@ private:
                      {"--verbose", "-v", &verbose},
                      {"--inches", nullptr, &inches},
                      {"--partial", nullptr, &partial},
+                     {"--verify", nullptr, &verify},
                      {"--watch", nullptr, &watch},
                      {"--yes", nullptr, &yes},
                      {"--help", "-h", &help},
@@ -242,16 +248,18 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     if (s.inches && options.command != Command::Info && options.command != Command::Factory &&
         options.command != Command::Output && !watchesMagnets)
         return UsageError{"--inches applies only to the info, factory and output commands and to magnets --watch"};
-    if (options.command != Command::Output) {
-        if (!s.outputValues.empty()) return UsageError{s.outputValues.begin()->first + " applies only to output N set"};
-        if (s.yes) return UsageError{"--yes applies only to output N set"};
-    }
+    if (options.command != Command::Output && !s.outputValues.empty())
+        return UsageError{s.outputValues.begin()->first + " applies only to output N set"};
+    if (s.yes && options.command != Command::Output) return UsageError{"--yes applies only to output N set"};
     if (s.partial && options.command != Command::Restore)
         return UsageError{"--partial applies only to the restore command"};
+    if (s.verify && options.command != Command::Restore)
+        return UsageError{"--verify applies only to the restore command"};
     options.bringOnline = !s.noOnline;
     options.verbose = s.verbose;
     options.inches = s.inches;
     options.partial = s.partial;
+    options.verify = s.verify;
     if (s.log) options.logFile = *s.log;
 
     if (options.command == Command::Firmware && s.demo)
@@ -291,11 +299,15 @@ Commands:
                             (see "Output setup" below)
   backup FILE               read the 27 parameter fields into the backup file FILE
                             (replaced only once all fields were read)
-  restore FILE [--partial]  write the fields of the backup file FILE to the sensor,
+  restore FILE [--partial] [--verify]
+                            write the fields of the backup file FILE to the sensor,
                             then store them in its EEPROM user space; FILE must
                             hold every one of the 27 fields, one FF:VVVVVVVV line
                             each (--partial: the fields it lacks are read from
-                            the sensor first and written back unchanged)
+                            the sensor first and written back unchanged;
+                            --verify: then read the 27 fields back and name
+                            every field whose value differs from FILE's, with
+                            both values, exit status 1)
   factory show              show the factory parameters, one "name: value unit" line
                             each: Serial Number, Length (mm), Cycle Time
                             (hexadecimal), Gradient (uS/in (m/s)), Offset (mm),
@@ -334,6 +346,7 @@ Options:
                             next (50 to 3600000, default 333)
   --partial                 restore: accept a FILE that lacks fields of the backup
                             set and keep the sensor's values of those fields
+  --verify                  restore: read the fields back and compare them with FILE
   -v, --verbose             show the device opened and every log line on stderr
   -h, --help                show this help
   --version                 show the version
@@ -379,8 +392,10 @@ Exit status:
   0    success
   1    an exchange failed or the sensor could not be brought online (also a
        field that backup cannot read or restore cannot write, and a firmware
-       download the bootloader did not accept; for magnets --watch, a position
-       that could not be read at least once, or a lost line, which ends it)
+       download the bootloader did not accept; for restore --verify, a field
+       read back with another value than the file's; for magnets --watch, a
+       position that could not be read at least once, or a lost line, which
+       ends it)
   2    usage error or bad input: also a log file or backup FILE that cannot be
        written, a restore FILE that cannot be read, is not a backup file or
        lacks fields of the backup set (without --partial), and

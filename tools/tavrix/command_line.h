@@ -39,6 +39,7 @@ struct Options {
     bool verbose = false;
     bool inches = false;
     bool partial = false;  // restore: the fields the file lacks keep the sensor's values
+    bool verify = false;   // restore: read the fields back and compare them with the file
     std::vector<uint8_t> readFields;  // read, in argument order
     std::vector<FieldWrite> writes;   // write, in argument order
     std::string file;                 // backup, restore and firmware: the file to write or read

@@ -14,6 +14,7 @@
 #include "output_command.h"
 #include "platform/serial_line.h"
 #include "port_open_error.h"
+#include "restore_verification.h"
 #include "sensor_session.h"
 #include "sensorlink/field_catalogue.h"
 #include "transfer_commands.h"
@@ -61,6 +62,24 @@ ExitCode establish(SensorSession& session, const Options& options, std::ostream&
     return kExitSuccess;
 }
 
+ExitCode runRestoreCommand(SensorSession& session, const Options& options, const std::vector<uint8_t>& fieldsToKeep,
+                           std::ostream& out, std::ostream& err, ProgressBar& progress) {
+    // The file's values as the restore reads them, taken before it runs, to
+    // compare the sensor with afterwards.
+    std::optional<sensorlink::FieldValues> fileValues;
+    if (options.verify) {
+        fileValues = sensorlink::readParameterFile(options.file);
+        if (!fileValues) {
+            err << "tavrix: cannot read backup file " << options.file << "\n";
+            return kExitUsage;
+        }
+    }
+    InterruptWatch watch;
+    const ExitCode restored = runRestore(session, options.file, fieldsToKeep, out, err, progress, watch.waiter());
+    if (restored != kExitSuccess || !fileValues) return restored;
+    return verifyRestore(session, *fileValues, options.file, out, err);
+}
+
 ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
     const CommandFileCheck checked = checkCommandFile(options, err);
@@ -90,10 +109,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
             InterruptWatch watch;
             return runBackup(session, options.file, out, err, progress, watch.waiter());
         }
-        case Command::Restore: {
-            InterruptWatch watch;
-            return runRestore(session, options.file, checked.fieldsToKeep, out, err, progress, watch.waiter());
-        }
+        case Command::Restore: return runRestoreCommand(session, options, checked.fieldsToKeep, out, err, progress);
         case Command::Magnets: {
             InterruptWatch watch;
             const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs),

@@ -104,6 +104,11 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
              o.watch = o.inches = true;
              o.intervalMs = 50;
          })},
+        {"restore verified", {"--port", "COM2", "restore", "--verify", "in.bak", "--partial"}, {},
+         with(make(Command::Restore, "COM2"), [](Options& o) {
+             o.file = "in.bak";
+             o.partial = o.verify = true;
+         })},
         {"help wins", {"--help", "read"}, {}, make(Command::Help, "")},
         {"version", {"--version"}, {}, make(Command::Version, "")},
     };
@@ -127,6 +132,7 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->factory, c.expected.factory);
         EXPECT_EQ(options->watch, c.expected.watch);
         EXPECT_EQ(options->intervalMs, c.expected.intervalMs);
+        EXPECT_EQ(options->verify, c.expected.verify);
     }
 }
 
@@ -185,6 +191,7 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "magnets", "--watch", "--interval"}, {}, "--interval needs a value"},
         {{"--port", "COM1", "magnets", "--watch=yes"}, {}, "--watch takes no value"},
         {{"--port", "COM1", "restore", "--partial=yes", "cut.bak"}, {}, "--partial takes no value"},
+        {{"--port", "COM1", "--verify", "backup", "a.bak"}, {}, "--verify applies only to the restore command"},
         {{"--port"}, {}, "--port needs a value"},
         {{"--port=", "online"}, {}, "--port needs a value"},
         {{"--verbose=yes", "--port", "COM1", "online"}, {}, "--verbose takes no value"},
