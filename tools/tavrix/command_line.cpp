@@ -27,6 +27,7 @@ constexpr CommandName kCommands[] = {
     {"backup", Command::Backup}, {"restore", Command::Restore}, {"firmware", Command::Firmware},
     {"factory", Command::Factory},
     {"output", Command::Output},
+    {"factory-reset", Command::FactoryReset}, {"factory-store", Command::FactoryStore},
 };
 
 std::optional<Command> commandByName(const std::string& name) {
@@ -69,7 +70,7 @@ public:
     }
 
     std::vector<std::string> words;
-    std::optional<std::string> port, demo, log, attempts, interval;
+    std::optional<std::string> port, demo, log, attempts, interval, code;
     std::map<std::string, std::string> outputValues;
     bool noOnline = false, verbose = false, inches = false, partial = false, verify = false, help = false,
          version = false, watch = false, yes = false;
@@ -96,6 +97,7 @@ private:
             {"--log", &log},
             {"--attempts", &attempts},
             {"--interval", &interval},
+            {"--code", &code},
         };
         for (const auto& [optionName, target] : valued) {
             if (name != optionName) continue;
@@ -250,7 +252,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         return UsageError{"--inches applies only to the info, factory and output commands and to magnets --watch"};
     if (options.command != Command::Output && !s.outputValues.empty())
         return UsageError{s.outputValues.begin()->first + " applies only to output N set"};
-    if (s.yes && options.command != Command::Output) return UsageError{"--yes applies only to output N set"};
+    const bool asks = options.command == Command::Output || options.command == Command::FactoryReset ||
+                      options.command == Command::FactoryStore;
+    if (s.yes && !asks) return UsageError{"--yes applies only to output N set, factory-reset and factory-store"};
+    if (options.command == Command::FactoryStore && !s.code)
+        return UsageError{"factory-store needs --code CODE, the access code for setting the factory defaults"};
+    if (s.code && options.command != Command::FactoryStore)
+        return UsageError{"--code applies only to the factory-store command"};
     if (s.partial && options.command != Command::Restore)
         return UsageError{"--partial applies only to the restore command"};
     if (s.verify && options.command != Command::Restore)
@@ -260,6 +268,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     options.inches = s.inches;
     options.partial = s.partial;
     options.verify = s.verify;
+    options.yes = s.yes;
+    if (s.code) options.accessCode = *s.code;
     if (s.log) options.logFile = *s.log;
 
     if (options.command == Command::Firmware && s.demo)
@@ -326,6 +336,13 @@ Commands:
                             are read, then written in the order 19 1A 1C 1B 1E 1D,
                             then 0 goes to field 44; a failed write stops there
                             and nothing is stored
+  factory-reset [--yes]     reload the parameters set at manufacture (0 to field
+                            0x43) after the field setup program's question
+  factory-store --code CODE [--yes]
+                            make the present parameters the factory defaults
+                            (the security code to field 0x42) after the
+                            program's question; CODE is the access code the
+                            program asks for (letter case ignored, blanks count)
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
                             of FILE (hexadecimal byte values); the file is checked
@@ -347,6 +364,11 @@ Options:
   --partial                 restore: accept a FILE that lacks fields of the backup
                             set and keep the sensor's values of those fields
   --verify                  restore: read the fields back and compare them with FILE
+  --yes                     answer Yes to the questions of output N set,
+                            factory-reset and factory-store;
+                            without it they are asked on the terminal, and
+                            without a terminal the command writes nothing
+  --code CODE               factory-store: the access code
   -v, --verbose             show the device opened and every log line on stderr
   -h, --help                show this help
   --version                 show the version
@@ -401,8 +423,9 @@ Exit status:
        lacks fields of the backup set (without --partial), and
        a firmware FILE that cannot be read or holds no whole frames of at most
        262144 bytes in all (nothing is sent to the sensor then); also
-       output N set entries that the checks refuse or a question not
-       answered Yes (nothing is written then)
+       output N set entries that the checks refuse, a wrong
+       factory-store access code ("The password is not correct!") or a
+       question not answered Yes (nothing is written then)
   3    the port or the demonstration file cannot be opened
   130  backup or restore interrupted (see above)
 )";

@@ -12,7 +12,10 @@
 
 namespace tavrix {
 
-enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory, Output };
+enum class Command {
+    Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory, Output,
+    FactoryReset, FactoryStore,
+};
 
 struct FieldWrite {
     uint8_t field = 0;
@@ -47,6 +50,8 @@ struct Options {
     bool watch = false;               // magnets: read until interrupted
     int intervalMs = 333;             // magnets --watch: from the start of one reading to the next
     OutputOptions output;             // output
+    bool yes = false;                 // factory-reset, factory-store: the questions answered Yes
+    std::string accessCode;           // factory-store: the access code as typed
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

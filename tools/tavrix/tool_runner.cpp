@@ -4,6 +4,7 @@
 #include "communications_log_file.h"
 #include "exchange_failure.h"
 #include "factory_command.h"
+#include "factory_defaults_command.h"
 #include "field_commands.h"
 #include "file_checks.h"
 #include "firmware_command.h"
@@ -62,6 +63,16 @@ ExitCode establish(SensorSession& session, const Options& options, std::ostream&
     return kExitSuccess;
 }
 
+// The questions a command asks, and its access code, before the sensor is
+// touched: what is not answered Yes writes nothing.
+ExitCode confirmBeforeTheSensor(const Options& options, const Confirmer& confirm, std::ostream& err) {
+    switch (options.command) {
+        case Command::FactoryReset:
+        case Command::FactoryStore: return confirmFactoryDefaultsCommand(options, confirm, err);
+        default: return kExitSuccess;
+    }
+}
+
 ExitCode runRestoreCommand(SensorSession& session, const Options& options, const std::vector<uint8_t>& fieldsToKeep,
                            std::ostream& out, std::ostream& err, ProgressBar& progress) {
     // The file's values as the restore reads them, taken before it runs, to
@@ -84,6 +95,8 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
                     bool errIsTerminal) {
     const CommandFileCheck checked = checkCommandFile(options, err);
     if (checked.code != kExitSuccess) return checked.code;
+    const Confirmer confirm = terminalConfirmer(err);
+    if (const ExitCode asked = confirmBeforeTheSensor(options, confirm, err); asked != kExitSuccess) return asked;
     if (const ExitCode opened = open(session, options, err); opened != kExitSuccess) return opened;
     if (options.command == Command::Online || options.bringOnline) {
         if (const ExitCode established = establish(session, options, err); established != kExitSuccess)
@@ -99,7 +112,9 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
             if (!options.watch) return runMagnets(session, out, err);
             break;
         case Command::Factory: return runFactory(session, options, out, err);
-        case Command::Output: return runOutput(session, options, out, err, terminalConfirmer(err));
+        case Command::Output: return runOutput(session, options, out, err, confirm);
+        case Command::FactoryReset:
+        case Command::FactoryStore: return runFactoryDefaultsCommand(session, options, out, err);
         default: break;
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);

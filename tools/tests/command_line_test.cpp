@@ -109,6 +109,14 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
              o.file = "in.bak";
              o.partial = o.verify = true;
          })},
+        {"factory reset asked on the terminal", {"--port", "COM2", "factory-reset"}, {}, make(Command::FactoryReset, "COM2")},
+        {"factory reset answered beforehand", {"factory-reset", "--yes", "--port", "COM2"}, {},
+         with(make(Command::FactoryReset, "COM2"), [](Options& o) { o.yes = true; })},
+        {"factory store with its code as typed", {"--port", "COM2", "factory-store", "--code", " quietLake", "--yes"}, {},
+         with(make(Command::FactoryStore, "COM2"), [](Options& o) {
+             o.accessCode = " quietLake";
+             o.yes = true;
+         })},
         {"help wins", {"--help", "read"}, {}, make(Command::Help, "")},
         {"version", {"--version"}, {}, make(Command::Version, "")},
     };
@@ -133,6 +141,8 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->watch, c.expected.watch);
         EXPECT_EQ(options->intervalMs, c.expected.intervalMs);
         EXPECT_EQ(options->verify, c.expected.verify);
+        EXPECT_EQ(options->yes, c.expected.yes);
+        EXPECT_EQ(options->accessCode, c.expected.accessCode);
     }
 }
 
@@ -192,6 +202,11 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "magnets", "--watch=yes"}, {}, "--watch takes no value"},
         {{"--port", "COM1", "restore", "--partial=yes", "cut.bak"}, {}, "--partial takes no value"},
         {{"--port", "COM1", "--verify", "backup", "a.bak"}, {}, "--verify applies only to the restore command"},
+        {{"--port", "COM1", "factory-reset", "now"}, {}, "factory-reset takes no arguments (got 'now')"},
+        {{"--port", "COM1", "factory-reset", "--code", "QUIETLAKE"}, {}, "--code applies only to the factory-store command"},
+        {{"--port", "COM1", "factory-store", "--yes"}, {}, "factory-store needs --code CODE"},
+        {{"--port", "COM1", "factory-store", "--code"}, {}, "--code needs a value"},
+        {{"--port", "COM1", "save", "--yes"}, {}, "--yes applies only to output N set, factory-reset and factory-store"},
         {{"--port"}, {}, "--port needs a value"},
         {{"--port=", "online"}, {}, "--port needs a value"},
         {{"--verbose=yes", "--port", "COM1", "online"}, {}, "--verbose takes no value"},
