@@ -27,7 +27,7 @@ constexpr CommandName kCommands[] = {
     {"backup", Command::Backup}, {"restore", Command::Restore}, {"firmware", Command::Firmware},
     {"factory", Command::Factory},
     {"output", Command::Output},
-    {"factory-reset", Command::FactoryReset}, {"factory-store", Command::FactoryStore},
+    {"factory-reset", Command::FactoryReset}, {"factory-store", Command::FactoryStore}, {"dac", Command::Dac},
 };
 
 std::optional<Command> commandByName(const std::string& name) {
@@ -71,6 +71,7 @@ public:
 
     std::vector<std::string> words;
     std::optional<std::string> port, demo, log, attempts, interval, code;
+    DacSetValues dacValues;
     std::map<std::string, std::string> outputValues;
     bool noOnline = false, verbose = false, inches = false, partial = false, verify = false, help = false,
          version = false, watch = false, yes = false;
@@ -98,6 +99,9 @@ private:
             {"--attempts", &attempts},
             {"--interval", &interval},
             {"--code", &code},
+            {"--type", &dacValues.type},
+            {"--at-min", &dacValues.atMin},
+            {"--at-max", &dacValues.atMax},
         };
         for (const auto& [optionName, target] : valued) {
             if (name != optionName) continue;
@@ -224,6 +228,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         case Command::Firmware: error = parseFile(s.words.front(), "the firmware file", args, options.file); break;
         case Command::Factory: error = parseFactoryArguments(args, s.inches, options.factory); break;
         case Command::Output: error = parseOutputArguments(args, s.outputValues, s.yes, options.output); break;
+        case Command::Dac: error = parseDacArguments(args, s.dacValues, options.dac); break;
         default:
             if (!args.empty()) error = s.words.front() + " takes no arguments (got '" + args.front() + "')";
             break;
@@ -252,9 +257,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         return UsageError{"--inches applies only to the info, factory and output commands and to magnets --watch"};
     if (options.command != Command::Output && !s.outputValues.empty())
         return UsageError{s.outputValues.begin()->first + " applies only to output N set"};
+    if (options.command != Command::Dac) {
+        if (s.dacValues.type) return UsageError{"--type applies only to dac N set"};
+        if (s.dacValues.atMin) return UsageError{"--at-min applies only to dac N set"};
+        if (s.dacValues.atMax) return UsageError{"--at-max applies only to dac N set"};
+    }
     const bool asks = options.command == Command::Output || options.command == Command::FactoryReset ||
-                      options.command == Command::FactoryStore;
-    if (s.yes && !asks) return UsageError{"--yes applies only to output N set, factory-reset and factory-store"};
+                      options.command == Command::FactoryStore || options.command == Command::Dac;
+    if (s.yes && !asks) return UsageError{"--yes applies only to output N set, factory-reset, factory-store and dac"};
     if (options.command == Command::FactoryStore && !s.code)
         return UsageError{"factory-store needs --code CODE, the access code for setting the factory defaults"};
     if (s.code && options.command != Command::FactoryStore)
@@ -343,6 +353,16 @@ Commands:
                             (the security code to field 0x42) after the
                             program's question; CODE is the access code the
                             program asks for (letter case ignored, blanks count)
+  dac N min, dac N max      drive DAC N (1 or 2) to its lowest or highest count
+                            (field 0x48) to measure its output; asks nothing, as
+                            the program's buttons do
+  dac N manual-setup [--yes]
+                            after the program's question, set output N up for a
+                            manual DAC calibration (error outputs to the ends of
+                            the DAC range, offset and gain 0), then store it
+  dac N set --type TYPE --at-min X --at-max X
+                            set DAC N's hardware type and the output it gives at
+                            its lowest and highest count (see "DAC calibration")
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
                             of FILE (hexadecimal byte values); the file is checked
@@ -365,7 +385,7 @@ Options:
                             set and keep the sensor's values of those fields
   --verify                  restore: read the fields back and compare them with FILE
   --yes                     answer Yes to the questions of output N set,
-                            factory-reset and factory-store;
+                            factory-reset, factory-store and dac N manual-setup;
                             without it they are asked on the terminal, and
                             without a terminal the command writes nothing
   --code CODE               factory-store: the access code
@@ -395,6 +415,20 @@ view's message, and nothing is written. The fields are written in the view's
 order and then stored in the EEPROM user space (field 0x44); a failed write
 exits with status 1 naming the field, without storing.
 
+DAC calibration (dac N set; every option is required):
+  --type TYPE               current (20 mA), voltage (unipolar, +10 V), bipolar
+                            (+/- 10 V) or, for DAC 2 only, inactive; DAC 2 is
+                            inactive or of DAC 1's type, and a DAC 2 of another
+                            type is refused; a new type for DAC 1 takes an
+                            active DAC 2 along
+  --at-min X, --at-max X    the output at the DAC's lowest and highest count as
+                            measured, in volts, or mA for a current type
+The sensor's hardware configuration and the other DAC's points are read
+first and kept; then the configuration and the four points are written and
+stored in the EEPROM user space (field 0x44), as the DAC calibration view's
+Apply Changes does. A failed write exits with status 1 naming the field,
+without storing; so does a failed write of dac N manual-setup.
+
 FIELD is a hexadecimal field number (1A or 0x1A; 10 means 0x10) or a field name
 from 'tavrix fields' ("Measuring Length", measuringlength). VALUE is decimal
 (-2147483648 to 4294967295) or hexadecimal after 0x (0xFFFFFFFF).
@@ -423,7 +457,7 @@ Exit status:
        lacks fields of the backup set (without --partial), and
        a firmware FILE that cannot be read or holds no whole frames of at most
        262144 bytes in all (nothing is sent to the sensor then); also
-       output N set entries that the checks refuse, a wrong
+       output N set and dac N set entries that the checks refuse, a wrong
        factory-store access code ("The password is not correct!") or a
        question not answered Yes (nothing is written then)
   3    the port or the demonstration file cannot be opened

@@ -8,13 +8,14 @@
 #include <variant>
 #include <vector>
 
+#include "dac_arguments.h"
 #include "factory_arguments.h"
 
 namespace tavrix {
 
 enum class Command {
     Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory, Output,
-    FactoryReset, FactoryStore,
+    FactoryReset, FactoryStore, Dac,
 };
 
 struct FieldWrite {
@@ -50,8 +51,9 @@ struct Options {
     bool watch = false;               // magnets: read until interrupted
     int intervalMs = 333;             // magnets --watch: from the start of one reading to the next
     OutputOptions output;             // output
-    bool yes = false;                 // factory-reset, factory-store: the questions answered Yes
+    bool yes = false;                 // factory-reset, factory-store, dac: the questions answered Yes
     std::string accessCode;           // factory-store: the access code as typed
+    DacOptions dac;                   // dac
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

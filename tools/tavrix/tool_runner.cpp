@@ -2,6 +2,7 @@
 
 #include "catalogue_command.h"
 #include "communications_log_file.h"
+#include "dac_command.h"
 #include "exchange_failure.h"
 #include "factory_command.h"
 #include "factory_defaults_command.h"
@@ -69,6 +70,7 @@ ExitCode confirmBeforeTheSensor(const Options& options, const Confirmer& confirm
     switch (options.command) {
         case Command::FactoryReset:
         case Command::FactoryStore: return confirmFactoryDefaultsCommand(options, confirm, err);
+        case Command::Dac: return confirmDac(options, confirm, err);
         default: return kExitSuccess;
     }
 }
@@ -115,6 +117,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Output: return runOutput(session, options, out, err, confirm);
         case Command::FactoryReset:
         case Command::FactoryStore: return runFactoryDefaultsCommand(session, options, out, err);
+        case Command::Dac: return runDac(session, options, out, err);
         default: break;
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);
