@@ -25,8 +25,9 @@
 #include <string>
 
 #include "basekit/callback.h"
-#include "parameter_file.h"
 #include "platform/event.h"
+#include "sensorlink/factory_defaults.h"
+#include "sensorlink/parameter_file.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "status_panel.h"
 #include "uikit/base_menu.h"
@@ -170,19 +171,17 @@ private:
     // Reads the fields of the backup set from the sensor into the field
     // table; their values, or nothing when cancelled or failed (told to the
     // user).
-    std::optional<FieldValues> readSensorParameters();
+    std::optional<sensorlink::FieldValues> readSensorParameters();
     // Reads the sensor back after a restore and tells the user about every
     // field that differs from the file.
-    void verifyRestore(const FieldValues& fileValues);
-    static bool lacksBackupFields(const FieldValues& values);
+    void verifyRestore(const sensorlink::FieldValues& fileValues);
     // (main_frame_factory_defaults.cpp)
     void resetToFactoryDefaults();
     void setAsFactoryDefaults();
     // Asks for an access code; false when cancelled or wrong (told to the user).
     bool askAccessCode(const std::string& code);
-    // Enters `state` and writes `value` to the command field `field` with
-    // the long reply time.
-    void writeFactoryCommand(int state, uint8_t field, int32_t value);
+    // Enters `state` and writes the command with the long reply time.
+    void writeFactoryCommand(int state, sensorlink::FactoryCommandWrite command);
 
     TavrixAnalogSerialDevice* const device_;
     const std::string demoFilePath_;

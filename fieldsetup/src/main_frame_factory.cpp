@@ -63,8 +63,8 @@ void MainFrame::restoreFromFile() {
     // field never read, so such fields are read from the sensor first and go
     // back to it unchanged. A file that cannot be read is left to the restore
     // to report.
-    const auto fileValues = readParameterFile(*path);
-    if (fileValues && lacksBackupFields(*fileValues) && !readSensorParameters()) return;
+    const auto fileValues = sensorlink::readParameterFile(*path);
+    if (fileValues && sensorlink::lacksBackupFields(*fileValues) && !readSensorParameters()) return;
     const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage);
     switch (outcome.error) {
         case TavrixAnalogBackupRestore::kNoError:
@@ -81,7 +81,7 @@ void MainFrame::restoreFromFile() {
     }
 }
 
-std::optional<FieldValues> MainFrame::readSensorParameters() {
+std::optional<sensorlink::FieldValues> MainFrame::readSensorParameters() {
     // A backup into a file of its own reads every field of the set into the
     // field table; the file tells the values read.
     QTemporaryDir folder;
@@ -95,32 +95,20 @@ std::optional<FieldValues> MainFrame::readSensorParameters() {
             return std::nullopt;
         default: uikit::messageBoxById(kSystemErrorText, platform::kMbOk, this); return std::nullopt;
     }
-    auto values = readParameterFile(path);
+    auto values = sensorlink::readParameterFile(path);
     if (!values) uikit::messageBoxById(kSystemErrorText, platform::kMbOk, this);
     return values;
 }
 
-void MainFrame::verifyRestore(const FieldValues& fileValues) {
+void MainFrame::verifyRestore(const sensorlink::FieldValues& fileValues) {
     const auto sensorValues = readSensorParameters();
     if (!sensorValues) return;
     std::string differences;
-    for (const uint8_t field : backupSetFields()) {
-        const auto inFile = fileValues.find(field);
-        const auto inSensor = sensorValues->find(field);
-        if (inFile == fileValues.end() || inSensor == sensorValues->end() || inFile->second == inSensor->second)
-            continue;
-        differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", field, inFile->second,
-                                              inSensor->second);
-    }
+    for (const auto& d : sensorlink::restoreDifferences(fileValues, *sensorValues))
+        differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", d.field, d.fileValue, d.sensorValue);
     if (differences.empty()) return;
     uikit::messageBox("After the restore the sensor holds values that differ from the file:" + differences,
                       platform::kMbOk | platform::kMbIconWarning, this);
-}
-
-bool MainFrame::lacksBackupFields(const FieldValues& values) {
-    for (const uint8_t field : backupSetFields())
-        if (values.count(field) == 0) return true;
-    return false;
 }
 
 MainFrame::TransferOutcome MainFrame::runTransfer(int mode, const std::string& path, int messageId) {

@@ -4,22 +4,12 @@
 // connection state machine.
 #include "main_frame.h"
 #include "password_dialog.h"
-#include "sensorlink/field_catalogue.h"
 #include "uikit/modal_questions.h"
 #include "window_messages.h"
 
 namespace fieldsetup {
 namespace {
-constexpr uint8_t kResetFactoryDefaultsField = sensorlink::field::kReloadFactoryDefaults;
-constexpr uint8_t kStoreFactoryDefaultsField = sensorlink::field::kSaveFactorySpace;
-// The security code that lets the sensor store its factory parameter set.
-constexpr int32_t kFactoryStoreSecurityCode = 0x5A455751;
-constexpr unsigned long kFactoryCommandReplyTimeoutMs = 2000;
-constexpr int kResetQuestion = 213;
-constexpr int kStoreQuestion = 227;
-constexpr int kPasswordPrompt = 237;
-constexpr int kWrongPasswordText = 239;
-const std::string kStoreFactoryDefaultsCode = "QUIETLAKE";
+namespace sid = sensorlink::factory_defaults_sid;
 
 bool confirmed(int questionId, QWidget* owner) {
     return uikit::messageBoxById(questionId, platform::kMbYesNo | platform::kMbIconQuestion, owner) ==
@@ -28,30 +18,30 @@ bool confirmed(int questionId, QWidget* owner) {
 }  // namespace
 
 bool MainFrame::askAccessCode(const std::string& code) {
-    PasswordDialog dialog(this, kPasswordPrompt);
+    PasswordDialog dialog(this, sid::kPasswordPrompt);
     if (dialog.doModal() != uikit::kDialogOk) return false;
-    if (accessCodeMatches(dialog.getText(), code)) return true;
-    uikit::messageBoxById(kWrongPasswordText, platform::kMbOk, this);
+    if (sensorlink::accessCodeMatches(dialog.getText(), code)) return true;
+    uikit::messageBoxById(sid::kWrongPassword, platform::kMbOk, this);
     return false;
 }
 
 void MainFrame::resetToFactoryDefaults() {
-    if (!confirmed(kResetQuestion, this)) return;
-    writeFactoryCommand(kLinkResettingFactoryDefaults, kResetFactoryDefaultsField, 0);
+    if (!confirmed(sid::kResetQuestion, this)) return;
+    writeFactoryCommand(kLinkResettingFactoryDefaults, sensorlink::kResetToFactoryDefaults);
 }
 
 void MainFrame::setAsFactoryDefaults() {
-    if (!confirmed(kStoreQuestion, this)) return;
-    if (!askAccessCode(kStoreFactoryDefaultsCode)) return;
-    writeFactoryCommand(kLinkStoringFactoryDefaults, kStoreFactoryDefaultsField, kFactoryStoreSecurityCode);
+    if (!confirmed(sid::kStoreQuestion, this)) return;
+    if (!askAccessCode(sensorlink::kStoreFactoryDefaultsCode)) return;
+    writeFactoryCommand(kLinkStoringFactoryDefaults, sensorlink::kStoreAsFactoryDefaults);
 }
 
-void MainFrame::writeFactoryCommand(int state, uint8_t field, int32_t value) {
+void MainFrame::writeFactoryCommand(int state, sensorlink::FactoryCommandWrite command) {
     setBusy(true);
     linkState_ = state;
-    device_->setCommTimeout(kFactoryCommandReplyTimeoutMs);
-    device_->putDataElement(field, value);
-    postUntilAccepted([d = device_, field] { return d->postWrite(field); });
+    device_->setCommTimeout(sensorlink::kFactoryCommandReplyTimeoutMs);
+    device_->putDataElement(command.field, command.value);
+    postUntilAccepted([d = device_, field = command.field] { return d->postWrite(field); });
 }
 
 }  // namespace fieldsetup

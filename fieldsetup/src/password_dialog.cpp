@@ -4,9 +4,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <algorithm>
-#include <cctype>
-
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
@@ -61,12 +58,6 @@ void PasswordDialog::ok() {
     QLineEdit* code = nullptr;
     if (getControl(code, kCodeId)) enteredText_ = code->text().toStdString();
     uikit::BaseDialog::ok();
-}
-
-bool accessCodeMatches(const std::string& typed, const std::string& code) {
-    return std::equal(typed.begin(), typed.end(), code.begin(), code.end(), [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-    });
 }
 
 }  // namespace fieldsetup

@@ -24,8 +24,4 @@ private:
     std::string enteredText_;
 };
 
-// The access code check: letter case is ignored, every other character
-// (blanks included) must match.
-bool accessCodeMatches(const std::string& typed, const std::string& code);
-
 }  // namespace fieldsetup

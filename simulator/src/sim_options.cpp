@@ -122,6 +122,7 @@ private:
         {"--refuse", fieldList(&FaultSettings::refusedFields)},
         {"--malformed", fieldList(&FaultSettings::malformedFields)},
         {"--short", fieldList(&FaultSettings::shortFields)},
+        {"--keep", fieldList(&FaultSettings::keptFields)},
         {"--silent-fields", fieldList(&FaultSettings::silentFields)},
         {"--delay-fields", fieldList(&FaultSettings::delayedFields)},
         {"--delay",
@@ -185,6 +186,8 @@ Options:
   --refuse F,...         refuse requests for these fields (15 0D)
   --malformed F,...      end replies for these fields with 0A instead of 0D
   --short F,...          cut replies for these fields short
+  --keep F,...           acknowledge Sets of these fields but keep their old
+                         values (a sensor that does not take a restore)
   --delay MS             start every reply MS milliseconds late
   --delay-fields F,...   delay only the replies for these fields
   --gone-after N         close the line after N requests and exit

@@ -11,7 +11,7 @@ using Args = std::vector<std::string>;
 TEST(SimOptions, FullCommandLine) {
     const auto r = parseSimOptions({"--fields", "demo.txt", "--refuse", "1A,0x1b", "--malformed=44", "--short",
                                     "49", "--silent-fields", "0x4A", "--delay", "300", "--delay-fields", "1a",
-                                    "--gone-after", "5", "--line-timing", "--link", "/tmp/sensor", "--magnet1",
+                                    "--gone-after", "5", "--keep", "05,0x1e", "--line-timing", "--link", "/tmp/sensor", "--magnet1",
                                     "12.5", "--magnet2=-3", "-v", "--bootloader-quiet", "0", "--image-out=image.bin"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
@@ -20,6 +20,7 @@ TEST(SimOptions, FullCommandLine) {
     EXPECT_EQ(o.faults.malformedFields, (std::set<uint8_t>{0x44}));
     EXPECT_EQ(o.faults.shortFields, (std::set<uint8_t>{0x49}));
     EXPECT_EQ(o.faults.silentFields, (std::set<uint8_t>{0x4A}));
+    EXPECT_EQ(o.faults.keptFields, (std::set<uint8_t>{0x05, 0x1E}));
     EXPECT_EQ(o.faults.replyDelayMs, 300);
     EXPECT_EQ(o.faults.delayedFields, (std::set<uint8_t>{0x1A}));
     EXPECT_EQ(o.goneAfterRequests, 5);
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"EmptyFieldInList", {"--refuse", "1A,,1B"}, "--refuse"},
                       BadCase{"FieldAbove0xFF", {"--short", "100"}, "--short"},
                       BadCase{"FieldNotHex", {"--malformed", "0xZZ"}, "--malformed"},
+                      BadCase{"KeptFieldNotHex", {"--keep", "1A,G"}, "--keep"},
                       BadCase{"MagnetWithUnit", {"--magnet1", "12mm"}, "--magnet1"},
                       BadCase{"MagnetOutOfRange", {"--magnet2", "1e12"}, "--magnet2"},
                       BadCase{"FlagWithValue", {"--silent=yes"}, "--silent"},

@@ -73,8 +73,21 @@ void checkOptions(const Options& o, const std::vector<std::string>& words) {
     if (readOrWrite) checkFieldsRoundTrip(o);
     const bool takesFile = o.command == Command::Backup || o.command == Command::Restore || o.command == Command::Firmware;
     require(takesFile ? !o.file.empty() && isGiven(o.file, words) : o.file.empty());
-    require(!o.inches || o.command == Command::Info);
+    require(!o.inches || o.command == Command::Info || o.command == Command::Factory || o.command == Command::Output ||
+            (o.command == Command::Magnets && o.watch));
     require(!o.partial || o.command == Command::Restore);
+    require(!o.verify || o.command == Command::Restore);
+    require(o.command == Command::FactoryStore ? isGiven(o.accessCode, words) : o.accessCode.empty());
+    require(!o.yes || o.command == Command::Output || o.command == Command::FactoryReset ||
+            o.command == Command::FactoryStore || o.command == Command::Dac);
+    if (o.command == Command::Dac) {
+        require(o.dac.dac == 1 || o.dac.dac == 2);
+        const bool set = o.dac.action == tavrix::DacOptions::Action::Set;
+        require(set == !o.dac.type.empty() && set == !o.dac.atMin.empty() && set == !o.dac.atMax.empty());
+        require(o.dac.dac == 2 || o.dac.type != "inactive");
+    } else {
+        require(o.dac == tavrix::DacOptions{});
+    }
     require(o.bringOnline || o.command != Command::Online);
     require(o.command != Command::Firmware || o.demoFile.empty());
 }

@@ -1,6 +1,7 @@
 #include "argument_values.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/port_table.h"
@@ -60,6 +61,13 @@ std::string describeField(uint8_t field) {
     std::snprintf(number, sizeof number, "0x%02X", field);
     const auto* info = sensorlink::findField(field);
     return info ? std::string(number) + " (" + info->name + ")" : std::string(number);
+}
+
+bool isDecimalNumber(const std::string& text) {
+    double value = 0;
+    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 }  // namespace tavrix

@@ -19,6 +19,10 @@ std::optional<int32_t> parseValueArgument(const std::string& text);
 // path stands as it is. Nothing for other texts.
 std::optional<std::string> normalisePortArgument(const std::string& text);
 
+// A finite decimal number as an entry of the program's views takes it
+// ("12.5", "-3", "+4", "1e3"); not "4,5", "inf" or "12 mm".
+bool isDecimalNumber(const std::string& text);
+
 // "0x1A (Measuring Length)", or "0x20" for a field the catalogue lacks.
 std::string describeField(uint8_t field);
 

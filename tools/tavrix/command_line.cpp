@@ -27,6 +27,7 @@ constexpr CommandName kCommands[] = {
     {"backup", Command::Backup}, {"restore", Command::Restore}, {"firmware", Command::Firmware},
     {"factory", Command::Factory},
     {"output", Command::Output},
+    {"factory-reset", Command::FactoryReset}, {"factory-store", Command::FactoryStore}, {"dac", Command::Dac},
 };
 
 std::optional<Command> commandByName(const std::string& name) {
@@ -69,10 +70,11 @@ public:
     }
 
     std::vector<std::string> words;
-    std::optional<std::string> port, demo, log, attempts, interval;
+    std::optional<std::string> port, demo, log, attempts, interval, code;
+    DacSetValues dacValues;
     std::map<std::string, std::string> outputValues;
-    bool noOnline = false, verbose = false, inches = false, partial = false, help = false, version = false,
-         watch = false, yes = false;
+    bool noOnline = false, verbose = false, inches = false, partial = false, verify = false, help = false,
+         version = false, watch = false, yes = false;
 
 private:
     static std::optional<std::string> valueOf(const std::string& name, const std::optional<std::string>& inlineValue,
@@ -91,7 +93,16 @@ private:
     std::optional<std::string> option(const std::string& name, const std::optional<std::string>& inlineValue,
                                       const std::vector<std::string>& arguments, std::size_t& i) {
         const std::pair<const char*, std::optional<std::string>*> valued[] = {
-            {"--port", &port}, {"--demo", &demo}, {"--log", &log}, {"--attempts", &attempts}, {"--interval", &interval}};
+            {"--port", &port},
+            {"--demo", &demo},
+            {"--log", &log},
+            {"--attempts", &attempts},
+            {"--interval", &interval},
+            {"--code", &code},
+            {"--type", &dacValues.type},
+            {"--at-min", &dacValues.atMin},
+            {"--at-max", &dacValues.atMax},
+        };
         for (const auto& [optionName, target] : valued) {
             if (name != optionName) continue;
             if (inlineValue) {
@@ -112,6 +123,7 @@ private:
                      {"--verbose", "-v", &verbose},
                      {"--inches", nullptr, &inches},
                      {"--partial", nullptr, &partial},
+                     {"--verify", nullptr, &verify},
                      {"--watch", nullptr, &watch},
                      {"--yes", nullptr, &yes},
                      {"--help", "-h", &help},
@@ -216,6 +228,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         case Command::Firmware: error = parseFile(s.words.front(), "the firmware file", args, options.file); break;
         case Command::Factory: error = parseFactoryArguments(args, s.inches, options.factory); break;
         case Command::Output: error = parseOutputArguments(args, s.outputValues, s.yes, options.output); break;
+        case Command::Dac: error = parseDacArguments(args, s.dacValues, options.dac); break;
         default:
             if (!args.empty()) error = s.words.front() + " takes no arguments (got '" + args.front() + "')";
             break;
@@ -242,16 +255,31 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     if (s.inches && options.command != Command::Info && options.command != Command::Factory &&
         options.command != Command::Output && !watchesMagnets)
         return UsageError{"--inches applies only to the info, factory and output commands and to magnets --watch"};
-    if (options.command != Command::Output) {
-        if (!s.outputValues.empty()) return UsageError{s.outputValues.begin()->first + " applies only to output N set"};
-        if (s.yes) return UsageError{"--yes applies only to output N set"};
+    if (options.command != Command::Output && !s.outputValues.empty())
+        return UsageError{s.outputValues.begin()->first + " applies only to output N set"};
+    if (options.command != Command::Dac) {
+        if (s.dacValues.type) return UsageError{"--type applies only to dac N set"};
+        if (s.dacValues.atMin) return UsageError{"--at-min applies only to dac N set"};
+        if (s.dacValues.atMax) return UsageError{"--at-max applies only to dac N set"};
     }
+    const bool asks = options.command == Command::Output || options.command == Command::FactoryReset ||
+                      options.command == Command::FactoryStore || options.command == Command::Dac;
+    if (s.yes && !asks) return UsageError{"--yes applies only to output N set, factory-reset, factory-store and dac"};
+    if (options.command == Command::FactoryStore && !s.code)
+        return UsageError{"factory-store needs --code CODE, the access code for setting the factory defaults"};
+    if (s.code && options.command != Command::FactoryStore)
+        return UsageError{"--code applies only to the factory-store command"};
     if (s.partial && options.command != Command::Restore)
         return UsageError{"--partial applies only to the restore command"};
+    if (s.verify && options.command != Command::Restore)
+        return UsageError{"--verify applies only to the restore command"};
     options.bringOnline = !s.noOnline;
     options.verbose = s.verbose;
     options.inches = s.inches;
     options.partial = s.partial;
+    options.verify = s.verify;
+    options.yes = s.yes;
+    if (s.code) options.accessCode = *s.code;
     if (s.log) options.logFile = *s.log;
 
     if (options.command == Command::Firmware && s.demo)
@@ -291,11 +319,15 @@ Commands:
                             (see "Output setup" below)
   backup FILE               read the 27 parameter fields into the backup file FILE
                             (replaced only once all fields were read)
-  restore FILE [--partial]  write the fields of the backup file FILE to the sensor,
+  restore FILE [--partial] [--verify]
+                            write the fields of the backup file FILE to the sensor,
                             then store them in its EEPROM user space; FILE must
                             hold every one of the 27 fields, one FF:VVVVVVVV line
                             each (--partial: the fields it lacks are read from
-                            the sensor first and written back unchanged)
+                            the sensor first and written back unchanged;
+                            --verify: then read the 27 fields back and name
+                            every field whose value differs from FILE's, with
+                            both values, exit status 1)
   factory show              show the factory parameters, one "name: value unit" line
                             each: Serial Number, Length (mm), Cycle Time
                             (hexadecimal), Gradient (uS/in (m/s)), Offset (mm),
@@ -314,6 +346,23 @@ Commands:
                             are read, then written in the order 19 1A 1C 1B 1E 1D,
                             then 0 goes to field 44; a failed write stops there
                             and nothing is stored
+  factory-reset [--yes]     reload the parameters set at manufacture (0 to field
+                            0x43) after the field setup program's question
+  factory-store --code CODE [--yes]
+                            make the present parameters the factory defaults
+                            (the security code to field 0x42) after the
+                            program's question; CODE is the access code the
+                            program asks for (letter case ignored, blanks count)
+  dac N min, dac N max      drive DAC N (1 or 2) to its lowest or highest count
+                            (field 0x48) to measure its output; asks nothing, as
+                            the program's buttons do
+  dac N manual-setup [--yes]
+                            after the program's question, set output N up for a
+                            manual DAC calibration (error outputs to the ends of
+                            the DAC range, offset and gain 0), then store it
+  dac N set --type TYPE --at-min X --at-max X
+                            set DAC N's hardware type and the output it gives at
+                            its lowest and highest count (see "DAC calibration")
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
                             of FILE (hexadecimal byte values); the file is checked
@@ -334,6 +383,12 @@ Options:
                             next (50 to 3600000, default 333)
   --partial                 restore: accept a FILE that lacks fields of the backup
                             set and keep the sensor's values of those fields
+  --verify                  restore: read the fields back and compare them with FILE
+  --yes                     answer Yes to the questions of output N set,
+                            factory-reset, factory-store and dac N manual-setup;
+                            without it they are asked on the terminal, and
+                            without a terminal the command writes nothing
+  --code CODE               factory-store: the access code
   -v, --verbose             show the device opened and every log line on stderr
   -h, --help                show this help
   --version                 show the version
@@ -360,6 +415,20 @@ view's message, and nothing is written. The fields are written in the view's
 order and then stored in the EEPROM user space (field 0x44); a failed write
 exits with status 1 naming the field, without storing.
 
+DAC calibration (dac N set; every option is required):
+  --type TYPE               current (20 mA), voltage (unipolar, +10 V), bipolar
+                            (+/- 10 V) or, for DAC 2 only, inactive; DAC 2 is
+                            inactive or of DAC 1's type, and a DAC 2 of another
+                            type is refused; a new type for DAC 1 takes an
+                            active DAC 2 along
+  --at-min X, --at-max X    the output at the DAC's lowest and highest count as
+                            measured, in volts, or mA for a current type
+The sensor's hardware configuration and the other DAC's points are read
+first and kept; then the configuration and the four points are written and
+stored in the EEPROM user space (field 0x44), as the DAC calibration view's
+Apply Changes does. A failed write exits with status 1 naming the field,
+without storing; so does a failed write of dac N manual-setup.
+
 FIELD is a hexadecimal field number (1A or 0x1A; 10 means 0x10) or a field name
 from 'tavrix fields' ("Measuring Length", measuringlength). VALUE is decimal
 (-2147483648 to 4294967295) or hexadecimal after 0x (0xFFFFFFFF).
@@ -379,15 +448,18 @@ Exit status:
   0    success
   1    an exchange failed or the sensor could not be brought online (also a
        field that backup cannot read or restore cannot write, and a firmware
-       download the bootloader did not accept; for magnets --watch, a position
-       that could not be read at least once, or a lost line, which ends it)
+       download the bootloader did not accept; for restore --verify, a field
+       read back with another value than the file's; for magnets --watch, a
+       position that could not be read at least once, or a lost line, which
+       ends it)
   2    usage error or bad input: also a log file or backup FILE that cannot be
        written, a restore FILE that cannot be read, is not a backup file or
        lacks fields of the backup set (without --partial), and
        a firmware FILE that cannot be read or holds no whole frames of at most
        262144 bytes in all (nothing is sent to the sensor then); also
-       output N set entries that the checks refuse or a question not
-       answered Yes (nothing is written then)
+       output N set and dac N set entries that the checks refuse, a wrong
+       factory-store access code ("The password is not correct!") or a
+       question not answered Yes (nothing is written then)
   3    the port or the demonstration file cannot be opened
   130  backup or restore interrupted (see above)
 )";

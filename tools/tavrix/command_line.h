@@ -8,11 +8,15 @@
 #include <variant>
 #include <vector>
 
+#include "dac_arguments.h"
 #include "factory_arguments.h"
 
 namespace tavrix {
 
-enum class Command { Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory, Output };
+enum class Command {
+    Help, Version, Online, Read, Write, Save, Info, Magnets, Fields, Backup, Restore, Firmware, Factory, Output,
+    FactoryReset, FactoryStore, Dac,
+};
 
 struct FieldWrite {
     uint8_t field = 0;
@@ -39,6 +43,7 @@ struct Options {
     bool verbose = false;
     bool inches = false;
     bool partial = false;  // restore: the fields the file lacks keep the sensor's values
+    bool verify = false;   // restore: read the fields back and compare them with the file
     std::vector<uint8_t> readFields;  // read, in argument order
     std::vector<FieldWrite> writes;   // write, in argument order
     std::string file;                 // backup, restore and firmware: the file to write or read
@@ -46,6 +51,9 @@ struct Options {
     bool watch = false;               // magnets: read until interrupted
     int intervalMs = 333;             // magnets --watch: from the start of one reading to the next
     OutputOptions output;             // output
+    bool yes = false;                 // factory-reset, factory-store, dac: the questions answered Yes
+    std::string accessCode;           // factory-store: the access code as typed
+    DacOptions dac;                   // dac
 
     // Whether the command talks to a sensor (every command but fields, help
     // and version).

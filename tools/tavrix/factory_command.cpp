@@ -1,7 +1,7 @@
 #include "factory_arguments.h"
 #include "factory_command.h"
 
-#include "language/english_strings.h"
+#include "language_text.h"
 #include "platform/text_format.h"
 #include "sensorlink/factory_params.h"
 #include "sensorlink/field_catalogue.h"
@@ -11,20 +11,15 @@ namespace {
 
 namespace fp = sensorlink::factory;
 
-std::string english(int id) {
-    const char* text = id != 0 ? englishString(id) : nullptr;
-    return text ? text : "";
-}
-
 fp::FactoryParams makeParams(bool inches) {
-    return fp::FactoryParams(inches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres, english);
+    return fp::FactoryParams(inches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres, languageText);
 }
 
 // "tavrix: Error writing field $1C (Cycle Time): refused", the view's status
 // line with the field's name and what happened.
 void reportFailure(std::ostream& err, int textId, uint8_t field, const std::string& failure, const std::string& more) {
     const sensorlink::FieldInfo* info = sensorlink::findField(field);
-    err << "tavrix: " << platform::formatTextOf(english(textId), field) << " (" << (info ? info->name : "?")
+    err << "tavrix: " << platform::formatTextOf(languageText(textId), field) << " (" << (info ? info->name : "?")
         << "): " << failure << more << "\n";
 }
 
@@ -47,7 +42,7 @@ std::optional<std::string> parseFactoryArguments(const std::vector<std::string>&
         const int row = scratch.rowByName(args[i]);
         if (row < 0) {
             std::string names;
-            for (int r = 0; r < fp::kRowCount; ++r) names += (r ? ", " : "") + english(fp::labelText(r));
+            for (int r = 0; r < fp::kRowCount; ++r) names += (r ? ", " : "") + languageText(fp::labelText(r));
             return "unknown factory parameter '" + args[i] + "': one of " + names;
         }
         if (auto problem = scratch.enter(row, args[i + 1])) return *problem;
@@ -70,8 +65,8 @@ ExitCode runFactory(SensorSession& session, const Options& options, std::ostream
     }
     if (!options.factory.set) {
         for (int row = 0; row < fp::kRowCount; ++row) {
-            const std::string unit = english(fp::unitText(row, params.lengthUnit()));
-            out << english(fp::labelText(row)) << ": " << params.text(row) << (unit.empty() ? "" : " " + unit) << "\n";
+            const std::string unit = languageText(fp::unitText(row, params.lengthUnit()));
+            out << languageText(fp::labelText(row)) << ": " << params.text(row) << (unit.empty() ? "" : " " + unit) << "\n";
         }
         return kExitSuccess;
     }

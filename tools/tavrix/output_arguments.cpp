@@ -1,7 +1,6 @@
 #include "output_arguments.h"
 
-#include <charconv>
-#include <cmath>
+#include "argument_values.h"
 
 namespace tavrix {
 namespace {
@@ -18,13 +17,6 @@ struct FunctionName {
 };
 constexpr FunctionName kFunctions[] = {
     {"inactive", 0}, {"position", 1}, {"velocity", 2}, {"velocity-no-direction", 3}};
-
-bool isDecimalNumber(const std::string& text) {
-    double value = 0;
-    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
 
 }  // namespace
 

@@ -1,25 +1,14 @@
 #include "output_command.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <iostream>
-
 #include "devkit/platform_services.h"
 #include "exchange_failure.h"
-#include "language/english_strings.h"
+#include "language_text.h"
 #include "output_arguments.h"
 
 namespace tavrix {
 namespace {
 
 using sensorlink::SetupControl;
-
-std::string text(int id) {
-    const char* s = id != 0 ? englishString(id) : nullptr;
-    return s ? s : "";
-}
 
 // The list items' texts of the view.
 int functionItemText(std::optional<int> function) {
@@ -65,20 +54,9 @@ sensorlink::OutputSetupEntries entriesOf(const OutputOptions& o, std::ostream& e
 
 }  // namespace
 
-Confirmer terminalConfirmer(std::ostream& prompt) {
-    return [&prompt](const std::string& question) -> std::optional<bool> {
-        if (::isatty(STDIN_FILENO) != 1) return std::nullopt;
-        prompt << question << " [y/N] " << std::flush;
-        std::string answer;
-        if (!std::getline(std::cin, answer)) return false;
-        std::transform(answer.begin(), answer.end(), answer.begin(), [](unsigned char c) { return std::tolower(c); });
-        return answer == "y" || answer == "yes";
-    };
-}
-
 std::vector<std::string> outputSetupLines(const sensorlink::OutputSetupReading& r, sensorlink::LengthUnit unit) {
-    const std::string outputUnit = text(sensorlink::outputUnitText(r.hardware.kind));
-    const std::string setpointUnit = text(sensorlink::setpointUnitText(r.function, unit));
+    const std::string outputUnit = languageText(sensorlink::outputUnitText(r.hardware.kind));
+    const std::string setpointUnit = languageText(sensorlink::setpointUnitText(r.function, unit));
     const sensorlink::FunctionTexts labels = sensorlink::functionTexts(r.function);
     const auto line = [](const std::string& name, const std::string& value, const std::string& unitText) {
         return name + ": " + value + (unitText.empty() ? "" : " " + unitText);
@@ -86,15 +64,15 @@ std::vector<std::string> outputSetupLines(const sensorlink::OutputSetupReading& 
     const auto edit = [&r](SetupControl c) { return r.edits[sensorlink::editIndex(c)]; };
     namespace s = sensorlink::output_sid;
     return {
-        line(text(s::kFunction), text(functionItemText(r.function)), ""),
-        line(text(s::kMagnet), text(magnetItemText(r.magnet)), ""),
-        line(text(labels.outputAtNull), edit(SetupControl::OutputAtNull), outputUnit),
-        line(text(labels.null), edit(SetupControl::Null), setpointUnit),
-        line(text(labels.outputAtSpan), edit(SetupControl::OutputAtSpan), outputUnit),
-        line(text(labels.span), edit(SetupControl::Span), setpointUnit),
-        line(text(s::kOutputWhenAboveSpan), edit(SetupControl::ErrorHigh), outputUnit),
-        line(text(s::kOutputWhenBelowNull), edit(SetupControl::ErrorLow), outputUnit),
-        line(text(s::kOtherError), edit(SetupControl::OtherError), outputUnit),
+        line(languageText(s::kFunction), languageText(functionItemText(r.function)), ""),
+        line(languageText(s::kMagnet), languageText(magnetItemText(r.magnet)), ""),
+        line(languageText(labels.outputAtNull), edit(SetupControl::OutputAtNull), outputUnit),
+        line(languageText(labels.null), edit(SetupControl::Null), setpointUnit),
+        line(languageText(labels.outputAtSpan), edit(SetupControl::OutputAtSpan), outputUnit),
+        line(languageText(labels.span), edit(SetupControl::Span), setpointUnit),
+        line(languageText(s::kOutputWhenAboveSpan), edit(SetupControl::ErrorHigh), outputUnit),
+        line(languageText(s::kOutputWhenBelowNull), edit(SetupControl::ErrorLow), outputUnit),
+        line(languageText(s::kOtherError), edit(SetupControl::OtherError), outputUnit),
     };
 }
 
@@ -114,25 +92,14 @@ ExitCode runOutput(SensorSession& session, const Options& options, std::ostream&
         return kExitUsage;
     }
     const sensorlink::OutputCalibration calibration{reading.c0, reading.c1, reading.hardware.kind};
-    const auto checked = sensorlink::checkOutputSetup(o.output, entriesOf(o, err), unit, calibration, text);
+    const auto checked = sensorlink::checkOutputSetup(o.output, entriesOf(o, err), unit, calibration, languageText);
     if (const auto* refusal = std::get_if<sensorlink::SetupRefusal>(&checked)) {
         err << "tavrix: " << refusal->text << " Nothing was written.\n";
         return kExitUsage;
     }
     const auto& accepted = std::get<sensorlink::CheckedOutputSetup>(checked);
-    for (const auto& question : accepted.questions) {
-        if (o.yes) continue;
-        const std::optional<bool> answer = confirm(question.text);
-        if (!answer) {
-            err << "tavrix: " << question.text
-                << " Answer on a terminal or give --yes; nothing was written.\n";
-            return kExitUsage;
-        }
-        if (!*answer) {
-            err << "tavrix: not confirmed; nothing was written\n";
-            return kExitUsage;
-        }
-    }
+    for (const auto& question : accepted.questions)
+        if (!confirmed(question.text, o.yes, confirm, err)) return kExitUsage;
     const auto writes = sensorlink::outputWriteSequence(o.output, accepted, calibration, reading.hardware.otherOutputAbsent);
     for (const auto& w : writes) {
         const ExchangeResult result = session.write(w.field, w.value);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "language/english_strings.h"
+#include "language_text.h"
 
 namespace tavrix {
 namespace {
@@ -22,14 +22,10 @@ enum TextId {
 };
 
 // The text of an id; 0 stands for an empty cell.
-std::string text(int id) {
-    const char* s = id != 0 ? englishString(id) : nullptr;
-    return s ? s : "";
-}
-
 std::string outputConfiguration(int32_t value) {
     const auto t = sensorlink::outputConfigurationText(static_cast<uint32_t>(value));
-    return t.magnetText != 0 ? text(t.functionText) + " - " + text(t.magnetText) : text(t.functionText);
+    const std::string function = languageText(t.functionText);
+    return t.magnetText != 0 ? function + " - " + languageText(t.magnetText) : function;
 }
 
 std::string padded(const std::string& s, std::size_t width) { return s + std::string(width - s.size(), ' '); }
@@ -38,29 +34,29 @@ std::string padded(const std::string& s, std::size_t width) { return s + std::st
 
 SensorInfoTables sensorInfoTables(const SensorInfoValues& v, LengthUnit unit) {
     const auto global = static_cast<uint32_t>(v[kGlobal]);
-    const std::string lengthUnit = text(unit == LengthUnit::Inches ? kInches : kMillimetres);
+    const std::string lengthUnit = languageText(unit == LengthUnit::Inches ? kInches : kMillimetres);
     SensorInfoTables t;
     t.outputs = {
-        {text(kOutput1Type), text(sensorlink::outputHardwareTypeText(global, 1)), ""},
-        {text(kOutput1Configuration), outputConfiguration(v[kOutput1]), ""},
-        {text(kOutput2Type), text(sensorlink::outputHardwareTypeText(global, 2)), ""},
-        {text(kOutput2Configuration), outputConfiguration(v[kOutput2]), ""},
+        {languageText(kOutput1Type), languageText(sensorlink::outputHardwareTypeText(global, 1)), ""},
+        {languageText(kOutput1Configuration), outputConfiguration(v[kOutput1]), ""},
+        {languageText(kOutput2Type), languageText(sensorlink::outputHardwareTypeText(global, 2)), ""},
+        {languageText(kOutput2Configuration), outputConfiguration(v[kOutput2]), ""},
     };
     t.sensor = {
-        {text(kSerialNumber), sensorlink::formatSerialOrVersion(v[kSerial]), ""},
-        {text(kFirmwareVersion), sensorlink::formatSerialOrVersion(v[kFirmware]), ""},
-        {text(kLengthLabel), sensorlink::formatLength(v[kLength], unit), lengthUnit},
-        {text(kScalingFactor), sensorlink::formatHex4(v[kGradient]), text(kHexadecimal)},
-        {text(kGradientLabel), sensorlink::formatGradient(v[kGradient]), text(kGradientUnit)},
-        {text(kCycleTimeLabel), sensorlink::formatHex4(v[kCycleTime]), text(kHexadecimal)},
-        {text(kOffsetLabel), sensorlink::formatOffset(v[kOffset], unit), lengthUnit},
-        {text(kChargePump), text(sensorlink::chargePumpText(global)), ""},
+        {languageText(kSerialNumber), sensorlink::formatSerialOrVersion(v[kSerial]), ""},
+        {languageText(kFirmwareVersion), sensorlink::formatSerialOrVersion(v[kFirmware]), ""},
+        {languageText(kLengthLabel), sensorlink::formatLength(v[kLength], unit), lengthUnit},
+        {languageText(kScalingFactor), sensorlink::formatHex4(v[kGradient]), languageText(kHexadecimal)},
+        {languageText(kGradientLabel), sensorlink::formatGradient(v[kGradient]), languageText(kGradientUnit)},
+        {languageText(kCycleTimeLabel), sensorlink::formatHex4(v[kCycleTime]), languageText(kHexadecimal)},
+        {languageText(kOffsetLabel), sensorlink::formatOffset(v[kOffset], unit), lengthUnit},
+        {languageText(kChargePump), languageText(sensorlink::chargePumpText(global)), ""},
     };
     return t;
 }
 
 std::string renderSensorInfo(const SensorInfoTables& tables) {
-    const InfoRow heading{text(kDataItem), text(kValue), text(kUnit)};
+    const InfoRow heading{languageText(kDataItem), languageText(kValue), languageText(kUnit)};
     std::size_t labelWidth = heading.label.size();
     std::size_t valueWidth = heading.value.size();
     for (const auto* rows : {&tables.outputs, &tables.sensor}) {
@@ -79,7 +75,7 @@ std::string renderSensorInfo(const SensorInfoTables& tables) {
                                                                    {kSensorTitle, &tables.sensor}};
     for (const auto& [title, rows] : sections) {
         if (!out.empty()) out += "\n";
-        out += text(title) + "\n" + line(heading);
+        out += languageText(title) + "\n" + line(heading);
         for (const auto& row : *rows) out += line(row);
     }
     return out;

@@ -121,6 +121,13 @@ ExchangeResult SensorSession::write(uint8_t field, int32_t value) {
     return outcome(ok, field);
 }
 
+ExchangeResult SensorSession::writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs) {
+    device_->setCommTimeout(replyTimeMs);
+    const ExchangeResult result = write(field, value);
+    device_->setCommTimeout(sensorlink::kDefaultTimeoutMs);
+    return result;
+}
+
 ExchangeResult SensorSession::outcome(bool ok, uint8_t field) const {
     return {ok, device_->getDataElement(field), ok ? std::string() : failureText()};
 }

@@ -59,6 +59,9 @@ public:
     ExchangeResult release();
     ExchangeResult read(uint8_t field);
     ExchangeResult write(uint8_t field, int32_t value);
+    // A write answered within `replyTimeMs` instead of the usual reply time,
+    // which is back afterwards.
+    ExchangeResult writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs);
     MagnetPositions readMagnets();
     // Sends the sensor into its bootloader and downloads the firmware image
     // of `path` (the device's firmware request), calling `tick` every `slice`

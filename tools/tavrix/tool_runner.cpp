@@ -2,8 +2,10 @@
 
 #include "catalogue_command.h"
 #include "communications_log_file.h"
+#include "dac_command.h"
 #include "exchange_failure.h"
 #include "factory_command.h"
+#include "factory_defaults_command.h"
 #include "field_commands.h"
 #include "file_checks.h"
 #include "firmware_command.h"
@@ -14,6 +16,7 @@
 #include "output_command.h"
 #include "platform/serial_line.h"
 #include "port_open_error.h"
+#include "restore_verification.h"
 #include "sensor_session.h"
 #include "sensorlink/field_catalogue.h"
 #include "transfer_commands.h"
@@ -61,10 +64,41 @@ ExitCode establish(SensorSession& session, const Options& options, std::ostream&
     return kExitSuccess;
 }
 
+// The questions a command asks, and its access code, before the sensor is
+// touched: what is not answered Yes writes nothing.
+ExitCode confirmBeforeTheSensor(const Options& options, const Confirmer& confirm, std::ostream& err) {
+    switch (options.command) {
+        case Command::FactoryReset:
+        case Command::FactoryStore: return confirmFactoryDefaultsCommand(options, confirm, err);
+        case Command::Dac: return confirmDac(options, confirm, err);
+        default: return kExitSuccess;
+    }
+}
+
+ExitCode runRestoreCommand(SensorSession& session, const Options& options, const std::vector<uint8_t>& fieldsToKeep,
+                           std::ostream& out, std::ostream& err, ProgressBar& progress) {
+    // The file's values as the restore reads them, taken before it runs, to
+    // compare the sensor with afterwards.
+    std::optional<sensorlink::FieldValues> fileValues;
+    if (options.verify) {
+        fileValues = sensorlink::readParameterFile(options.file);
+        if (!fileValues) {
+            err << "tavrix: cannot read backup file " << options.file << "\n";
+            return kExitUsage;
+        }
+    }
+    InterruptWatch watch;
+    const ExitCode restored = runRestore(session, options.file, fieldsToKeep, out, err, progress, watch.waiter());
+    if (restored != kExitSuccess || !fileValues) return restored;
+    return verifyRestore(session, *fileValues, options.file, out, err);
+}
+
 ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
     const CommandFileCheck checked = checkCommandFile(options, err);
     if (checked.code != kExitSuccess) return checked.code;
+    const Confirmer confirm = terminalConfirmer(err);
+    if (const ExitCode asked = confirmBeforeTheSensor(options, confirm, err); asked != kExitSuccess) return asked;
     if (const ExitCode opened = open(session, options, err); opened != kExitSuccess) return opened;
     if (options.command == Command::Online || options.bringOnline) {
         if (const ExitCode established = establish(session, options, err); established != kExitSuccess)
@@ -80,7 +114,10 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
             if (!options.watch) return runMagnets(session, out, err);
             break;
         case Command::Factory: return runFactory(session, options, out, err);
-        case Command::Output: return runOutput(session, options, out, err, terminalConfirmer(err));
+        case Command::Output: return runOutput(session, options, out, err, confirm);
+        case Command::FactoryReset:
+        case Command::FactoryStore: return runFactoryDefaultsCommand(session, options, out, err);
+        case Command::Dac: return runDac(session, options, out, err);
         default: break;
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);
@@ -90,10 +127,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
             InterruptWatch watch;
             return runBackup(session, options.file, out, err, progress, watch.waiter());
         }
-        case Command::Restore: {
-            InterruptWatch watch;
-            return runRestore(session, options.file, checked.fieldsToKeep, out, err, progress, watch.waiter());
-        }
+        case Command::Restore: return runRestoreCommand(session, options, checked.fieldsToKeep, out, err, progress);
         case Command::Magnets: {
             InterruptWatch watch;
             const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs),

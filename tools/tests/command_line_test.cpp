@@ -104,6 +104,33 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
              o.watch = o.inches = true;
              o.intervalMs = 50;
          })},
+        {"restore verified", {"--port", "COM2", "restore", "--verify", "in.bak", "--partial"}, {},
+         with(make(Command::Restore, "COM2"), [](Options& o) {
+             o.file = "in.bak";
+             o.partial = o.verify = true;
+         })},
+        {"factory reset asked on the terminal", {"--port", "COM2", "factory-reset"}, {}, make(Command::FactoryReset, "COM2")},
+        {"factory reset answered beforehand", {"factory-reset", "--yes", "--port", "COM2"}, {},
+         with(make(Command::FactoryReset, "COM2"), [](Options& o) { o.yes = true; })},
+        {"factory store with its code as typed", {"--port", "COM2", "factory-store", "--code", " quietLake", "--yes"}, {},
+         with(make(Command::FactoryStore, "COM2"), [](Options& o) {
+             o.accessCode = " quietLake";
+             o.yes = true;
+         })},
+        {"dac 1 to its maximum", {"--port", "COM2", "dac", "1", "max"}, {},
+         with(make(Command::Dac, "COM2"), [](Options& o) { o.dac = {1, tavrix::DacOptions::Action::Maximum, "", "", ""}; })},
+        {"dac 2 to its minimum, --yes asks nothing more", {"--port", "COM2", "dac", "2", "min", "--yes"}, {},
+         with(make(Command::Dac, "COM2"), [](Options& o) {
+             o.dac = {2, tavrix::DacOptions::Action::Minimum, "", "", ""};
+             o.yes = true;
+         })},
+        {"dac 2 manual setup", {"--port", "COM2", "dac", "2", "manual-setup"}, {},
+         with(make(Command::Dac, "COM2"), [](Options& o) { o.dac = {2, tavrix::DacOptions::Action::ManualSetup, "", "", ""}; })},
+        {"dac 1 set with negative points", {"--port", "COM2", "dac", "1", "set", "--type", "bipolar", "--at-min", "-10.02",
+                                            "--at-max=9.98"}, {},
+         with(make(Command::Dac, "COM2"), [](Options& o) { o.dac = {1, tavrix::DacOptions::Action::Set, "bipolar", "-10.02", "9.98"}; })},
+        {"dac 2 set inactive", {"--port", "COM2", "dac", "2", "set", "--type=inactive", "--at-min", "0", "--at-max", "+1e1"}, {},
+         with(make(Command::Dac, "COM2"), [](Options& o) { o.dac = {2, tavrix::DacOptions::Action::Set, "inactive", "0", "+1e1"}; })},
         {"help wins", {"--help", "read"}, {}, make(Command::Help, "")},
         {"version", {"--version"}, {}, make(Command::Version, "")},
     };
@@ -127,6 +154,10 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->factory, c.expected.factory);
         EXPECT_EQ(options->watch, c.expected.watch);
         EXPECT_EQ(options->intervalMs, c.expected.intervalMs);
+        EXPECT_EQ(options->verify, c.expected.verify);
+        EXPECT_EQ(options->yes, c.expected.yes);
+        EXPECT_EQ(options->accessCode, c.expected.accessCode);
+        EXPECT_EQ(options->dac, c.expected.dac);
     }
 }
 
@@ -185,6 +216,30 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "magnets", "--watch", "--interval"}, {}, "--interval needs a value"},
         {{"--port", "COM1", "magnets", "--watch=yes"}, {}, "--watch takes no value"},
         {{"--port", "COM1", "restore", "--partial=yes", "cut.bak"}, {}, "--partial takes no value"},
+        {{"--port", "COM1", "--verify", "backup", "a.bak"}, {}, "--verify applies only to the restore command"},
+        {{"--port", "COM1", "factory-reset", "now"}, {}, "factory-reset takes no arguments (got 'now')"},
+        {{"--port", "COM1", "factory-reset", "--code", "QUIETLAKE"}, {}, "--code applies only to the factory-store command"},
+        {{"--port", "COM1", "factory-store", "--yes"}, {}, "factory-store needs --code CODE"},
+        {{"--port", "COM1", "factory-store", "--code"}, {}, "--code needs a value"},
+        {{"--port", "COM1", "save", "--yes"}, {}, "--yes applies only to output N set, factory-reset, factory-store and dac"},
+        {{"--port", "COM1", "dac"}, {}, "dac needs the DAC number and an action: dac 1 min"},
+        {{"--port", "COM1", "dac", "1"}, {}, "dac needs the DAC number and an action"},
+        {{"--port", "COM1", "dac", "3", "max"}, {}, "DAC '3' does not exist: give 1 or 2"},
+        {{"--port", "COM1", "dac", "1", "maximum"}, {}, "unknown dac action 'maximum': give min, max, manual-setup or set"},
+        {{"--port", "COM1", "dac", "1", "max", "--type", "current"}, {}, "--type applies only to dac N set"},
+        {{"--port", "COM1", "dac", "2", "manual-setup", "--at-min", "0"}, {}, "--at-min applies only to dac N set"},
+        {{"--port", "COM1", "info", "--at-max", "0"}, {}, "--at-max applies only to dac N set"},
+        {{"--port", "COM1", "dac", "1", "set", "--type", "current", "--at-min", "4"}, {},
+         "dac 1 set needs --type, --at-min and --at-max; missing: --at-max"},
+        {{"--port", "COM1", "dac", "2", "set"}, {}, "missing: --type, --at-min, --at-max"},
+        {{"--port", "COM1", "dac", "1", "set", "--type", "unipolar", "--at-min", "0", "--at-max", "10"}, {},
+         "--type 'unipolar' is not one of current, voltage, bipolar, inactive"},
+        {{"--port", "COM1", "dac", "1", "set", "--type", "inactive", "--at-min", "0", "--at-max", "10"}, {},
+         "DAC 1 cannot be inactive"},
+        {{"--port", "COM1", "dac", "1", "set", "--type", "current", "--at-min", "4mA", "--at-max", "20"}, {},
+         "--at-min '4mA' is not a decimal number"},
+        {{"--port", "COM1", "dac", "1", "set", "--type", "current", "--at-min", "4", "--at-max", "2O"}, {},
+         "--at-max '2O' is not a decimal number"},
         {{"--port"}, {}, "--port needs a value"},
         {{"--port=", "online"}, {}, "--port needs a value"},
         {{"--verbose=yes", "--port", "COM1", "online"}, {}, "--verbose takes no value"},

@@ -1,6 +1,7 @@
 #pragma once
 // What the end-to-end tests share: the tavrix program, the simulated sensor
 // program serving on a pseudo-terminal, a scratch folder and text helpers.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ inline int countOf(const std::string& text, const std::string& part) {
     int n = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
+}
+
+// The fields of the Sets in a communications log, in order, as the log shows
+// them (every byte after the first inverted: field 0x19 reads E6).
+inline std::vector<std::string> setsInLog(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    const std::string set = "TX: [Set][";
+    for (std::string line; std::getline(lines, line);)
+        if (const auto at = line.find(set); at != std::string::npos) out.push_back(line.substr(at + set.size(), 2));
+    return out;
 }
 
 inline std::string describe(const RunResult& r) {

@@ -3,26 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "e2e_support.h"
 
-namespace {
-
 using namespace e2e;
-
-// The fields of the Sets in a communications log, in order, as the log shows
-// them (every byte after the first inverted: field 0x19 reads E6).
-std::vector<std::string> setsInLog(const std::string& log) {
-    std::vector<std::string> out;
-    std::istringstream lines(log);
-    const std::string set = "TX: [Set][";
-    for (std::string line; std::getline(lines, line);)
-        if (const auto at = line.find(set); at != std::string::npos) out.push_back(line.substr(at + set.size(), 2));
-    return out;
-}
-
-}  // namespace
 
 TEST(TavrixFactoryEndToEnd, SetWritesTheSixFieldsInOrderAndStoresThemThenShowReadsThemBack) {
     SimulatedSensor sensor({});

@@ -200,3 +200,36 @@ TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith13
 }
 
 }  // namespace
+
+TEST(TavrixTransferEndToEnd, RestoreVerifyNamesEveryFieldTheSensorDidNotTakeWithBothValues) {
+    TempDir dir;
+    const std::string file = dir.write("in.bak", kHeader + "\r\n" + fieldLines("\r\n"));
+    {
+        SCOPED_TRACE("a sensor that takes every field");
+        SimulatedSensor sensor({});
+        const RunResult r = tavrix({"--port", sensor.path(), "restore", "--verify", file});
+        EXPECT_EQ(r.exitCode, 0) << describe(r);
+        EXPECT_EQ(r.out, "restore: 27 fields written and stored in the EEPROM user space\n"
+                         "verify: the sensor holds the values of " + file + " in the 27 fields compared\n");
+    }
+    // A sensor that acknowledges the Sets of 0x05 and 0x1E but keeps its own
+    // values (a DAC gain of 0x00010000 and an offset of 0).
+    SimulatedSensor keeps({"--keep", "05,1E"});
+    {
+        SCOPED_TRACE("a sensor that keeps two fields");
+        const RunResult r = tavrix({"--port", keeps.path(), "restore", file, "--verify"});
+        EXPECT_EQ(r.exitCode, 1) << describe(r);
+        EXPECT_EQ(r.err, "tavrix: after the restore the sensor holds other values than " + file + " in 2 of 27 fields:\n"
+                         "tavrix:   field 0x05 (DAC Gain - Chan 1): file 0xAA050505, sensor 0x00010000\n"
+                         "tavrix:   field 0x1E (Offset): file 0xC01B1B1B, sensor 0x00000000\n");
+    }
+    {
+        SCOPED_TRACE("a partial file: the fields it lacks are not compared");
+        // The header and the lines of fields 01 to 0E: 0x1E is not among them.
+        const std::string cut = dir.write("cut.bak", (kHeader + "\r\n" + fieldLines("\r\n")).substr(0, 200));
+        const RunResult r = tavrix({"--port", keeps.path(), "restore", "--partial", "--verify", cut});
+        EXPECT_EQ(r.exitCode, 1) << describe(r);
+        EXPECT_EQ(r.err, "tavrix: after the restore the sensor holds other values than " + cut + " in 1 of 13 fields:\n"
+                         "tavrix:   field 0x05 (DAC Gain - Chan 1): file 0xAA050505, sensor 0x00010000\n");
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A parameter file's values as the restore reads them, and what a sensor
+// holds after a restore compared with them. The field setup program and the
+// tavrix tool check a restore with the same comparison.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sensorlink {
+
+using FieldValues = std::map<uint8_t, uint32_t>;
+
+// The values of a parameter file by field, read the way the backup object
+// reads them (hexadecimal field and value around a colon, the low byte of the
+// field part naming the field, a later line for a field winning); nothing
+// when the file cannot be opened or is not a parameter file.
+std::optional<FieldValues> readParameterFile(const std::string& path);
+
+// True when `values` lacks a field of the backup set.
+bool lacksBackupFields(const FieldValues& values);
+
+struct RestoreDifference {
+    uint8_t field;
+    uint32_t fileValue;
+    uint32_t sensorValue;
+    bool operator==(const RestoreDifference&) const = default;
+};
+// The fields of the backup set, in its order, whose value in `sensor` is not
+// the one in `file`. A field that either lacks is not compared: a partial
+// file leaves the sensor's own value in place.
+std::vector<RestoreDifference> restoreDifferences(const FieldValues& file, const FieldValues& sensor);
+
+}  // namespace sensorlink

@@ -1,0 +1,37 @@
+#include "sensorlink/parameter_file.h"
+
+#include "platform/whole_file.h"
+#include "sensorlink/backup_file_reading.h"
+#include "sensorlink/field_catalogue.h"
+#include "sensorlink/tavrix_analog_backup_restore.h"
+
+namespace sensorlink {
+
+std::optional<FieldValues> readParameterFile(const std::string& path) {
+    std::string content;
+    if (platform::readWholeFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, content) != 0) return std::nullopt;
+    FieldValues values;
+    const bool read =
+        readBackupText(content, [&values](uint8_t field, int32_t value) { values[field] = static_cast<uint32_t>(value); });
+    if (!read) return std::nullopt;
+    return values;
+}
+
+bool lacksBackupFields(const FieldValues& values) {
+    for (const uint8_t field : backupFieldSet())
+        if (values.count(field) == 0) return true;
+    return false;
+}
+
+std::vector<RestoreDifference> restoreDifferences(const FieldValues& file, const FieldValues& sensor) {
+    std::vector<RestoreDifference> differences;
+    for (const uint8_t field : backupFieldSet()) {
+        const auto inFile = file.find(field);
+        const auto inSensor = sensor.find(field);
+        if (inFile == file.end() || inSensor == sensor.end() || inFile->second == inSensor->second) continue;
+        differences.push_back({field, inFile->second, inSensor->second});
+    }
+    return differences;
+}
+
+}  // namespace sensorlink
