@@ -17,7 +17,7 @@ struct EnglishModule {
     EnglishModule() {
         for (const auto& entry : language::englishStringTable()) strings.push_back({entry.id, entry.text});
         table.strings = strings;
-        platform::addStringTable(&table);
+        platform::addStringTable(&table, platform::moduleOfAddress(&table));
     }
 };
 

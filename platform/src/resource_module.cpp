@@ -44,7 +44,7 @@ std::unique_ptr<ResourceModule> ResourceModule::load(const std::string& path, st
         const auto known = knownTables().find(handle);
         if (known != knownTables().end()) {
             // Back in the order they were first added: the last added in front.
-            for (auto it = known->second.rbegin(); it != known->second.rend(); ++it) addStringTable(*it);
+            for (auto it = known->second.rbegin(); it != known->second.rend(); ++it) addStringTable(*it, handle);
             added = known->second;
         }
     } else {

@@ -1,12 +1,59 @@
 #include "devkit/platform_services.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
+#include "devkit/base_device.h"
+#include "devkit/raw_channel_manager.h"
+
 Platform* Platform::instance() {
-    static Platform platform;
-    return &platform;
+    // Never destroyed: devices may be taken out while the process ends.
+    static auto* platform = new Platform;
+    return platform;
+}
+
+BaseDevice* Platform::findDeviceOfClass(const std::string& className) const {
+    std::lock_guard lock(mutex_);
+    const auto it = std::ranges::find_if(devices_, [&](BaseDevice* d) { return d->runtimeClassName() == className; });
+    return it == devices_.end() ? nullptr : *it;
+}
+
+std::vector<RawChannelManager*> Platform::getRawChannelManagers() const {
+    std::lock_guard lock(mutex_);
+    return managers_;
+}
+
+void Platform::addDevice(BaseDevice* device) {
+    std::lock_guard lock(mutex_);
+    if (device != nullptr && std::ranges::find(devices_, device) == devices_.end()) devices_.push_back(device);
+}
+
+void Platform::removeDevice(BaseDevice* device) {
+    std::lock_guard lock(mutex_);
+    std::erase(devices_, device);
+}
+
+std::vector<BaseDevice*> Platform::devices() const {
+    std::lock_guard lock(mutex_);
+    return devices_;
+}
+
+void Platform::addRawChannelManager(RawChannelManager* manager) {
+    std::lock_guard lock(mutex_);
+    if (manager != nullptr && std::ranges::find(managers_, manager) == managers_.end()) managers_.push_back(manager);
+}
+
+void Platform::removeRawChannelManager(RawChannelManager* manager) {
+    std::lock_guard lock(mutex_);
+    std::erase(managers_, manager);
+}
+
+void Platform::clear() {
+    std::lock_guard lock(mutex_);
+    devices_.clear();
+    managers_.clear();
 }
 
 uint32_t Platform::hexToInt(const std::string& text) {

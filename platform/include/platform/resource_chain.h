@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/module_handle.h"
+
 namespace platform {
 
 struct StringResource {
@@ -24,12 +26,17 @@ struct StringTable {
 };
 
 // Adds a table in front of the chain (once; adding it again does nothing).
-void addStringTable(const StringTable* table);
+// `owner` is the library the table belongs to (see moduleOfAddress), so that
+// a caller can look its own ids up in its own tables; null when unknown.
+void addStringTable(const StringTable* table, ModuleHandle owner = nullptr);
 void removeStringTable(const StringTable* table);
 // The tables in search order.
 std::vector<const StringTable*> stringTables();
 
 std::optional<std::string> findString(int id);
+// The text of an id in the tables that `module` added, searched like the
+// chain; the whole chain when `module` is null.
+std::optional<std::string> findString(int id, ModuleHandle module);
 // The text of an id, or an empty text when no table holds it.
 std::string loadString(int id);
 

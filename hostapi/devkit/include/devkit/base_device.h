@@ -33,6 +33,8 @@ public:
     virtual void writeConfig(IniStorage* storage);
     virtual std::string getDisplayName() const;
     virtual int init(const std::string& configuration);
+    // Runs the predefined command of that internal name; the base knows none
+    // and returns 0.
     virtual int executePDC(const std::string& command, void* argument);
     virtual int getDeviceData() { return 0; }
     virtual int getDeviceStatus() { return 0; }
@@ -42,6 +44,8 @@ public:
     virtual void resetDeviceFlags(int) {}
     virtual int getNonLinearCalFactors() { return 0; }
     virtual int isMotionControl() { return 0; }
+    // 1 for a power supply, which switches its output through executePDC
+    // ("TurnOffVoltage", "TurnOnVoltage"); the base answers 0.
     virtual int isPowerSupply() { return 0; }
     virtual int isMatrix() { return 0; }
     virtual int getPowerSupplyOutputs() { return 0; }
@@ -93,6 +97,9 @@ public:
 
     void setDisplayName(const std::string& name) { displayName_ = name; }
     void setClassName(const std::string& name) { className_ = name; }
+    // The name of the object's run-time class record (what
+    // Platform::findDeviceOfClass compares with).
+    std::string runtimeClassName() const { return GetRuntimeClass()->className; }
 
 protected:
     // Calls the installed callback, if any, on the calling thread.

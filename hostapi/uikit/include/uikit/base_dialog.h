@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "basekit/runtime_class.h"
 #include "uikit/dialog_template.h"
 
 namespace uikit {
@@ -20,7 +21,9 @@ constexpr int kIdCancelButton = 2;
 constexpr int kDialogOk = 1;
 constexpr int kDialogCancel = 2;
 
-class BaseDialog : public QDialog {
+// A BaseObject too, so that a brick's factory can hand a dialog to the host
+// as an object; the host reaches the window with dynamic_cast.
+class BaseDialog : public QDialog, public BaseObject {
 public:
     explicit BaseDialog(const DialogTemplate* dialogTemplate = nullptr, QWidget* parent = nullptr);
     ~BaseDialog() override;

@@ -1,0 +1,69 @@
+// ProduceObject: creates the brick's objects by class name for the host.
+#include <new>
+
+#include "basekit/runtime_class.h"
+#include "plugin/brick_entry_points.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+
+namespace {
+
+using Produce = BaseObject* (*)();
+
+// Creatable classes are made through their run-time class record.
+template <const RuntimeClass& record>
+BaseObject* fromRecord() {
+    return record.CreateObject();
+}
+
+// Dialogs are only constructed here; the host makes their window later
+// through makeDialog.
+template <class Dialog>
+BaseObject* newDialog() {
+    return new Dialog;
+}
+
+struct ProducedClass {
+    const char* name;
+    Produce produce;  // null: the class is not in the brick yet, so nothing is made
+};
+
+// The names in the order they are compared; the first equal name decides.
+// A class joins the brick by putting its producer in place of the null:
+// fromRecord<Class::classClass> for a creatable class, newDialog<Class> for
+// a dialog.
+constexpr ProducedClass kProducedClasses[] = {
+    {"TavrixAnalogSerialDevice", &fromRecord<TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice>},
+    {"TavrixAnalogProxyDevice", nullptr},
+    {"TavrixAnalogProxyDeviceDialog", nullptr},
+    {"TavrixAnalogBringOnlineTestSegment", nullptr},
+    {"TavrixAnalogBringOnlineTestSegmentDialog", nullptr},
+    {"TavrixAnalogCommunicationTestSegment", nullptr},
+    {"TavrixAnalogCommunicationTestSegmentDialog", nullptr},
+    {"TavrixAnalogBackupSettingsTestSegment", nullptr},
+    {"TavrixAnalogBackupSettingsTestSegmentDialog", nullptr},
+    {"TavrixAnalogCycleTimeFunction", nullptr},
+    {"TavrixAnalogGlobalConfigurationFunction", nullptr},
+    {"TavrixAnalogOutputConfigurationFunction", nullptr},
+    {"TavrixAnalogErrorOutputFunction", nullptr},
+    {"TavrixAnalogDACOffsetFunction", nullptr},
+    {"TavrixAnalogDACGainFunction", nullptr},
+    {"TavrixAnalogOutputScalingFunction", nullptr},
+    {"TavrixAnalogSetupCommand", nullptr},
+    {"TavrixAnalogDownloadFirmwareTestSegment", nullptr},
+    {"TavrixAnalogDownloadFirmwareTestSegmentDialog", nullptr},
+};
+
+}  // namespace
+
+TAVRIX_BRICK_EXPORT BaseObject* ProduceObject(std::string className) {
+    for (const ProducedClass& entry : kProducedClasses) {
+        if (className != entry.name) continue;
+        if (entry.produce == nullptr) return nullptr;
+        try {
+            return entry.produce();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
