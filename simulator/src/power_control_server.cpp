@@ -101,11 +101,6 @@ std::string answerPowerLine(SensorModel& model, std::string_view line) {
     return "ERROR unknown command\n";
 }
 
-struct PowerControlServer::Listening {
-    UniqueFd socket;
-    UniqueFd stop;
-};
-
 PowerControlServer::PowerControlServer(std::shared_ptr<SensorModel> model) : model_(std::move(model)) {}
 
 PowerControlServer::~PowerControlServer() { stop(); }
@@ -121,19 +116,18 @@ std::string PowerControlServer::start(const std::string& path) {
     if (auto error = clearStaleSocket(path); !error.empty()) return error;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
-    auto listening = std::make_unique<Listening>();
-    listening->socket.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listening->socket) return systemError("cannot create a socket", errno);
-    if (::bind(listening->socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listening) return systemError("cannot create a socket", errno);
+    if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return systemError("cannot create the socket '" + path + "'", errno);
     struct stat info {};
-    if (::listen(listening->socket.get(), kListenBacklog) != 0 || ::stat(path.c_str(), &info) != 0) {
+    if (::listen(listening.get(), kListenBacklog) != 0 || ::stat(path.c_str(), &info) != 0) {
         const int error = errno;
         ::unlink(path.c_str());
         return systemError("cannot listen on '" + path + "'", error);
     }
-    listening->stop.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!listening->stop) {
+    UniqueFd stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stopEvent) {
         const int error = errno;
         ::unlink(path.c_str());
         return systemError("cannot create an event", error);
@@ -141,17 +135,21 @@ std::string PowerControlServer::start(const std::string& path) {
     path_ = path;
     inode_ = info.st_ino;
     device_ = info.st_dev;
-    stopFd_.store(listening->stop.get());
-    thread_ = std::thread(&PowerControlServer::serve, this, std::move(listening));
+    listeningFd_ = listening.release();
+    stopFd_ = stopEvent.release();
+    thread_ = std::thread(&PowerControlServer::serve, this, listeningFd_, stopFd_);
     return {};
 }
 
 void PowerControlServer::stop() {
     if (thread_.joinable()) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(stopFd_.load(), &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
         thread_.join();
-        stopFd_.store(-1);
+    }
+    for (int* fd : {&listeningFd_, &stopFd_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
     }
     if (path_.empty()) return;
     // Someone may have put another file in its place meanwhile; leave that.
@@ -161,11 +159,11 @@ void PowerControlServer::stop() {
     path_.clear();
 }
 
-void PowerControlServer::serve(std::unique_ptr<Listening> listening) {
+void PowerControlServer::serve(int listeningFd, int stopFd) {
     std::vector<Client> clients;
     std::vector<pollfd> fds;
     for (;;) {
-        fds.assign({{listening->stop.get(), POLLIN, 0}, {listening->socket.get(), POLLIN, 0}});
+        fds.assign({{stopFd, POLLIN, 0}, {listeningFd, POLLIN, 0}});
         for (const auto& client : clients) fds.push_back({client.fd.get(), POLLIN, 0});
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
@@ -173,7 +171,7 @@ void PowerControlServer::serve(std::unique_ptr<Listening> listening) {
         }
         if (fds[0].revents) return;
         if (fds[1].revents & POLLIN) {
-            UniqueFd accepted(::accept4(listening->socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            UniqueFd accepted(::accept4(listeningFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (accepted && clients.size() < kMaxClients) clients.push_back(Client{std::move(accepted), {}, false});
         }
         std::vector<bool> gone(clients.size(), false);

@@ -73,17 +73,17 @@ protected:
         return changed_.wait_for(lock, kWait, [&] { return framesSeen_ >= count; });
     }
 
+    // First, so that they outlive the server whose log reaches them.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int framesSeen_ = 0;
+
     testsupport::TempDir dir;
     const std::string path = dir.file("sensor.control");
     std::shared_ptr<SensorModel> model = std::make_shared<SensorModel>();
     std::unique_ptr<PtySensorServer> server;
     std::unique_ptr<PtyClient> sensor;
     PowerControlServer control{model};
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int framesSeen_ = 0;
 };
 
 TEST_F(PowerControl, OffSilencesTheSensorAndOnRestartsIt) {

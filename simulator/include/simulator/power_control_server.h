@@ -7,7 +7,6 @@
 // Clients may come one after another or at the same time; one that leaves in
 // the middle of a line leaves nothing behind. Serving runs on a thread of its
 // own.
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,12 +40,14 @@ public:
     void stop();
 
 private:
-    struct Listening;
-    void serve(std::unique_ptr<Listening> listening);
+    void serve(int listeningFd, int stopFd);
 
     const std::shared_ptr<SensorModel> model_;
     std::thread thread_;
-    std::atomic<int> stopFd_{-1};  // eventfd that ends serving
+    // Owned here and closed only after the serving thread has ended, so that
+    // neither descriptor can be reused under it.
+    int listeningFd_ = -1;
+    int stopFd_ = -1;              // eventfd that ends serving
     std::string path_;             // the socket file to remove; set by start, cleared by stop
     unsigned long long inode_ = 0; // the socket file's inode, to remove only our own
     unsigned long long device_ = 0;
