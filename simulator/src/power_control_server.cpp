@@ -170,15 +170,16 @@ void PowerControlServer::serve(int listeningFd, int stopFd) {
             return;
         }
         if (fds[0].revents) return;
-        if (fds[1].revents & POLLIN) {
-            UniqueFd accepted(::accept4(listeningFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (accepted && clients.size() < kMaxClients) clients.push_back(Client{std::move(accepted), {}, false});
-        }
+        // Only the clients that were polled have an entry in fds.
         std::vector<bool> gone(clients.size(), false);
         for (std::size_t i = 0; i < clients.size(); ++i)
             if (fds[i + 2].revents) gone[i] = !serveClient(*model_, clients[i]);
         for (std::size_t i = clients.size(); i-- > 0;)
             if (gone[i]) clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+        if (fds[1].revents & POLLIN) {
+            UniqueFd accepted(::accept4(listeningFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (accepted && clients.size() < kMaxClients) clients.push_back(Client{std::move(accepted), {}, false});
+        }
     }
 }
 
