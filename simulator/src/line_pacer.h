@@ -35,6 +35,10 @@ public:
     std::vector<FrameEvent> feed(SensorModel& model, const uint8_t* data, std::size_t n,
                                  LineClock::time_point sent, std::vector<TimedByte>& out);
 
+    // The replies placed so far will not be sent (the sensor lost its
+    // supply): the next reply need not wait for them.
+    void forgetReplies() { outputFreeAt_ = {}; }
+
 private:
     const bool lineTiming_;
     LineClock::time_point inputFreeAt_{};   // the last request byte has arrived

@@ -124,10 +124,22 @@ void PtySensorServer::serve(std::unique_ptr<Session> session) {
     std::vector<uint8_t> due;
     uint8_t input[4096];
     int requests = 0;
+    int outgoingCycle = 0;      // the power cycle that the replies in `outgoing` belong to
+    // A sensor without supply sends nothing: replies still on their way are
+    // lost when the supply is cut, even if it is back by now.
+    const auto loseRepliesIfPowerWasCut = [&] {
+        const int cycle = model_->powerCycles();
+        if (model_->rts() || cycle != outgoingCycle) {
+            outgoing.clear();
+            pacer.forgetReplies();
+        }
+        outgoingCycle = cycle;
+    };
     bool closing = false;       // the last request has come: send its replies, then go
     bool waitWritable = false;  // the client's input buffer is full
 
     for (;;) {
+        loseRepliesIfPowerWasCut();
         if (!waitWritable) {
             const auto now = LineClock::now();
             due.clear();
@@ -194,6 +206,7 @@ void PtySensorServer::serve(std::unique_ptr<Session> session) {
             }
             if (n <= 0) continue;
             scheduled.clear();
+            loseRepliesIfPowerWasCut();  // before the pacer places the new replies
             const auto events =
                 pacer.feed(*model_, input, static_cast<std::size_t>(n), LineClock::now(), scheduled);
             outgoing.insert(outgoing.end(), scheduled.begin(), scheduled.end());

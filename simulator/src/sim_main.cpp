@@ -12,6 +12,7 @@
 
 #include "image_out_file.h"
 #include "platform/whole_file.h"
+#include "simulator/power_control_server.h"
 #include "simulator/pty_sensor_server.h"
 #include "simulator/replacing_symlink.h"
 #include "simulator/sensor_model.h"
@@ -108,14 +109,27 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
+    simulator::PowerControlServer powerControl(model);
+    if (!options.controlPath.empty()) {
+        if (const auto error = powerControl.start(options.controlPath); !error.empty()) {
+            gServer.store(nullptr);
+            server.stop();
+            link.remove();
+            std::cerr << kProgram << ": --control: " << error << "\n";
+            return kExitUsage;
+        }
+    }
     // The first line of output is the terminal's path, for whoever started us.
     std::cout << server.slavePath() << std::endl;
     if (!options.quiet)
         std::cerr << kProgram << ": serving a simulated sensor on " << server.slavePath()
-                  << (options.linkPath.empty() ? "" : " (" + options.linkPath + ")") << "; stop with Ctrl-C\n";
+                  << (options.linkPath.empty() ? "" : " (" + options.linkPath + ")")
+                  << (options.controlPath.empty() ? "" : ", power control on " + options.controlPath)
+                  << "; stop with Ctrl-C\n";
 
     server.wait();
     gServer.store(nullptr);
+    powerControl.stop();
     link.remove();
     if (!options.imageOutPath.empty()) {
         if (const auto error = imageOut.write(model->receivedImage()); !error.empty()) {

@@ -142,6 +142,11 @@ private:
              if (value.empty()) fail(name + " needs a path");
              o_.linkPath = value;
          }},
+        {"--control",
+         [this](const std::string& name, const std::string& value) {
+             if (value.empty()) fail(name + " needs a path");
+             o_.controlPath = value;
+         }},
         {"--image-out",
          [this](const std::string& name, const std::string& value) {
              if (value.empty()) fail(name + " needs a file name");
@@ -193,6 +198,14 @@ Options:
   --gone-after N         close the line after N requests and exit
   --line-timing          take 4800-baud time for every byte in both directions
   --link PATH            make PATH a symbolic link to the terminal while running
+  --control PATH         switch the sensor's supply through a Unix-domain
+                         socket at PATH (a stale socket there is replaced;
+                         removed at exit): each line "OFF" or "ON" (any
+                         case) cuts or restores the supply and is answered
+                         "OK"; anything else "ERROR unknown command". While
+                         off the sensor answers nothing and loses what it
+                         receives; on power-up it restarts as after a power
+                         cycle
   --bootloader-quiet MS  the bootloader ends by itself (the sensor restarts as
                          at power-up) after MS milliseconds without a byte,
                          since a pseudo-terminal carries no power cycle;

@@ -12,7 +12,8 @@ TEST(SimOptions, FullCommandLine) {
     const auto r = parseSimOptions({"--fields", "demo.txt", "--refuse", "1A,0x1b", "--malformed=44", "--short",
                                     "49", "--silent-fields", "0x4A", "--delay", "300", "--delay-fields", "1a",
                                     "--gone-after", "5", "--keep", "05,0x1e", "--line-timing", "--link", "/tmp/sensor", "--magnet1",
-                                    "12.5", "--magnet2=-3", "-v", "--bootloader-quiet", "0", "--image-out=image.bin"});
+                                    "12.5", "--magnet2=-3", "-v", "--bootloader-quiet", "0", "--image-out=image.bin",
+                                    "--control=/tmp/sensor.control"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.fieldsFile, "demo.txt");
@@ -31,6 +32,7 @@ TEST(SimOptions, FullCommandLine) {
     EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.bootloaderQuietMs, 0);
     EXPECT_EQ(o.imageOutPath, "image.bin");
+    EXPECT_EQ(o.controlPath, "/tmp/sensor.control");
     EXPECT_FALSE(o.faults.silent);
 }
 

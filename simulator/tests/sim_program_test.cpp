@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/stream_socket.h"
 #include "pty_client.h"
 #include "sensor_frames.h"
 
@@ -123,6 +124,38 @@ TEST_F(SimProgram, ServesThroughTheLinkUntilTerminated) {
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
+TEST_F(SimProgram, SwitchesThePowerThroughTheControlSocket) {
+    const std::string control = (dir / "sensor.control").string();
+    Program program({"--control", control, "--quiet"});
+    const std::string path = program.firstLine();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    {
+        PtyClient client(path);
+        ASSERT_TRUE(client.isOpen());
+        ASSERT_EQ(client.send(programmingRequest()), 7);
+        ASSERT_EQ(client.receive(2), kAckReply);
+
+        platform::StreamSocket channel;
+        ASSERT_TRUE(channel.connectUnix(control, std::chrono::seconds(10)).ok());
+        std::string answer;
+        ASSERT_TRUE(channel.sendAll("OFF\n", std::chrono::seconds(10)).ok());
+        ASSERT_TRUE(channel.readLine(answer, std::chrono::seconds(10)).ok());
+        EXPECT_EQ(answer, "OK");
+        ASSERT_EQ(client.send(getRequest(0x1A)), 3);
+        EXPECT_EQ(client.receive(6, std::chrono::milliseconds(300)), kNoReply);
+
+        ASSERT_TRUE(channel.sendAll("ON\n", std::chrono::seconds(10)).ok());
+        ASSERT_TRUE(channel.readLine(answer, std::chrono::seconds(10)).ok());
+        EXPECT_EQ(answer, "OK");
+        // Restarted: out of programming mode, so it has to be asked for again.
+        ASSERT_EQ(client.send(programmingRequest()), 7);
+        EXPECT_EQ(client.receive(2), kAckReply);
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(control)) << "the socket file stays behind";
+}
+
 TEST_F(SimProgram, EndsWhenTheLineIsGone) {
     Program program({"--gone-after", "1", "--quiet"});
     const std::string path = program.firstLine();
@@ -191,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"EndlessFieldsFile",
                                   {"--fields", "/dev/zero"},
                                   "--fields: cannot read '/dev/zero': it is larger than 1048576 bytes"},
+                      RefusedCase{"ControlOverARegularFile", {"--control", "@FILE"}, "is not a socket"},
                       RefusedCase{"UnwritableImageFile", {"--image-out", "/nonexistent/image.bin"},
                                   "--image-out: cannot write '/nonexistent/image.bin'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -15,6 +15,7 @@ struct SimOptions {
     bool lineTiming = false;              // --line-timing
     int goneAfterRequests = 0;            // --gone-after; 0: never
     std::string linkPath;                 // --link
+    std::string controlPath;              // --control: the power control socket
     std::string imageOutPath;             // --image-out: the bootloader's image, written at exit
     int bootloaderQuietMs = 2000;         // --bootloader-quiet; 0: the bootloader never ends by itself
     std::optional<int32_t> magnet1Um;     // --magnet1, given in mm
