@@ -31,7 +31,6 @@
 #include "program_values.h"
 #include "transfer_bench.h"
 #include "ui_stall_meter.h"
-#include "uikit/progress_bar_dialog.h"
 #include "uikit/string_resources.h"
 #include "window_messages.h"
 
@@ -44,12 +43,6 @@ constexpr int kFirmwareView = 7;
 constexpr int kWaitMs = 600000;
 constexpr int kSucceededText = 267;
 constexpr int kFailedText = 268;
-
-bool progressWindowOpen(const MainFrame& frame) {
-    for (QDialog* dialog : frame.findChildren<QDialog*>())
-        if (dynamic_cast<uikit::ProgressBarDialog*>(dialog) != nullptr) return true;
-    return false;
-}
 
 int linesIn(const std::string& path) {
     std::ifstream file(path);
@@ -74,7 +67,7 @@ void runFactoryCommand(MainFrame& frame, FixedAnswerer& answerer, UiStallMeter& 
     clock.start();
     item->trigger();
     const bool done = waitFor(
-        [&] { return answerer.fileDialogsAnswered() > chosenBefore && !progressWindowOpen(frame) && ended(); },
+        [&] { return answerer.fileDialogsAnswered() > chosenBefore && progressWindowOf(frame) == nullptr && ended(); },
         kWaitMs);
     std::printf("%s: %.0f ms%s, largest UI stall %.2f ms (target < 50)\n", what, clock.nsecsElapsed() / 1e6,
                 done ? "" : " (DID NOT END)", meter.longestMs());

@@ -20,6 +20,7 @@
 #include "program_values.h"
 #include "uikit/base_dialog.h"
 #include "uikit/base_menu.h"
+#include "uikit/progress_bar_dialog.h"
 #include "uikit/language_manager.h"
 
 namespace fieldsetup {
@@ -96,6 +97,13 @@ BenchRegistry::~BenchRegistry() {
 QAction* menuCommand(const MainFrame& frame, int commandId) {
     for (QAction* action : frame.menuBar()->findChildren<QAction*>())
         if (uikit::BaseMenu::commandIdOf(action) == commandId) return action;
+    return nullptr;
+}
+
+uikit::ProgressBarDialog* progressWindowOf(const MainFrame& frame) {
+    // The window has no type information of Qt's own: looked for among the dialogs.
+    for (QDialog* dialog : frame.findChildren<QDialog*>())
+        if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(dialog)) return progress;
     return nullptr;
 }
 

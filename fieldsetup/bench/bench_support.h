@@ -3,7 +3,8 @@
 // event loop that runs until a condition holds, a modal answerer for runs
 // that no user watches, the language module, a simulated sensor with the
 // driver's device open on it, a registry of the run's own, a menu command
-// found by its id, and saving a window's picture.
+// found by its id, the progress window of a transfer, and saving a window's
+// picture.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@
 class QAction;
 class QRect;
 class QWidget;
+
+namespace uikit {
+class ProgressBarDialog;
+}
 
 namespace fieldsetup {
 
@@ -89,6 +94,9 @@ private:
 // The menu item of the main window that sends command `commandId`; null
 // when there is none.
 QAction* menuCommand(const MainFrame& frame, int commandId);
+
+// The progress window of a Factory menu transfer open over `frame`, if any.
+uikit::ProgressBarDialog* progressWindowOf(const MainFrame& frame);
 
 // Saves a picture of `window` as PNG, grabbed from the screen or, where the
 // platform cannot grab it, rendered by the window itself, and prints

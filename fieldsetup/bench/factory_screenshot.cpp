@@ -77,9 +77,9 @@ public:
 };
 
 // Waits until the main window is active, so that menus open and the focus
-// shows as a user sees it. The window manager starts beside this program
-// and does not see a request made before it runs, so the request is
-// repeated until it is served.
+// shows as a user sees it. A window manager that starts beside this program
+// misses a request made before it runs, so the request is repeated until it
+// is served.
 bool activate(MainFrame& frame) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         frame.activateWindow();
@@ -120,17 +120,11 @@ bool password(const Scene& scene, ScreenshotAnswerer& answerer) {
     return QTest::qWaitFor([&] { return saved; }, kWaitMs);
 }
 
-uikit::ProgressBarDialog* progressWindow(const MainFrame& frame) {
-    for (QDialog* dialog : frame.findChildren<QDialog*>())
-        if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(dialog)) return progress;
-    return nullptr;
-}
-
 bool restoreProgress(const Scene& scene, ScreenshotAnswerer& answerer, const std::string& file) {
     answerer.answerFileDialogsWith(file);
     // The backup to restore from, taken first.
     menuCommand(scene.frame, kCmdBackupToFile)->trigger();
-    if (!QTest::qWaitFor([&] { return answerer.fileDialogsAnswered() == 1 && progressWindow(scene.frame) == nullptr; },
+    if (!QTest::qWaitFor([&] { return answerer.fileDialogsAnswered() == 1 && progressWindowOf(scene.frame) == nullptr; },
                          kWaitMs) ||
         !std::filesystem::exists(file))
         return false;
@@ -140,7 +134,7 @@ bool restoreProgress(const Scene& scene, ScreenshotAnswerer& answerer, const std
     bool establishing = false;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* progress = progressWindow(scene.frame);
+        auto* progress = progressWindowOf(scene.frame);
         if (!saved && progress != nullptr && progress->position() * 2 >= progress->fullScale()) {
             QTest::qWait(100);
             saved = pictureWith(scene, progress, true);
@@ -151,7 +145,7 @@ bool restoreProgress(const Scene& scene, ScreenshotAnswerer& answerer, const std
     menuCommand(scene.frame, kCmdRestoreFromFile)->trigger();
     return QTest::qWaitFor(
         [&] {
-            return saved && establishing && progressWindow(scene.frame) == nullptr &&
+            return saved && establishing && progressWindowOf(scene.frame) == nullptr &&
                    communicationsComplete(scene.frame);
         },
         kWaitMs);
