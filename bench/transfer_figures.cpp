@@ -8,15 +8,12 @@
 //    27 x (100 ms pause after each result + the line time of the 3 request
 //    and 6 reply bytes) (target <= 1.05).
 // Usage: transfer_figures [image-KiB]   (default 32; 32 KiB take about 70 s)
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -25,16 +22,13 @@
 #include "sensorlink/tavrix_analog_backup_restore.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "sensorlink/wire_protocol.h"
-#include "simulator/pty_sensor_server.h"
+#include "transfer_bench.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr double kLineBytesPerSecond = 4800.0 / 10.0;
-// Bytes after the length in each firmware frame: a flash page of 128 bytes
-// is what a bootloader of a small controller commonly writes at a time.
-constexpr std::size_t kFramePayload = 128;
+using bench::kFramePayload;
+using bench::kLineBytesPerSecond;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -42,10 +36,8 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // the test-framework host (inQTX__ = 1: no power cycles) open on it.
 class LinedSensor {
 public:
-    LinedSensor() : server_(model, options()) {
+    LinedSensor() {
         TavrixAnalogSerialDevice::inQTX__ = 1;
-        model->setRecordFrames(false);
-        model->setBootloaderWithoutPowerCycle(true);
         callback_ = Callback([this](long r) {
             result_ = r;
             done_.set();
@@ -55,12 +47,9 @@ public:
     }
     ~LinedSensor() { device.closePort(); }
 
-    bool open() {
-        if (server_.start() != 0) return false;
-        return device.openPort(server_.slavePath(), 4800, 0) == 1;
-    }
+    bool open() { return sensor_.start() && device.openPort(sensor_.slavePath(), 4800, 0) == 1; }
     // Sends the frames straight to the model, as if they came over the line.
-    void tellModel(const std::array<uint8_t, 7>& frame) { model->receive(frame.data(), frame.size()); }
+    void tellModel(const std::array<uint8_t, 7>& frame) { sensor_.model->receive(frame.data(), frame.size()); }
     void bringOnlineAndRelease() {
         tellModel(sensorlink::programmingModeRequest());
         tellModel(sensorlink::setRequest(sensorlink::field::kSecurityRelease,
@@ -73,44 +62,18 @@ public:
         return result_;
     }
 
-    std::shared_ptr<simulator::SensorModel> model = std::make_shared<simulator::SensorModel>();
     TavrixAnalogSerialDevice device;
 
 private:
-    static simulator::PtyServerOptions options() {
-        simulator::PtyServerOptions o;
-        o.lineTiming = true;
-        return o;
-    }
-    simulator::PtySensorServer server_;
+    bench::LinedPtySensor sensor_;
     Callback callback_;
     platform::Event done_{false};
     std::atomic<long> result_{0};
 };
 
-std::string writeFirmwareFile(std::size_t frames) {
-    std::string path = (std::filesystem::temp_directory_path() / "transfer-figures-XXXXXX").string();
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    std::ofstream file(path);
-    unsigned seed = 1;
-    for (std::size_t f = 0; f < frames; ++f) {
-        file << "00 80";
-        for (std::size_t i = 0; i < kFramePayload; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            char hex[4];
-            std::snprintf(hex, sizeof hex, " %02X", (seed >> 16) & 0xFF);
-            file << hex;
-        }
-        file << "\n";
-    }
-    return path;
-}
-
 void firmwareThroughput(std::size_t kib) {
     const std::size_t frames = kib * 1024 / kFramePayload;
-    const std::string file = writeFirmwareFile(frames);
+    const std::string file = bench::writeFirmwareFile(frames);
     LinedSensor sensor;
     if (file.empty() || !sensor.open()) {
         std::printf("firmware: cannot set up the simulated sensor or the image file\n");
@@ -125,8 +88,7 @@ void firmwareThroughput(std::size_t kib) {
     std::filesystem::remove(file);
 
     const std::size_t bytes = sensor.device.firmwareBurner().bytesWritten();
-    const double frameBytes = kFramePayload + 2;
-    const double limit = kLineBytesPerSecond * frameBytes / (frameBytes + 1);
+    const double limit = bench::firmwareLineLimit();
     const double rate = static_cast<double>(bytes) / elapsed;
     const double ideal = static_cast<double>(bytes) / limit;
     std::printf("firmware: %zu KiB in %zu frames of %zu+2 bytes (%zu bytes) at 4800 baud over a pseudo-terminal: %s, "

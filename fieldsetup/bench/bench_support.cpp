@@ -1,17 +1,26 @@
 #include "bench_support.h"
 
+#include <QAction>
+#include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "main_frame.h"
 #include "platform/message_box.h"
 #include "program_values.h"
 #include "uikit/base_dialog.h"
+#include "uikit/base_menu.h"
+#include "uikit/progress_bar_dialog.h"
 #include "uikit/language_manager.h"
 
 namespace fieldsetup {
@@ -39,6 +48,12 @@ int FixedAnswerer::messageBox(const uikit::MessageBoxQuestion& question) {
     return answer_;
 }
 
+std::optional<std::string> FixedAnswerer::fileDialog(const uikit::FileDialogQuestion&) {
+    if (filePath_.empty()) return std::nullopt;
+    ++fileDialogsAnswered_;
+    return filePath_;
+}
+
 int FixedAnswerer::runDialog(QDialog&) { return uikit::kDialogCancel; }
 
 bool loadEnglishLanguage() {
@@ -58,11 +73,54 @@ bool SimulatedSensor::open() {
     return device->openPort(comPortPath(com), 0, 1) == 1;
 }
 
+BenchRegistry::BenchRegistry(int com, const std::string& devicePath, const std::string& firmwareFile) {
+    path_ = (std::filesystem::temp_directory_path() /
+             ("tavrix-bench-registry-" + std::to_string(QCoreApplication::applicationPid()) + ".ini"))
+                .string();
+    std::ofstream file(path_);
+    file << "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
+         << "COM" << com << "=" << devicePath << "\n";
+    if (!firmwareFile.empty())
+        file << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\Tavrix Analog Field Setup]\n"
+             << "FirmwareFileName=" << firmwareFile << "\n";
+    file.close();
+    written_ = static_cast<bool>(file);
+    ::setenv("VELMOR_REGISTRY", path_.c_str(), 1);
+}
+
+BenchRegistry::~BenchRegistry() {
+    ::unsetenv("VELMOR_REGISTRY");
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+}
+
+QAction* menuCommand(const MainFrame& frame, int commandId) {
+    for (QAction* action : frame.menuBar()->findChildren<QAction*>())
+        if (uikit::BaseMenu::commandIdOf(action) == commandId) return action;
+    return nullptr;
+}
+
+uikit::ProgressBarDialog* progressWindowOf(const MainFrame& frame) {
+    // The window has no type information of Qt's own: looked for among the dialogs.
+    for (QDialog* dialog : frame.findChildren<QDialog*>())
+        if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(dialog)) return progress;
+    return nullptr;
+}
+
 bool savePicture(QWidget& window, const char* path, const char* note) {
     QPixmap picture;
     if (QScreen* screen = window.screen()) picture = screen->grabWindow(window.winId());
     if (picture.isNull() || picture.size() != window.size()) picture = window.grab();
     const bool saved = picture.save(QString::fromLocal8Bit(path), "PNG");
+    std::printf("%s: %dx%d%s\n", path, picture.width(), picture.height(), note);
+    return saved;
+}
+
+bool saveScreenArea(const QRect& area, const char* path, const char* note) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap picture =
+        screen != nullptr ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
+    const bool saved = !picture.isNull() && picture.save(QString::fromLocal8Bit(path), "PNG");
     std::printf("%s: %dx%d%s\n", path, picture.width(), picture.height(), note);
     return saved;
 }

@@ -2,7 +2,9 @@
 // What the field setup program's figures and screenshot programs share: an
 // event loop that runs until a condition holds, a modal answerer for runs
 // that no user watches, the language module, a simulated sensor with the
-// driver's device open on it, and saving a window's picture.
+// driver's device open on it, a registry of the run's own, a menu command
+// found by its id, the progress window of a transfer, and saving a window's
+// picture.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +16,13 @@
 #include "simulator/sensor_model.h"
 #include "uikit/modal_questions.h"
 
+class QAction;
+class QRect;
 class QWidget;
+
+namespace uikit {
+class ProgressBarDialog;
+}
 
 namespace fieldsetup {
 
@@ -29,17 +37,24 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000, int pollM
 bool communicationsComplete(const MainFrame& frame);
 
 // Answers every message box with `answer` and prints "  (<label>: <text>)";
-// file dialogs and other dialogs are cancelled.
+// file dialogs are cancelled unless answerFileDialogsWith named a file;
+// other dialogs are cancelled.
 class FixedAnswerer : public uikit::ModalAnswerer {
 public:
     FixedAnswerer(int answer, std::string label) : answer_(answer), label_(std::move(label)) {}
     int messageBox(const uikit::MessageBoxQuestion& question) override;
-    std::optional<std::string> fileDialog(const uikit::FileDialogQuestion&) override { return std::nullopt; }
+    std::optional<std::string> fileDialog(const uikit::FileDialogQuestion&) override;
     int runDialog(QDialog&) override;
+
+    // Every file dialog from now on chooses `path` (empty: cancels).
+    void answerFileDialogsWith(std::string path) { filePath_ = std::move(path); }
+    int fileDialogsAnswered() const { return fileDialogsAnswered_; }
 
 private:
     int answer_;
     std::string label_;
+    std::string filePath_;
+    int fileDialogsAnswered_ = 0;
 };
 
 // Loads the English language module from the program's folder; false when
@@ -60,9 +75,35 @@ struct SimulatedSensor {
     std::unique_ptr<TavrixAnalogSerialDevice> device;
 };
 
+// A registry file of the run's own, named by VELMOR_REGISTRY while it
+// lives: COM`com` stands for `devicePath`, and the program's settings name
+// `firmwareFile` as its firmware file (when not empty).
+class BenchRegistry {
+public:
+    BenchRegistry(int com, const std::string& devicePath, const std::string& firmwareFile);
+    ~BenchRegistry();
+    BenchRegistry(const BenchRegistry&) = delete;
+    BenchRegistry& operator=(const BenchRegistry&) = delete;
+    bool written() const { return written_; }
+
+private:
+    std::string path_;
+    bool written_ = false;
+};
+
+// The menu item of the main window that sends command `commandId`; null
+// when there is none.
+QAction* menuCommand(const MainFrame& frame, int commandId);
+
+// The progress window of a Factory menu transfer open over `frame`, if any.
+uikit::ProgressBarDialog* progressWindowOf(const MainFrame& frame);
+
 // Saves a picture of `window` as PNG, grabbed from the screen or, where the
 // platform cannot grab it, rendered by the window itself, and prints
 // "<path>: <width>x<height><note>". Returns whether it was saved.
 bool savePicture(QWidget& window, const char* path, const char* note);
+// Saves what the screen shows in `area` (global coordinates) as PNG, for a
+// window together with the dialogs and menus over it, and prints as above.
+bool saveScreenArea(const QRect& area, const char* path, const char* note);
 
 }  // namespace fieldsetup

@@ -33,37 +33,42 @@ constexpr DacGroupIds kGroups[2] = {
 
 // DLG_DORVA_DACCAL: a group per DAC with its type, its two points with a
 // button each that drives the DAC there, and its manual calibration setup;
-// Apply Changes below.
+// Apply Changes below. The label column is wide enough for its texts in the
+// platform's proportional font, which runs wider than the average character
+// width that dialog units are counted in.
 class DacCalibrationTemplate : public uikit::DialogTemplate {
 public:
     const char* name() const override { return "DLG_DORVA_DACCAL"; }
-    QSize sizeInDialogUnits() const override { return {346, 291}; }
+    QSize sizeInDialogUnits() const override { return {366, 291}; }
     void build(uikit::BaseDialog& d) const override {
+        constexpr int kLabelWidth = 110;
+        constexpr int kFieldLeft = 12 + kLabelWidth + 3;
         const char* groupTitles[2] = {"*DAC 1 Setup", "*DAC 2 Setup"};
         for (int i = 0; i < 2; ++i) {
             const DacGroupIds& g = kGroups[i];
             const int top = 5 + i * 123;
-            d.addControl(g.group, new QGroupBox(groupTitles[i]), {5, top, 336, 116});
-            d.addControl(g.typeLabel, new QLabel("*Hardware Type"), {12, top + 17, 90, 10});
+            d.addControl(g.group, new QGroupBox(groupTitles[i]), {5, top, 356, 116});
+            d.addControl(g.typeLabel, new QLabel("*Hardware Type"), {12, top + 17, kLabelWidth, 10});
             auto* box = new QComboBox;
             box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-            d.addControl(g.typeBox, box, {105, top + 15, 150, 14});
+            d.addControl(g.typeBox, box, {kFieldLeft, top + 15, 150, 14});
             const auto point = [&](int y, int labelId, int editId, int unitId, int buttonId, const char* label,
                                    const char* button) {
-                d.addControl(labelId, new QLabel(label), {12, y + 2, 90, 10});
+                d.addControl(labelId, new QLabel(label), {12, y + 2, kLabelWidth, 10});
                 auto* edit = new QLineEdit;
                 edit->setAlignment(Qt::AlignRight);
-                d.addControl(editId, edit, {105, y, 60, 13});
-                d.addControl(unitId, new QLabel("*unit"), {170, y + 2, 35, 10});
-                d.addControl(buttonId, new QPushButton(button), {210, y - 1, 120, 15});
+                d.addControl(editId, edit, {kFieldLeft, y, 60, 13});
+                d.addControl(unitId, new QLabel("*unit"), {kFieldLeft + 65, y + 2, 35, 10});
+                d.addControl(buttonId, new QPushButton(button), {kFieldLeft + 105, y - 1, 120, 15});
             };
             point(top + 37, g.atMinLabel, g.atMinEdit, g.atMinUnit, g.minButton, "*Output At DAC Minimum",
                   "*Set DAC to Minimum");
             point(top + 57, g.atMaxLabel, g.atMaxEdit, g.atMaxUnit, g.maxButton, "*Output At DAC Maximum",
                   "*Set DAC to Maximum");
-            d.addControl(g.manualButton, new QPushButton("*Setup Manual DAC Calibration"), {105, top + 88, 150, 15});
+            d.addControl(g.manualButton, new QPushButton("*Setup Manual DAC Calibration"),
+                         {kFieldLeft, top + 88, 150, 15});
         }
-        auto* apply = d.addControl(V::kApplyButtonId, new QPushButton("*Apply Changes"), {123, 260, 100, 18});
+        auto* apply = d.addControl(V::kApplyButtonId, new QPushButton("*Apply Changes"), {133, 260, 100, 18});
         apply->setEnabled(false);
     }
 };

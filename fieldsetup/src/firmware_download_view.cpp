@@ -26,11 +26,13 @@ constexpr int kEstablishingText = 109;
 constexpr int kNotOnlineText = 119;
 
 // DLG_DORVA_DOWNLOAD_FIRMWARE: the message list, with the status line and the
-// Download button beside it.
+// Download button beside it, each wide enough for its texts in the
+// platform's proportional font, which runs wider than the average character
+// width that dialog units are counted in.
 class FirmwareDownloadTemplate : public uikit::DialogTemplate {
 public:
     const char* name() const override { return "DLG_DORVA_DOWNLOAD_FIRMWARE"; }
-    QSize sizeInDialogUnits() const override { return {400, 307}; }
+    QSize sizeInDialogUnits() const override { return {432, 307}; }
     void build(uikit::BaseDialog& d) const override {
         auto* list = new QListWidget;
         list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -38,8 +40,8 @@ public:
         d.addControl(FirmwareDownloadView::kMessageListId, list, {7, 7, 250, 293});
         auto* status = new QLineEdit;
         status->setReadOnly(true);
-        d.addControl(FirmwareDownloadView::kStatusEditId, status, {265, 7, 128, 14});
-        d.addControl(FirmwareDownloadView::kDownloadButtonId, new QPushButton, {265, 25, 70, 14});
+        d.addControl(FirmwareDownloadView::kStatusEditId, status, {265, 7, 160, 14});
+        d.addControl(FirmwareDownloadView::kDownloadButtonId, new QPushButton, {265, 25, 95, 14});
     }
 };
 

@@ -37,6 +37,11 @@ constexpr int kCancelText = 107;
 PasswordDialog::PasswordDialog(QWidget* owner, int promptId)
     : uikit::BaseDialog(&passwordTemplate, owner), promptId_(promptId) {
     setCaptionId(kTitleText);
+}
+
+// The opening empties the map and fills it anew through this hook, so the
+// buttons' texts are named here, not at construction.
+void PasswordDialog::setupTranslationMap() {
     addToTranslationMap(uikit::kIdOkButton, kOkText);
     addToTranslationMap(uikit::kIdCancelButton, kCancelText);
 }

@@ -16,6 +16,7 @@ public:
     // The text typed, valid after OK.
     const std::string& getText() const { return enteredText_; }
 
+    void setupTranslationMap() override;
     int OnInitDialog() override;
     void ok() override;
 

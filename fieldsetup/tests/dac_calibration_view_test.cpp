@@ -5,6 +5,7 @@
 #include "dac_calibration_view.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 
 #include "field_setup_fixture.h"
@@ -158,6 +159,38 @@ TEST_F(DacCalibrationViewTest, ARefusedWriteStopsTheManualSetupWithoutTheStore) 
     EXPECT_EQ(model->eepromSaves(), 0);
     EXPECT_EQ(frame->parametersWritten(), 0);
     EXPECT_FALSE(frame->isBusy());
+}
+
+// With the widest hardware type chosen for both DACs, every text shows
+// whole and no control lies over another.
+TEST_F(DacCalibrationViewTest, EveryTextShowsWholeAndNoControlCoversAnother) {
+    model->setStoredField(0x1D, 0x00444000);  // both DACs voltage bipolar, the longest item
+    openMainWindow();
+    openView();
+    ASSERT_EQ(view()->dac2TypeBox()->currentText().toStdString(), "Voltage, Bipolar (+/- 10 VDC)");
+    // A drop-down list that fits itself to its items does so a moment later.
+    ASSERT_TRUE(waitFor([&] {
+        return view()->dac1TypeBox()->width() >= view()->dac1TypeBox()->sizeHint().width() &&
+               view()->dac2TypeBox()->width() >= view()->dac2TypeBox()->sizeHint().width();
+    }));
+    std::vector<QWidget*> controls;
+    for (QWidget* w : view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && qobject_cast<QGroupBox*>(w) == nullptr) controls.push_back(w);
+    ASSERT_GE(controls.size(), 20u);
+    const auto named = [](const QWidget* w) {
+        if (auto* label = qobject_cast<const QLabel*>(w)) return label->text().toStdString();
+        if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text().toStdString();
+        return std::string(w->metaObject()->className());
+    };
+    for (QWidget* w : controls) {
+        if (qobject_cast<QLabel*>(w) != nullptr || qobject_cast<QAbstractButton*>(w) != nullptr) {
+            EXPECT_LE(w->sizeHint().width(), w->width()) << "cut short: " << named(w);
+        }
+        for (QWidget* other : controls) {
+            if (other == w) continue;
+            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << named(w) << " / " << named(other);
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "uikit/progress_bar_dialog.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace fieldsetup::testing {
 namespace {
@@ -369,6 +371,32 @@ TEST_F(FactoryCommandsTest, FactoryDefaultsCommandsWriteTheirCommandFieldOnlyWhe
             }));
         }
     }
+}
+
+// What the user sees of the access code dialog: its title, its prompt and
+// both buttons named, the code edit empty.
+TEST_F(FactoryCommandsTest, TheAccessCodeDialogShowsItsTitlePromptAndButtonTexts) {
+    QString title, prompt, code, okText, cancelText;
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerDialog([&](QDialog& dialog) {
+        auto* password = dynamic_cast<PasswordDialog*>(&dialog);
+        if (password == nullptr) return static_cast<int>(uikit::kDialogCancel);
+        title = password->windowTitle();
+        prompt = dynamic_cast<QPlainTextEdit*>(password->control(PasswordDialog::kPromptId))->toPlainText();
+        code = dynamic_cast<QLineEdit*>(password->control(PasswordDialog::kCodeId))->text();
+        okText = dynamic_cast<QPushButton*>(password->control(uikit::kIdOkButton))->text();
+        cancelText = dynamic_cast<QPushButton*>(password->control(uikit::kIdCancelButton))->text();
+        password->cancel();
+        return static_cast<int>(uikit::kDialogCancel);
+    });
+    run(kCmdSetAsFactoryDefaults);
+    ASSERT_EQ(answers->dialogsRun(), 1);
+    EXPECT_EQ(title, "Enter Password");
+    EXPECT_EQ(prompt, "Enter Password");
+    EXPECT_EQ(code, "");
+    EXPECT_EQ(okText, "OK");
+    EXPECT_EQ(cancelText, "Cancel");
+    EXPECT_TRUE(heard(*model).empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The firmware download view against the simulated sensor's bootloader.
 #include "firmware_download_view.h"
 
+#include <QStyle>
+#include <QStyleOptionFrame>
+
 #include <algorithm>
 #include <fstream>
 
@@ -145,6 +148,37 @@ TEST_F(FirmwareDownloadViewTest, AnImageOfBrokenFramesIsRefusedWithItsReasonBefo
     EXPECT_EQ(shown(), expected);
     EXPECT_FALSE(enterBootloaderHeard());
     EXPECT_FALSE(model->inBootloader());
+}
+
+// Whether a line edit shows `text` whole, measured as the edit lays out its
+// text: inside the style's contents rectangle, less its own side margins.
+bool showsWhole(const QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+    constexpr int kSideMargin = 2;
+    return edit->fontMetrics().horizontalAdvance(text) <= contents.width() - 2 * kSideMargin;
+}
+
+// Every text the status line can hold shows whole, the button's too, and no
+// control lies over another.
+TEST_F(FirmwareDownloadViewTest, TheStatusLineAndTheButtonShowTheirTextsWholeBesideTheList) {
+    openWithFirmwareFile(writeFirmware(kTinyImageText));
+    for (const char* text : {"Click Download button to begin", "No firmware files found", "Establish Communications",
+                             "Downloading firmware to sensor..."})
+        EXPECT_TRUE(showsWhole(view->statusEdit(), text)) << text;
+    EXPECT_LE(view->downloadButton()->sizeHint().width(), view->downloadButton()->width());
+    const QWidget* controls[] = {view->messageList(), view->progressBar(), view->statusEdit(), view->downloadButton()};
+    for (const QWidget* a : controls) {
+        for (const QWidget* b : controls) {
+            if (a == b) continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                << a->metaObject()->className() << " / " << b->metaObject()->className();
+        }
+    }
 }
 
 }  // namespace

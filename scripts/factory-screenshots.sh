@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds and takes the pictures of the Factory menu, its password dialog and
+# restore progress, the DAC calibration view and the firmware view on a
+# virtual display with a window manager, each against its own
+# tavrix-sensor-sim on a pseudo-terminal with 4800-baud timing:
+#   docs/field-setup-factory-menu.png        the Factory menu open
+#   docs/field-setup-password.png            the access code dialog
+#   docs/field-setup-restore-progress.png    a restore half-way (replies 150 ms late)
+#   docs/field-setup-dac-calibration.png     the DAC calibration view, values read
+#                                            (both outputs current outputs, as
+#                                            the view can show them)
+#   docs/field-setup-firmware-download.png   a firmware download part-way
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh default >/dev/null
+mkdir -p docs
+bin=build/default/bin
+
+# on_desktop COMMAND...: runs COMMAND on a virtual display once the window
+# manager manages it (so that windows open active), then ends both; returns
+# the command's exit status.
+on_desktop() {
+  local dir status
+  dir=$(mktemp -d)
+  {
+    printf '#!/usr/bin/env bash\n'
+    printf '%q ' "$@"
+    printf '\necho $? > %q\nopenbox --exit\n' "$dir/status"
+  } > "$dir/run"
+  chmod +x "$dir/run"
+  xvfb-run -a -s "-screen 0 1280x800x24" openbox --startup "$dir/run" || true
+  status=$(cat "$dir/status" 2>/dev/null || echo 1)
+  rm -rf "$dir"
+  return "$status"
+}
+
+# shoot PICTURE SCENE [SIMULATOR OPTIONS...]
+shoot() {
+  local picture=$1 scene=$2
+  shift 2
+  local terminal sim status=0
+  # The simulator's first line is its terminal's path, printed once it serves.
+  exec {from_sim}< <(exec "$bin/tavrix-sensor-sim" --quiet --line-timing "$@")
+  sim=$!
+  read -r -u "$from_sim" terminal
+  on_desktop "$PWD/$bin/factory-screenshot" "$terminal" "$PWD/docs/$picture" "$scene" || status=$?
+  kill "$sim"
+  exec {from_sim}<&-
+  return $status
+}
+
+shoot field-setup-factory-menu.png factory-menu
+shoot field-setup-password.png password
+shoot field-setup-restore-progress.png restore-progress --delay 150
+# Output 2 of the simulator's own setup is a voltage output beside a current
+# output 1, which the view cannot show (DAC 2 is inactive or of DAC 1's type).
+calibrated=$(mktemp)
+printf '%s\r\n' 1D:00224014 06:00000F9E 07:00004E24 12:00000FA1 13:00004E1B > "$calibrated"
+shoot field-setup-dac-calibration.png dac-calibration --fields "$calibrated"
+rm -f "$calibrated"
+shoot field-setup-firmware-download.png firmware-download
