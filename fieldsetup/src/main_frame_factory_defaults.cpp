@@ -1,9 +1,12 @@
 // The Factory menu's commands on the sensor's factory parameter set: reload
 // it, or make the present parameters the new set behind the access code.
 // Both are one write to a command field whose result comes back through the
-// connection state machine.
+// connection state machine. And the DAC calibration behind an access code of
+// its own.
+#include "dac_calibration_dialog.h"
 #include "main_frame.h"
 #include "password_dialog.h"
+#include "sensor_view.h"
 #include "sensorlink/field_catalogue.h"
 #include "uikit/modal_questions.h"
 #include "window_messages.h"
@@ -20,6 +23,7 @@ constexpr int kStoreQuestion = 227;
 constexpr int kPasswordPrompt = 237;
 constexpr int kWrongPasswordText = 239;
 const std::string kStoreFactoryDefaultsCode = "QUIETLAKE";
+const std::string kDacCalibrationCode = "HOLDSTEAD";
 
 bool confirmed(int questionId, QWidget* owner) {
     return uikit::messageBoxById(questionId, platform::kMbYesNo | platform::kMbIconQuestion, owner) ==
@@ -44,6 +48,16 @@ void MainFrame::setAsFactoryDefaults() {
     if (!confirmed(kStoreQuestion, this)) return;
     if (!askAccessCode(kStoreFactoryDefaultsCode)) return;
     writeFactoryCommand(kLinkStoringFactoryDefaults, kStoreFactoryDefaultsField, kFactoryStoreSecurityCode);
+}
+
+void MainFrame::calibrateDacs() {
+    if (!askAccessCode(kDacCalibrationCode)) return;
+    // The view shown lets go of the line as when another view is chosen
+    // (continuous magnet readings end), so that nothing of it comes between
+    // the dialog's requests.
+    if (SensorView* current = view(currentView_)) current->setNewValues();
+    DacCalibrationDialog dialog(this, device_);
+    dialog.doModal();
 }
 
 void MainFrame::writeFactoryCommand(int state, uint8_t field, int32_t value) {
