@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -63,6 +64,19 @@ bool savePicture(QWidget& window, const char* path, const char* note) {
     if (QScreen* screen = window.screen()) picture = screen->grabWindow(window.winId());
     if (picture.isNull() || picture.size() != window.size()) picture = window.grab();
     const bool saved = picture.save(QString::fromLocal8Bit(path), "PNG");
+    std::printf("%s: %dx%d%s\n", path, picture.width(), picture.height(), note);
+    return saved;
+}
+
+bool saveScreenArea(const QRect& area, const char* path, const char* note) {
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return false;
+    const QRect onScreen = area.intersected(screen->geometry());
+    const QPoint origin = screen->geometry().topLeft();
+    const QPixmap picture = screen->grabWindow(0, onScreen.x() - origin.x(), onScreen.y() - origin.y(),
+                                               onScreen.width(), onScreen.height());
+    const bool saved = !picture.isNull() && picture.save(QString::fromLocal8Bit(path), "PNG");
     std::printf("%s: %dx%d%s\n", path, picture.width(), picture.height(), note);
     return saved;
 }

@@ -14,6 +14,7 @@
 #include "simulator/sensor_model.h"
 #include "uikit/modal_questions.h"
 
+class QRect;
 class QWidget;
 
 namespace fieldsetup {
@@ -64,5 +65,8 @@ struct SimulatedSensor {
 // platform cannot grab it, rendered by the window itself, and prints
 // "<path>: <width>x<height><note>". Returns whether it was saved.
 bool savePicture(QWidget& window, const char* path, const char* note);
+// Saves a picture of `area` of the screen (every window in it, as it
+// shows), printed as savePicture does; false where the screen cannot be grabbed.
+bool saveScreenArea(const QRect& area, const char* path, const char* note);
 
 }  // namespace fieldsetup
