@@ -5,12 +5,16 @@
 // dialog is still under way.
 #include "dac_calibration_dialog.h"
 
+#include <QCheckBox>
+
 #include "field_setup_fixture.h"
+#include "magnet_positions_view.h"
 
 namespace fieldsetup::testing {
 namespace {
 
 using V = DacCalibrationView;
+constexpr int kMagnetPositionsViewIndex = 3;
 constexpr int kDacCalibrationViewIndex = 6;
 constexpr const char* kComplete = "Communications Complete";
 
@@ -153,6 +157,28 @@ TEST_F(DacCalibrationDialogTest, ClosingWhileARequestIsUnderWayDropsItsResultAnd
     EXPECT_EQ(model->lastSetDac(), 0x10000);
     EXPECT_EQ(windowView->dac1TypeBox()->currentText().toStdString(), "Current (20mA)");
     EXPECT_EQ(points(*windowView), (std::vector<std::string>{"4.000", "20.000", "3.990", "19.875"}));
+}
+
+TEST_F(DacCalibrationDialogTest, TheMagnetReadingsOfTheWindowEndWhileTheDialogHasTheLine) {
+    frame->whenIdle([this] { frame->selectView(kMagnetPositionsViewIndex); });
+    auto* magnets = static_cast<MagnetPositionsView*>(frame->view(kMagnetPositionsViewIndex));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !magnets->isReading(); }));
+    magnets->continuousBox()->click();
+    const int cycles = magnets->completedCycles();
+    ASSERT_TRUE(waitFor([&] { return magnets->completedCycles() > cycles; }));
+    frame->statusPanel()->setText("");
+
+    calibrate("HOLDSTEAD", [&](DacCalibrationDialog& dialog) {
+        EXPECT_FALSE(magnets->continuousBox()->isChecked());
+        // The status line may still tell the end of the last magnet reading.
+        ASSERT_TRUE(waitFor([&] { return dialog.view()->mode() == V::Mode::Idle; }));
+        const auto frames = heard(*model);
+        const auto first = std::find(frames.begin(), frames.end(), "G1D");
+        EXPECT_EQ(std::vector<std::string>(first, frames.end()),
+                  (std::vector<std::string>{"G1D", "G06", "G07", "G12", "G13"}))
+            << "nothing of the window's between the dialog's reads";
+        EXPECT_EQ(points(*dialog.view()), (std::vector<std::string>{"4.000", "20.000", "3.990", "19.875"}));
+    });
 }
 
 }  // namespace
