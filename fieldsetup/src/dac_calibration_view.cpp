@@ -39,29 +39,33 @@ public:
     const char* name() const override { return "DLG_DORVA_DACCAL"; }
     QSize sizeInDialogUnits() const override { return {346, 291}; }
     void build(uikit::BaseDialog& d) const override {
+        // Labels wide enough for their longest English text; the lists,
+        // edits and buttons to the right of them.
+        constexpr int kLabelWidth = 113;
+        constexpr int kFieldLeft = 128;
         const char* groupTitles[2] = {"*DAC 1 Setup", "*DAC 2 Setup"};
         for (int i = 0; i < 2; ++i) {
             const DacGroupIds& g = kGroups[i];
             const int top = 5 + i * 123;
             d.addControl(g.group, new QGroupBox(groupTitles[i]), {5, top, 336, 116});
-            d.addControl(g.typeLabel, new QLabel("*Hardware Type"), {12, top + 17, 90, 10});
+            d.addControl(g.typeLabel, new QLabel("*Hardware Type"), {12, top + 17, kLabelWidth, 10});
             auto* box = new QComboBox;
             box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-            d.addControl(g.typeBox, box, {105, top + 15, 150, 14});
+            d.addControl(g.typeBox, box, {kFieldLeft, top + 15, 150, 14});
             const auto point = [&](int y, int labelId, int editId, int unitId, int buttonId, const char* label,
                                    const char* button) {
-                d.addControl(labelId, new QLabel(label), {12, y + 2, 90, 10});
+                d.addControl(labelId, new QLabel(label), {12, y + 2, kLabelWidth, 10});
                 auto* edit = new QLineEdit;
                 edit->setAlignment(Qt::AlignRight);
-                d.addControl(editId, edit, {105, y, 60, 13});
-                d.addControl(unitId, new QLabel("*unit"), {170, y + 2, 35, 10});
-                d.addControl(buttonId, new QPushButton(button), {210, y - 1, 120, 15});
+                d.addControl(editId, edit, {kFieldLeft, y, 55, 13});
+                d.addControl(unitId, new QLabel("*unit"), {kFieldLeft + 59, y + 2, 30, 10});
+                d.addControl(buttonId, new QPushButton(button), {kFieldLeft + 93, y - 1, 112, 15});
             };
             point(top + 37, g.atMinLabel, g.atMinEdit, g.atMinUnit, g.minButton, "*Output At DAC Minimum",
                   "*Set DAC to Minimum");
             point(top + 57, g.atMaxLabel, g.atMaxEdit, g.atMaxUnit, g.maxButton, "*Output At DAC Maximum",
                   "*Set DAC to Maximum");
-            d.addControl(g.manualButton, new QPushButton("*Setup Manual DAC Calibration"), {105, top + 88, 150, 15});
+            d.addControl(g.manualButton, new QPushButton("*Setup Manual DAC Calibration"), {kFieldLeft, top + 88, 150, 15});
         }
         auto* apply = d.addControl(V::kApplyButtonId, new QPushButton("*Apply Changes"), {123, 260, 100, 18});
         apply->setEnabled(false);
