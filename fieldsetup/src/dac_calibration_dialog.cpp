@@ -73,7 +73,7 @@ int DacCalibrationDialog::OnInitDialog() {
 }
 
 bool DacCalibrationDialog::event(QEvent* e) {
-    if (const auto* message = uikit::MessageEvent::from(e); message != nullptr && message->message == kDeviceResultMessage) {
+    if (const auto* message = uikit::MessageEvent::from(e); message != nullptr && message->message == kDialogResultMessage) {
         mainWindow_->takeDeviceResult(static_cast<int>(message->lParam), static_cast<uint64_t>(message->wParam));
         return true;
     }
@@ -83,7 +83,7 @@ bool DacCalibrationDialog::event(QEvent* e) {
 void DacCalibrationDialog::deviceResultArrived(long result) {
     // Worker thread: number the result and post it, nothing else.
     const uint64_t request = mainWindow_->numberDeviceResult();
-    uikit::postMessage(this, kDeviceResultMessage, static_cast<uintptr_t>(request), static_cast<intptr_t>(result));
+    uikit::postMessage(this, kDialogResultMessage, static_cast<uintptr_t>(request), static_cast<intptr_t>(result));
 }
 
 }  // namespace fieldsetup

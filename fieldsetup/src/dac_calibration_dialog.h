@@ -20,7 +20,7 @@ public:
     static constexpr int kViewFrameId = 1068;
     // Posted by the callback to the dialog; wParam the request number,
     // lParam the result.
-    static constexpr unsigned kDeviceResultMessage = uikit::kWmUser + 10;
+    static constexpr unsigned kDialogResultMessage = uikit::kWmUser + 10;
 
     DacCalibrationDialog(MainFrame* mainWindow, TavrixAnalogSerialDevice* device);
     // Puts the saved callback back before anything of the dialog goes.
