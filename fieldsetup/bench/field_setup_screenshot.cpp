@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     const QString scene = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool magnets = scene == "--magnets";
     const bool dacCalibration = scene == "--dac-calibration";
-    if ((argc != 2 && argc != 3) || (!scene.isEmpty() && scene != "factory-parameters" && !magnets && !dacCalibration)) {
+    const bool knownScene = scene.isEmpty() || scene == "factory-parameters" || magnets || dacCalibration;
+    if ((argc != 2 && argc != 3) || !knownScene) {
         std::fprintf(stderr,
                      "usage: field-setup-screenshot <output.png> [factory-parameters|--magnets|--dac-calibration]\n");
         return 2;

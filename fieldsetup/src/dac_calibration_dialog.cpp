@@ -73,7 +73,8 @@ int DacCalibrationDialog::OnInitDialog() {
 }
 
 bool DacCalibrationDialog::event(QEvent* e) {
-    if (const auto* message = uikit::MessageEvent::from(e); message != nullptr && message->message == kDialogResultMessage) {
+    const auto* message = uikit::MessageEvent::from(e);
+    if (message != nullptr && message->message == kDialogResultMessage) {
         mainWindow_->takeDeviceResult(static_cast<int>(message->lParam), static_cast<uint64_t>(message->wParam));
         return true;
     }
