@@ -117,9 +117,13 @@ bool savePicture(QWidget& window, const char* path, const char* note) {
 }
 
 bool saveScreenArea(const QRect& area, const char* path, const char* note) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QPixmap picture =
-        screen != nullptr ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return false;
+    const QRect onScreen = area.intersected(screen->geometry());
+    const QPoint origin = screen->geometry().topLeft();
+    const QPixmap picture = screen->grabWindow(0, onScreen.x() - origin.x(), onScreen.y() - origin.y(),
+                                               onScreen.width(), onScreen.height());
     const bool saved = !picture.isNull() && picture.save(QString::fromLocal8Bit(path), "PNG");
     std::printf("%s: %dx%d%s\n", path, picture.width(), picture.height(), note);
     return saved;

@@ -102,8 +102,8 @@ uikit::ProgressBarDialog* progressWindowOf(const MainFrame& frame);
 // platform cannot grab it, rendered by the window itself, and prints
 // "<path>: <width>x<height><note>". Returns whether it was saved.
 bool savePicture(QWidget& window, const char* path, const char* note);
-// Saves what the screen shows in `area` (global coordinates) as PNG, for a
-// window together with the dialogs and menus over it, and prints as above.
+// Saves a picture of `area` of the screen (every window in it, as it
+// shows), printed as savePicture does; false where the screen cannot be grabbed.
 bool saveScreenArea(const QRect& area, const char* path, const char* note);
 
 }  // namespace fieldsetup

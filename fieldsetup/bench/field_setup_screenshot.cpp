@@ -1,10 +1,11 @@
 // Takes a picture of the main window in demonstration mode:
 //   field-setup-screenshot <output.png>
 // or of one view in the state the picture is for: the factory parameters
-// view with an editor open, or the magnet positions view in continuous
-// update with a minute of trend against a simulated sensor whose magnet 1
-// drifts slowly:
-//   field-setup-screenshot <output.png> factory-parameters|--magnets
+// view with an editor open, the magnet positions view in continuous update
+// with a minute of trend against a simulated sensor whose magnet 1 drifts
+// slowly, or the DAC calibration dialog open over the main window against a
+// simulated sensor:
+//   field-setup-screenshot <output.png> factory-parameters|--magnets|--dac-calibration
 // Run it under a display server (Xvfb); the window is captured from the
 // screen, or rendered by itself where the platform cannot grab the screen.
 #include <QApplication>
@@ -19,11 +20,13 @@
 #include <random>
 
 #include "bench_support.h"
+#include "dac_calibration_scene.h"
 #include "factory_params_scene.h"
 #include "field_setup_app.h"
 #include "magnet_positions_view.h"
 #include "main_frame.h"
 #include "program_values.h"
+#include "uikit/string_resources.h"
 
 namespace {
 
@@ -67,19 +70,51 @@ int magnetsPicture(const char* path) {
     return result;
 }
 
+// The DAC calibration dialog over the main window, both outputs current
+// outputs with their calibration points.
+int dacCalibrationPicture(const char* path) {
+    using namespace fieldsetup;
+    constexpr int kCom = 33;
+    if (!loadEnglishLanguage()) return 1;
+    uikit::setAppDisplayName(uikit::loadString(100));
+    SimulatedSensor sensor(kCom, false);
+    sensor.model->setStoredField(0x1D, 0x00224000);
+    sensor.model->setStoredField(0x06, 4000);
+    sensor.model->setStoredField(0x07, 20000);
+    sensor.model->setStoredField(0x12, 3990);
+    sensor.model->setStoredField(0x13, 19875);
+    if (!sensor.open()) return 1;
+    bool saved = false;
+    {
+        MainFrame frame(sensor.device.get(), kCom);
+        frame.create();
+        frame.showNormal();
+        frame.resize(1100, 700);
+        if (!QTest::qWaitFor([&] { return communicationsComplete(frame); }, 20000))
+            std::printf("communications were not established\n");
+        saved = takeDacCalibrationPicture(frame, path);
+    }
+    sensor.device->closePort();
+    return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const QString scene = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool magnets = scene == "--magnets";
-    if ((argc != 2 && argc != 3) || (!scene.isEmpty() && scene != "factory-parameters" && !magnets)) {
-        std::fprintf(stderr, "usage: field-setup-screenshot <output.png> [factory-parameters|--magnets]\n");
+    const bool dacCalibration = scene == "--dac-calibration";
+    const bool knownScene = scene.isEmpty() || scene == "factory-parameters" || magnets || dacCalibration;
+    if ((argc != 2 && argc != 3) || !knownScene) {
+        std::fprintf(stderr,
+                     "usage: field-setup-screenshot <output.png> [factory-parameters|--magnets|--dac-calibration]\n");
         return 2;
     }
     QTemporaryDir profiles;
     qputenv("XDG_CONFIG_HOME", profiles.path().toUtf8());
     QApplication application(argc, argv);
     if (magnets) return magnetsPicture(argv[1]);
+    if (dacCalibration) return dacCalibrationPicture(argv[1]);
     fieldsetup::appProfile().writeProfileInt(fieldsetup::kProfileSection, "COMPort", 0);
     fieldsetup::FieldSetupApp app;
     if (app.InitInstance("") == 0 || app.mainFrame() == nullptr) return 1;

@@ -226,7 +226,7 @@ void DacCalibrationView::applyChanges() {
     for (std::size_t i = 0; i < points_.size(); ++i) entries.points[i] = points_[i]->text().toStdString();
     auto checked = sensorlink::dacCalibrationWrites(entries, configWord_);
     if (const auto* refusal = std::get_if<sensorlink::DacRefusal>(&checked)) {
-        uikit::messageBox(uikit::loadString(refusal->stringId), platform::kMbOk, mainWindow);
+        uikit::messageBox(uikit::loadString(refusal->stringId), platform::kMbOk, window());
         focusControl(refusal->focus);
         return;
     }
@@ -241,7 +241,7 @@ void DacCalibrationView::setDac(int dac, sensorlink::DacLimit limit) {
 void DacCalibrationView::setupManualCalibration(int dac) {
     if (mode_ != Mode::Idle) return;
     if (uikit::messageBox(uikit::loadString(sid::kManualCalibrationQuestion),
-                          platform::kMbYesNo | platform::kMbIconQuestion, mainWindow) != platform::kIdYes)
+                          platform::kMbYesNo | platform::kMbIconQuestion, window()) != platform::kIdYes)
         return;
     startWrites(Mode::ManualSetup, sensorlink::manualCalibrationSetupWrites(dac));
 }

@@ -109,7 +109,7 @@ void FirmwareDownloadView::startDownload() {
     messagesShown = 0;
     messageList_->clear();
     clearProgress();
-    mainWindow->postUntilAccepted([d = device] { return d->postBringOnline(kBringOnlineAttempts); });
+    mainWindow->postUntilAccepted([d = device] { return d->postBringOnline(kBringOnlineAttempts); }, this);
 }
 
 void FirmwareDownloadView::onRequestComplete(int result) {

@@ -243,7 +243,10 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
         }
         case kBusyMessage: setBusy(wParam != 0); break;
         case kStatusTextMessage:
-            if (lParam != 0) statusPanel_->setText(*reinterpret_cast<const std::string*>(lParam));
+            if (!statusTexts_.empty()) {
+                statusPanel_->setText(statusTexts_.front());
+                statusTexts_.pop_front();
+            }
             break;
         case kResultMessage: statusPanel_->setLed(lParam == 1 ? 1 : 0); break;
         case kLostLinkMessage: onLostLink(static_cast<uint64_t>(wParam)); break;
@@ -283,9 +286,17 @@ void MainFrame::drainHeldBack() {
     }
 }
 
-void MainFrame::postUntilAccepted(std::function<int()> post) {
+void MainFrame::postUntilAccepted(std::function<int()> post, SensorView* poster) {
     forgetRequests();
+    requestPoster_ = poster;
     tryPost(postingRound_, std::move(post));
+}
+
+void MainFrame::postStatusText(std::string text) {
+    // The text travels beside the message, not in it: a view may be gone (a
+    // dialog's view) or have a new text by the time the message is handled.
+    statusTexts_.push_back(std::move(text));
+    uikit::postMessage(this, kStatusTextMessage);
 }
 
 void MainFrame::tryPost(uint64_t round, std::function<int()> post) {
@@ -311,6 +322,7 @@ void MainFrame::tryPost(uint64_t round, std::function<int()> post) {
 
 void MainFrame::forgetRequests() {
     awaitedRequest_ = 0;
+    requestPoster_ = nullptr;
     ++postingRound_;
 }
 

@@ -73,9 +73,14 @@ public:
     // with a device result of 0. The window then waits for the result of this
     // request only: a request posted earlier (still being retried, or
     // accepted and under way) is no longer waited for, and its result, when
-    // it comes, is dropped.
-    void postUntilAccepted(std::function<int()> post);
+    // it comes, is dropped. The result goes to `poster`, the view whose
+    // sequence the request belongs to, or, for null, to the connection state
+    // machine.
+    void postUntilAccepted(std::function<int()> post, SensorView* poster = nullptr);
     void markParametersWritten() { parametersWritten_ = 1; }
+    // Shows `text` in the status line once the messages posted before it
+    // have been handled.
+    void postStatusText(std::string text);
     // Stops waiting for any request: pending posts stop being retried and
     // results still to come are dropped (a view that is left with a request
     // under way calls it, so that the result does not reach the next view).
@@ -95,6 +100,18 @@ public:
     Reattempt reattemptAfterFailure(const SensorView* view);
     // A view's sequence ended well: failures are counted from zero again.
     void sequenceSucceeded(const SensorView* view);
+
+    // For a modal dialog that installs a device callback of its own while it
+    // shows a view of its own. Its callback numbers every result it receives
+    // here (worker thread), so that results keep being matched to requests
+    // whichever callback is installed, and hands the result over on the
+    // user-interface thread; the window then routes it as one of its own.
+    uint64_t numberDeviceResult();
+    void takeDeviceResult(int result, uint64_t request);
+    // The dialog that shows `view` closes: a request of that view still being
+    // posted or under way is no longer waited for (its result is dropped when
+    // it comes) and the busy phase its sequence began ends.
+    void releaseRequestsOf(const SensorView* view);
 
     // Runs `then` after `milliseconds`, holding back messages meanwhile.
     void pauseThen(int milliseconds, std::function<void()> then);
@@ -178,6 +195,8 @@ private:
     // (main_frame_factory_defaults.cpp)
     void resetToFactoryDefaults();
     void setAsFactoryDefaults();
+    // Runs the DAC calibration dialog behind its access code.
+    void calibrateDacs();
     // Asks for an access code; false when cancelled or wrong (told to the user).
     bool askAccessCode(const std::string& code);
     // Enters `state` and writes the command with the long reply time.
@@ -207,6 +226,11 @@ private:
     uint64_t requestsPosted_ = 0;
     uint64_t awaitedRequest_ = 0;
     uint64_t postingRound_ = 0;
+    // The view whose request is being posted or awaited; null for the
+    // connection state machine's.
+    SensorView* requestPoster_ = nullptr;
+    // Status texts posted and not yet shown, oldest first.
+    std::deque<std::string> statusTexts_;
     // Counts the lines the window has closed: the line in use has the number
     // held now. Shared with the poster of lost-link notices, which runs on
     // the device's worker thread.

@@ -1,9 +1,12 @@
 // The Factory menu's commands on the sensor's factory parameter set: reload
 // it, or make the present parameters the new set behind the access code.
 // Both are one write to a command field whose result comes back through the
-// connection state machine.
+// connection state machine. And the DAC calibration behind an access code of
+// its own.
+#include "dac_calibration_dialog.h"
 #include "main_frame.h"
 #include "password_dialog.h"
+#include "sensor_view.h"
 #include "uikit/modal_questions.h"
 #include "window_messages.h"
 
@@ -34,6 +37,16 @@ void MainFrame::setAsFactoryDefaults() {
     if (!confirmed(sid::kStoreQuestion, this)) return;
     if (!askAccessCode(sensorlink::kStoreFactoryDefaultsCode)) return;
     writeFactoryCommand(kLinkStoringFactoryDefaults, sensorlink::kStoreAsFactoryDefaults);
+}
+
+void MainFrame::calibrateDacs() {
+    if (!askAccessCode(sensorlink::kDacCalibrationCode)) return;
+    // The view shown lets go of the line as when another view is chosen
+    // (continuous magnet readings end), so that nothing of it comes between
+    // the dialog's requests.
+    if (SensorView* current = view(currentView_)) current->setNewValues();
+    DacCalibrationDialog dialog(this, device_);
+    dialog.doModal();
 }
 
 void MainFrame::writeFactoryCommand(int state, sensorlink::FactoryCommandWrite command) {

@@ -1,6 +1,8 @@
 // The main window's connection supervision: the state machine that brings the
 // sensor online and releases its write protection, the reopening of a lost
 // port, the port selection and the close with its power cycle.
+#include <utility>
+
 #include "basekit/message_dispatch.h"
 #include "main_frame.h"
 #include "port_selection_dialog.h"
@@ -40,8 +42,21 @@ void MainFrame::resetFailedRefreshes() {
 void MainFrame::deviceResultArrived(long result) {
     // Worker thread: nothing but the post. The result carries the number of
     // the request it belongs to.
-    const uint64_t request = resultsDelivered_.fetch_add(1) + 1;
+    const uint64_t request = numberDeviceResult();
     messageTarget_->post(kDeviceResultMessage, static_cast<uintptr_t>(request), static_cast<intptr_t>(result));
+}
+
+uint64_t MainFrame::numberDeviceResult() { return resultsDelivered_.fetch_add(1) + 1; }
+
+void MainFrame::takeDeviceResult(int result, uint64_t request) {
+    whenIdle([this, result, request] { actOnDeviceResult(result, request); });
+}
+
+void MainFrame::releaseRequestsOf(const SensorView* view) {
+    if (view == nullptr || requestPoster_ != view) return;
+    forgetRequests();
+    // After any busy message the view posted before.
+    uikit::postMessage(this, kBusyMessage, 0);
 }
 
 void MainFrame::establishCommunications() {
@@ -62,6 +77,12 @@ void MainFrame::actOnDeviceResult(int result, uint64_t request) {
     // it) belongs to no step of the current sequence.
     if (request == 0 || request != awaitedRequest_) return;
     awaitedRequest_ = 0;
+    // A view's result goes to the view that asked, whatever the window is
+    // doing or showing now.
+    if (SensorView* poster = std::exchange(requestPoster_, nullptr)) {
+        poster->onRequestComplete(result);
+        return;
+    }
     switch (linkState_) {
         case kLinkBringingOnline:
             statusPanel_->setLed(result);

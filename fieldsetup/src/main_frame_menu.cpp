@@ -133,6 +133,7 @@ void MainFrame::onCommand(int commandId) {
         case kCmdRestoreFromFile: restoreFromFile(); break;
         case kCmdResetToFactoryDefaults: resetToFactoryDefaults(); break;
         case kCmdSetAsFactoryDefaults: setAsFactoryDefaults(); break;
+        case kCmdDacCalibration: calibrateDacs(); break;
         case kCmdExit: uikit::postMessage(this, uikit::kWmClose); break;
         default: break;  // Contents has no handler
     }

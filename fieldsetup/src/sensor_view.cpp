@@ -18,12 +18,12 @@ SensorView::SensorView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_
 void SensorView::onRequestComplete(int) {}
 
 void SensorView::readField(uint8_t field) {
-    mainWindow->postUntilAccepted([d = device, field] { return d->postRead(field); });
+    mainWindow->postUntilAccepted([d = device, field] { return d->postRead(field); }, this);
 }
 
 void SensorView::writeField(uint8_t field, int value) {
     device->putDataElement(field, value);
-    mainWindow->postUntilAccepted([d = device, field] { return d->postWrite(field); });
+    mainWindow->postUntilAccepted([d = device, field] { return d->postWrite(field); }, this);
 }
 
 void SensorView::saveUserParameters() { writeField(kStoreUserParametersField, 0); }
@@ -31,7 +31,7 @@ void SensorView::saveUserParameters() { writeField(kStoreUserParametersField, 0)
 int SensorView::getField(uint8_t field) const { return device->getDataElement(field); }
 
 void SensorView::downloadFirmware(const std::string& path) {
-    mainWindow->postUntilAccepted([d = device, path] { return d->postDownloadFirmware(path); });
+    mainWindow->postUntilAccepted([d = device, path] { return d->postDownloadFirmware(path); }, this);
 }
 
 void SensorView::postBusy(int flag) { uikit::postMessage(mainWindow, kBusyMessage, flag ? 1 : 0); }
@@ -40,9 +40,7 @@ void SensorView::postResult(int result) {
     uikit::postMessage(mainWindow, kResultMessage, 0, result);
 }
 
-void SensorView::postStatusText() {
-    uikit::postMessage(mainWindow, kStatusTextMessage, 0, reinterpret_cast<intptr_t>(&statusText));
-}
+void SensorView::postStatusText() { mainWindow->postStatusText(statusText); }
 
 void SensorView::markParametersWritten() { mainWindow->markParametersWritten(); }
 

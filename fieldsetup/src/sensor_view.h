@@ -36,7 +36,8 @@ protected:
 
     void postBusy(int flag);
     void postResult(int result);
-    // The window shows a copy of statusText when it handles the message.
+    // The window shows statusText as it is now, in turn with the view's
+    // other messages.
     void postStatusText();
     void markParametersWritten();
     // Asks the window to establish communications again, if its automatic

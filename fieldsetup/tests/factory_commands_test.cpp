@@ -285,22 +285,6 @@ namespace {
 
 std::vector<uint8_t> toVector(const std::array<uint8_t, 7>& frame) { return {frame.begin(), frame.end()}; }
 
-// Types `text` into the password dialog and presses OK (or Cancel for nullptr).
-uikit::testing::ScriptedAnswers::DialogAnswer typeCode(const char* text) {
-    return [text](QDialog& dialog) {
-        auto* password = dynamic_cast<PasswordDialog*>(&dialog);
-        if (password == nullptr) return static_cast<int>(uikit::kDialogCancel);
-        if (text == nullptr) {
-            password->cancel();
-            return static_cast<int>(uikit::kDialogCancel);
-        }
-        auto* edit = dynamic_cast<QLineEdit*>(password->control(PasswordDialog::kCodeId));
-        edit->setText(text);
-        password->ok();
-        return static_cast<int>(uikit::kDialogOk);
-    };
-}
-
 TEST_F(FactoryCommandsTest, FactoryDefaultsCommandsWriteTheirCommandFieldOnlyWhenConfirmedAndAllowed) {
     const struct {
         const char* name;

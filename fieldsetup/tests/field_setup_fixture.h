@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "main_frame.h"
+#include "password_dialog.h"
 #include "program_values.h"
 #include "sensorlink/wire_protocol.h"
 #include "sensor_view.h"
@@ -129,6 +131,22 @@ inline std::vector<std::string> heard(const simulator::SensorModel& sensor) {
         out.emplace_back(text);
     }
     return out;
+}
+
+// Types `text` into the password dialog and presses OK (or Cancel for nullptr).
+inline uikit::testing::ScriptedAnswers::DialogAnswer typeCode(const char* text) {
+    return [text](QDialog& dialog) {
+        auto* password = dynamic_cast<PasswordDialog*>(&dialog);
+        if (password == nullptr) return static_cast<int>(uikit::kDialogCancel);
+        if (text == nullptr) {
+            password->cancel();
+            return static_cast<int>(uikit::kDialogCancel);
+        }
+        auto* edit = dynamic_cast<QLineEdit*>(password->control(PasswordDialog::kCodeId));
+        edit->setText(text);
+        password->ok();
+        return static_cast<int>(uikit::kDialogOk);
+    };
 }
 
 }  // namespace fieldsetup::testing
