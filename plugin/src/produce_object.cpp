@@ -3,6 +3,10 @@
 
 #include "basekit/runtime_class.h"
 #include "plugin/brick_entry_points.h"
+#include "plugin/tavrix_analog_bring_online_test_segment.h"
+#include "plugin/tavrix_analog_bring_online_test_segment_dialog.h"
+#include "plugin/tavrix_analog_communication_test_segment.h"
+#include "plugin/tavrix_analog_communication_test_segment_dialog.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 namespace {
@@ -35,10 +39,12 @@ constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogSerialDevice", &fromRecord<TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice>},
     {"TavrixAnalogProxyDevice", nullptr},
     {"TavrixAnalogProxyDeviceDialog", nullptr},
-    {"TavrixAnalogBringOnlineTestSegment", nullptr},
-    {"TavrixAnalogBringOnlineTestSegmentDialog", nullptr},
-    {"TavrixAnalogCommunicationTestSegment", nullptr},
-    {"TavrixAnalogCommunicationTestSegmentDialog", nullptr},
+    {"TavrixAnalogBringOnlineTestSegment",
+     &fromRecord<TavrixAnalogBringOnlineTestSegment::classTavrixAnalogBringOnlineTestSegment>},
+    {"TavrixAnalogBringOnlineTestSegmentDialog", &newDialog<TavrixAnalogBringOnlineTestSegmentDialog>},
+    {"TavrixAnalogCommunicationTestSegment",
+     &fromRecord<TavrixAnalogCommunicationTestSegment::classTavrixAnalogCommunicationTestSegment>},
+    {"TavrixAnalogCommunicationTestSegmentDialog", &newDialog<TavrixAnalogCommunicationTestSegmentDialog>},
     {"TavrixAnalogBackupSettingsTestSegment", nullptr},
     {"TavrixAnalogBackupSettingsTestSegmentDialog", nullptr},
     {"TavrixAnalogCycleTimeFunction", nullptr},

@@ -13,6 +13,8 @@
 #include "basekit/brick_descriptor.h"
 #include "devkit/base_device.h"
 #include "loaded_brick.h"
+#include "testkit/base_test_segment.h"
+#include "uikit/base_dialog.h"
 
 namespace {
 
@@ -116,14 +118,15 @@ TEST(BrickEntryPoints, DescriptorsComeInTableOrderWithExactlyTheirSettings) {
     EXPECT_NE(again->at(0), descriptors->at(0));
 }
 
-enum class Produced { Yes, NotYet, Never };
+// Dialogs have no class record: the factory only constructs them.
+enum class Produced { Yes, Dialog, NotYet, Never };
 
 struct ProduceCase {
     const char* name;
     Produced produced;
 };
 
-// The classes the brick makes today, those it names but does not make yet
+// The classes the brick makes today (through their records, or dialogs), those it names but does not make yet
 // (each moves to Yes when its class joins the brick), and names it must
 // never make.
 const std::vector<ProduceCase>& produceCases() {
@@ -131,10 +134,10 @@ const std::vector<ProduceCase>& produceCases() {
         {"TavrixAnalogSerialDevice", Produced::Yes},
         {"TavrixAnalogProxyDevice", Produced::NotYet},
         {"TavrixAnalogProxyDeviceDialog", Produced::NotYet},
-        {"TavrixAnalogBringOnlineTestSegment", Produced::NotYet},
-        {"TavrixAnalogBringOnlineTestSegmentDialog", Produced::NotYet},
-        {"TavrixAnalogCommunicationTestSegment", Produced::NotYet},
-        {"TavrixAnalogCommunicationTestSegmentDialog", Produced::NotYet},
+        {"TavrixAnalogBringOnlineTestSegment", Produced::Yes},
+        {"TavrixAnalogBringOnlineTestSegmentDialog", Produced::Dialog},
+        {"TavrixAnalogCommunicationTestSegment", Produced::Yes},
+        {"TavrixAnalogCommunicationTestSegmentDialog", Produced::Dialog},
         {"TavrixAnalogBackupSettingsTestSegment", Produced::NotYet},
         {"TavrixAnalogBackupSettingsTestSegmentDialog", Produced::NotYet},
         {"TavrixAnalogCycleTimeFunction", Produced::NotYet},
@@ -174,6 +177,13 @@ TEST(BrickEntryPoints, ProduceObjectMakesExactlyTheNamedClasses) {
                 EXPECT_NE(second.get(), object.get());
                 break;
             }
+            case Produced::Dialog: {
+                ASSERT_NE(object, nullptr);
+                const auto* dialog = dynamic_cast<const uikit::BaseDialog*>(object.get());
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_FALSE(dialog->isBuilt());  // no window before makeDialog
+                break;
+            }
             case Produced::NotYet:
                 EXPECT_EQ(object, nullptr) << "is produced now: mark it Produced::Yes";
                 break;
@@ -194,6 +204,23 @@ TEST(BrickEntryPoints, TheSerialDeviceIsMadeThroughItsClassRecordAsAHostDevice) 
     EXPECT_EQ(RuntimeClass::fromName("TavrixAnalogSerialDevice"), object->GetRuntimeClass());
     EXPECT_TRUE(object->GetRuntimeClass()->isDerivedFrom(&BaseDevice::classBaseDevice));
     EXPECT_NE(dynamic_cast<BaseDevice*>(object.get()), nullptr);
+}
+
+TEST(BrickEntryPoints, TheSegmentsDeriveFromTheSegmentBaseWhoseRecordTheFactoryNeverUses) {
+    const LoadedBrick& brick = loadedBrick();
+    ASSERT_NE(brick.produceObject, nullptr);
+    const RuntimeClass* base = RuntimeClass::fromName("BaseTavrixAnalogTestSegment");
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->isDerivedFrom(&BaseTestSegment::classBaseTestSegment));
+    const std::unique_ptr<BaseObject> made(base->CreateObject());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRuntimeClass(), base);
+    for (const char* name : {"TavrixAnalogBringOnlineTestSegment", "TavrixAnalogCommunicationTestSegment"}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<BaseObject> segment(brick.produceObject(name));
+        ASSERT_NE(segment, nullptr);
+        EXPECT_EQ(segment->GetRuntimeClass()->baseClass, base);
+    }
 }
 
 TEST(BrickEntryPoints, EveryDescribedClassAndViewIsInTheFactory) {

@@ -3,7 +3,15 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace uikit {
+namespace {
+
+std::mutex observerMutex;
+std::function<void(const std::string&)> messageObserver;  // guarded by observerMutex
+
+}  // namespace
 
 MsgDialog::MsgDialog(QWidget* parent) : QDialog(parent), message_(new QLabel(this)) {
     setModal(false);
@@ -15,7 +23,20 @@ MsgDialog::MsgDialog(QWidget* parent) : QDialog(parent), message_(new QLabel(thi
     show();
 }
 
-void MsgDialog::setMessage(const std::string& text) { message_->setText(QString::fromStdString(text)); }
+void MsgDialog::setMessage(const std::string& text) {
+    message_->setText(QString::fromStdString(text));
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lock(observerMutex);
+        observer = messageObserver;
+    }
+    if (observer) observer(text);
+}
+
+void MsgDialog::setMessageObserver(std::function<void(const std::string&)> observer) {
+    std::lock_guard lock(observerMutex);
+    messageObserver = std::move(observer);
+}
 
 std::string MsgDialog::message() const { return message_->text().toStdString(); }
 

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <string>
+#include <vector>
+
 #include "uikit/msg_dialog.h"
 
 namespace uikit {
@@ -30,6 +33,18 @@ TEST(MsgDialog, ShowsTheLastTextSetAndDeletesItselfAfterAPostedClose) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+TEST(MsgDialog, TheObserverSeesEveryMessageOfEveryStatusWindowUntilRemoved) {
+    std::vector<std::string> seen;
+    MsgDialog::setMessageObserver([&](const std::string& text) { seen.push_back(text); });
+    MsgDialog first, second;
+    first.setMessage("Turning off power");
+    second.setMessage("");
+    first.setMessage("Waiting for 3.0 sec");
+    MsgDialog::setMessageObserver(nullptr);
+    first.setMessage("after removal");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Turning off power", "", "Waiting for 3.0 sec"}));
 }
 
 }  // namespace

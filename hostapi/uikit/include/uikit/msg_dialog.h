@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <functional>
 #include <string>
 
 namespace uikit {
@@ -19,6 +20,11 @@ public:
     // Closes the window from the event loop, later (the window-close
     // message): the caller may forget the window at once.
     void postClose();
+
+    // The host follows what its status windows show: the observer is called
+    // with every message set on any MsgDialog, on the thread that sets it.
+    // Empty to remove. Thread-safe.
+    static void setMessageObserver(std::function<void(const std::string&)> observer);
 
 private:
     QLabel* message_;

@@ -1,0 +1,137 @@
+#pragma once
+// The common base of the brick's sensor test segments. It finds the sensor
+// device, connects the device's request results to the derived segment's
+// step machine (onDeviceResult), performs the state-machine handshake that
+// opens the status window (event 101 raised as the segment begins, the
+// window made when event 102 arrives), and offers the field reads and
+// writes, the abort report, the test status and the power-supply list that
+// the derived segments share.
+//
+// Threads: isValid, beginSegment, newPoint and endSegment run on the host's
+// sequencing thread, which is also the thread that delivers event 102 and so
+// owns the status window (the user-interface thread). onDeviceResult runs on
+// the device's worker thread. What both touch is atomic (step, failures) or
+// guarded (the status text).
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "basekit/callback.h"
+#include "basekit/object_array.h"
+#include "platform/module_handle.h"
+#include "testkit/base_test_segment.h"
+#include "uikit/msg_dialog.h"
+
+class BaseDevice;
+class TavrixAnalogSerialDevice;
+
+namespace plugin {
+
+// The host's registry key with the database settings and the segments'
+// machine-wide options.
+constexpr const char* kHostRegistryKey = "\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX";
+// The device class the segments look for.
+constexpr const char* kSensorDeviceClass = "TavrixAnalogSerialDevice";
+// The test status a segment sets when it failed while the method goes on.
+constexpr int kTestStatusSegmentFailed = 30;
+// The sensor field that releases its write protection, and the code it takes.
+constexpr int kSecurityReleaseField = 0x41;
+constexpr int32_t kSecurityReleaseCode = 0x5A455751;
+// Device request results as onDeviceResult gets them.
+constexpr int kRequestSucceeded = 1;
+
+}  // namespace plugin
+
+class BaseTavrixAnalogTestSegment : public BaseTestSegment {
+public:
+    BaseTavrixAnalogTestSegment();
+    ~BaseTavrixAnalogTestSegment() override;
+    BaseTavrixAnalogTestSegment(const BaseTavrixAnalogTestSegment&) = delete;
+    BaseTavrixAnalogTestSegment& operator=(const BaseTavrixAnalogTestSegment&) = delete;
+
+    const RuntimeClass* GetRuntimeClass() const override;
+    static const RuntimeClass classBaseTavrixAnalogTestSegment;
+    static BaseObject* CreateObject();
+
+    // Finds the sensor device; 0 with "No Tavrix Analog Device Found" in the
+    // error record when the host has none.
+    int isValid() override;
+    // step and failures to 0, the device's result callback installed, and,
+    // with the status window in use, the state-machine handshake.
+    void beginSegment() override;
+    // Closes the status window (posted, not waited for), removes the device
+    // callback and the event-102 handler.
+    void endSegment() override;
+
+    // The derived segment's step machine: a finished device request (1 =
+    // success), on the device's worker thread. The base does nothing.
+    virtual void onDeviceResult(int result);
+    // Event 102 arrived; `value` is a window that can parent a dialog
+    // (windowFromEventValue). The base does nothing.
+    virtual void onStateEvent(long value);
+
+    // Every device of the host whose isPowerSupply() is 1, walking the raw
+    // channel managers in order and each manager's names in order. The
+    // caller deletes the array, not the devices.
+    static ObjectArray* findPowerSupplies();
+    // The first of them, or null.
+    static BaseDevice* firstPowerSupply();
+
+    // What the host and tests may look at.
+    int step() const { return step_.load(); }
+    int failures() const { return failures_.load(); }
+    std::string statusText() const;
+    const std::string& sqlServer() const { return sqlServer_; }
+    const std::string& sqlDatabase() const { return sqlDatabase_; }
+    TavrixAnalogSerialDevice* device() const { return device_; }
+    uikit::MsgDialog* statusWindow() const { return statusWindow_.data(); }
+
+protected:
+    // Posts a read of the field; returns once the device took it (the value
+    // arrives with onDeviceResult). While the device is busy the post is
+    // repeated as soon as it is free, at the latest every 50 ms. A device
+    // whose port is closed refuses every post: the request then counts as
+    // failed at once (onDeviceResult(0) on this thread).
+    void readField(int field);
+    // The same for a write of `value` into the field.
+    void writeField(int field, int32_t value);
+    int32_t getField(int field) const;
+    // Shows the status text in the status window, if it is open.
+    void showStatus();
+    // Adds "Abort in <runtime class> : <message>" to the current specimen's
+    // warnings; dropped when there is no current specimen.
+    void reportAbort(const std::string& message);
+    // Sets the host variable "_TestStatus", if there is one.
+    void setTestStatus(int status);
+    void setStatusText(const std::string& text);
+    // Adds the event-102 handler and raises event 101.
+    void performStateHandshake();
+    // Posts the bring-online request (`attempts` tries) the way readField posts.
+    void postBringOnline(int attempts);
+
+    TavrixAnalogSerialDevice* device_ = nullptr;
+    std::string errorSource_;
+    std::string sqlServer_;
+    std::string sqlDatabase_;
+    platform::ModuleHandle resourceModule_ = nullptr;
+    std::atomic<int32_t> step_{0};
+    std::atomic<int32_t> failures_{0};
+    int useStatusWindow_ = 1;
+
+private:
+    template <class Post>
+    void postUntilTaken(Post post);
+    void deviceResultArrived(long result);
+    void stateEventArrived(long value);
+
+    mutable std::mutex statusTextMutex_;
+    std::string statusText_;  // guarded by statusTextMutex_
+    std::unique_ptr<Callback> dataCallback_;
+    std::unique_ptr<Callback> stateCallback_;
+    // Cleared by Qt if the window goes away by itself (the user closed it).
+    QPointer<uikit::MsgDialog> statusWindow_;
+};

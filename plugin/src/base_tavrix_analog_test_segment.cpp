@@ -1,0 +1,166 @@
+#include "plugin/base_tavrix_analog_test_segment.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "basekit/error.h"
+#include "basekit/registry_config.h"
+#include "basekit/state_machine.h"
+#include "devkit/base_device.h"
+#include "devkit/platform_services.h"
+#include "devkit/raw_channel_manager.h"
+#include "plugin/brick_strings.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+#include "testkit/app.h"
+#include "testkit/variable_manager.h"
+
+namespace {
+
+// The longest a post waits for a busy device before it tries again.
+constexpr int kRepostIntervalMs = 50;
+
+const RuntimeClassRegistration registration(&BaseTavrixAnalogTestSegment::classBaseTavrixAnalogTestSegment);
+
+}  // namespace
+
+const RuntimeClass BaseTavrixAnalogTestSegment::classBaseTavrixAnalogTestSegment{
+    "BaseTavrixAnalogTestSegment", 0xFFFF, &BaseTavrixAnalogTestSegment::CreateObject,
+    &BaseTestSegment::classBaseTestSegment};
+
+BaseObject* BaseTavrixAnalogTestSegment::CreateObject() { return new BaseTavrixAnalogTestSegment; }
+
+const RuntimeClass* BaseTavrixAnalogTestSegment::GetRuntimeClass() const { return &classBaseTavrixAnalogTestSegment; }
+
+BaseTavrixAnalogTestSegment::BaseTavrixAnalogTestSegment()
+    // Errors are filed under the base's name, also by derived segments.
+    : errorSource_(classBaseTavrixAnalogTestSegment.className),
+      resourceModule_(plugin::brickModule()),
+      dataCallback_(std::make_unique<Callback>(this, &BaseTavrixAnalogTestSegment::deviceResultArrived, 10)),
+      stateCallback_(std::make_unique<Callback>(this, &BaseTavrixAnalogTestSegment::stateEventArrived, 10)) {
+    RegistryConfig registry;
+    if (registry.setStorage(plugin::kHostRegistryKey, 0) == 1) {
+        sqlServer_ = registry.getValue("SQLServer", "");
+        sqlDatabase_ = registry.getValue("SQLDatabase", "");
+    }
+}
+
+BaseTavrixAnalogTestSegment::~BaseTavrixAnalogTestSegment() {
+    // A segment deleted while it is current must not be called by the hub.
+    StateMachine::instance()->getEventHub()->removeHandler(stateCallback_.get(), kEventStatusWindowReady);
+}
+
+int BaseTavrixAnalogTestSegment::isValid() {
+    device_ = dynamic_cast<TavrixAnalogSerialDevice*>(Platform::instance()->findDeviceOfClass(plugin::kSensorDeviceClass));
+    if (device_ != nullptr) return 1;
+    error_.set(1, plugin::kStringNoDeviceFound, errorSource_, resourceModule_, 0, 0, 0);
+    return 0;
+}
+
+void BaseTavrixAnalogTestSegment::beginSegment() {
+    step_ = 0;
+    failures_ = 0;
+    if (device_ != nullptr) device_->uponDataArrival(dataCallback_.get(), 0, 1, 0);
+    if (useStatusWindow_ == 1) performStateHandshake();
+}
+
+void BaseTavrixAnalogTestSegment::performStateHandshake() {
+    EventHub* hub = StateMachine::instance()->getEventHub();
+    hub->addHandler(stateCallback_.get(), kEventStatusWindowReady);
+    hub->raise(0, 0, kEventSegmentBegins);
+}
+
+void BaseTavrixAnalogTestSegment::endSegment() {
+    if (statusWindow_ && statusWindow_->testAttribute(Qt::WA_WState_Created)) statusWindow_->postClose();
+    statusWindow_ = nullptr;
+    if (device_ != nullptr) device_->uponDataArrival(nullptr, 0, 1, 0);
+    StateMachine::instance()->getEventHub()->removeHandler(stateCallback_.get(), kEventStatusWindowReady);
+}
+
+void BaseTavrixAnalogTestSegment::onDeviceResult(int) {}
+
+void BaseTavrixAnalogTestSegment::onStateEvent(long) {}
+
+void BaseTavrixAnalogTestSegment::deviceResultArrived(long result) { onDeviceResult(static_cast<int>(result)); }
+
+void BaseTavrixAnalogTestSegment::stateEventArrived(long value) {
+    if (useStatusWindow_ == 1) {
+        // A second event 102 replaces the window rather than orphaning it.
+        if (statusWindow_) statusWindow_->postClose();
+        statusWindow_ = new uikit::MsgDialog;
+        statusWindow_->setMessage("");
+    }
+    onStateEvent(value);
+}
+
+template <class Post>
+void BaseTavrixAnalogTestSegment::postUntilTaken(Post post) {
+    while (!post()) {
+        if (!device_->isPortOpen()) {
+            // Nothing serves a closed port: the request failed.
+            deviceResultArrived(0);
+            return;
+        }
+        device_->waitUntilFree(kRepostIntervalMs);
+    }
+}
+
+void BaseTavrixAnalogTestSegment::readField(int field) {
+    postUntilTaken([&] { return device_->postRead(static_cast<uint8_t>(field)); });
+}
+
+void BaseTavrixAnalogTestSegment::writeField(int field, int32_t value) {
+    device_->putDataElement(static_cast<uint8_t>(field), value);
+    postUntilTaken([&] { return device_->postWrite(static_cast<uint8_t>(field)); });
+}
+
+void BaseTavrixAnalogTestSegment::postBringOnline(int attempts) {
+    postUntilTaken([&] { return device_->postBringOnline(attempts); });
+}
+
+int32_t BaseTavrixAnalogTestSegment::getField(int field) const {
+    return device_->getDataElement(static_cast<uint8_t>(field));
+}
+
+std::string BaseTavrixAnalogTestSegment::statusText() const {
+    std::lock_guard lock(statusTextMutex_);
+    return statusText_;
+}
+
+void BaseTavrixAnalogTestSegment::setStatusText(const std::string& text) {
+    std::lock_guard lock(statusTextMutex_);
+    statusText_ = text;
+}
+
+void BaseTavrixAnalogTestSegment::showStatus() {
+    if (statusWindow_ && statusWindow_->testAttribute(Qt::WA_WState_Created)) statusWindow_->setMessage(statusText());
+}
+
+void BaseTavrixAnalogTestSegment::reportAbort(const std::string& message) {
+    const std::string text = std::string("Abort in ") + GetRuntimeClass()->className + " : " + message;
+    const Error warning(text);
+    Sample* sample = App::instance()->getSample(-1);
+    Specimen* specimen = sample != nullptr ? sample->getCurrentSpecimen() : nullptr;
+    if (specimen != nullptr) specimen->addWarnings(warning);
+}
+
+void BaseTavrixAnalogTestSegment::setTestStatus(int status) {
+    if (Variable* v = VariableManager::instance()->getVariable(kTestStatusVariable))
+        v->setValue(static_cast<double>(status), -1, 1, 0);
+}
+
+ObjectArray* BaseTavrixAnalogTestSegment::findPowerSupplies() {
+    auto* supplies = new ObjectArray;
+    for (RawChannelManager* manager : Platform::instance()->getRawChannelManagers()) {
+        const std::vector<std::string> names = manager->getDeviceNames();
+        for (const std::string& name : names) {
+            BaseDevice* device = manager->getDevice(name);
+            if (device != nullptr && device->isPowerSupply() == 1) supplies->add(device);
+        }
+    }
+    return supplies;
+}
+
+BaseDevice* BaseTavrixAnalogTestSegment::firstPowerSupply() {
+    const std::unique_ptr<ObjectArray> supplies(findPowerSupplies());
+    return supplies->size() > 0 ? static_cast<BaseDevice*>(supplies->at(0)) : nullptr;
+}
