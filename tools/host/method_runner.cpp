@@ -62,6 +62,8 @@ public:
     StatusTextLog(testkit::SegmentSequencer& sequencer, bool toStandardError, std::ostream& err) {
         const auto started = std::chrono::steady_clock::now();
         uikit::MsgDialog::setMessageObserver([&sequencer, toStandardError, &err, started](const std::string& text) {
+            // A status window opens empty before its first text.
+            if (text.empty()) return;
             sequencer.noteStatusText(text);
             if (!toStandardError) return;
             char stamp[32];
