@@ -12,6 +12,16 @@
 
 namespace {
 
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// The offscreen platform notes, for every status window, that it cannot
+// size it, and Qt that it has no runtime folder: neither concerns a test
+// run, and both would break up the status texts on standard error.
+void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains("propagateSizeHints") || message.startsWith("QStandardPaths: XDG_RUNTIME_DIR")) return;
+    qtDefaultHandler(type, context, message);
+}
+
 int listBrick(const host::ListCommand& list) {
     const std::string path = list.brickPath.empty() ? host::defaultBrickPath() : list.brickPath;
     auto loaded = host::BrickLibrary::open(path);
@@ -30,6 +40,7 @@ int runMethod(const host::RunOptions& options, int argc, char** argv) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     QApplication::setApplicationName("tavrix-host");
     return host::runMethod(options, std::cout, std::cerr);
