@@ -1,0 +1,65 @@
+// tavrix-host: the stand-in of the host test framework. Lists what the
+// sensor brick offers and runs test methods with it.
+#include <QApplication>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "brick_library.h"
+#include "descriptor_listing.h"
+#include "host_command_line.h"
+#include "method_runner.h"
+
+namespace {
+
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// The offscreen platform notes, for every status window, that it cannot
+// size it, and Qt that it has no runtime folder: neither concerns a test
+// run, and both would break up the status texts on standard error.
+void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains("propagateSizeHints") || message.startsWith("QStandardPaths: XDG_RUNTIME_DIR")) return;
+    qtDefaultHandler(type, context, message);
+}
+
+int listBrick(const host::ListCommand& list) {
+    const std::string path = list.brickPath.empty() ? host::defaultBrickPath() : list.brickPath;
+    auto loaded = host::BrickLibrary::open(path);
+    if (auto* error = std::get_if<host::HostError>(&loaded)) {
+        std::cerr << "tavrix-host: " << error->message << "\n";
+        return error->exitStatus;
+    }
+    host::listDescriptors(std::get<host::BrickLibrary>(loaded).descriptors(), std::cout);
+    return host::kExitPassed;
+}
+
+int runMethod(const host::RunOptions& options, int argc, char** argv) {
+    // Dialogs and status windows need an application; without a display
+    // they live offscreen and their texts go to standard error.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tavrix-host");
+    return host::runMethod(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = host::parseHostArguments(args);
+    if (auto* error = std::get_if<host::HostError>(&parsed)) {
+        std::cerr << "tavrix-host: " << error->message << "\n" << host::hostUsage();
+        return error->exitStatus;
+    }
+    const host::HostCommand& command = std::get<host::HostCommand>(parsed);
+    if (std::holds_alternative<host::HelpCommand>(command)) {
+        std::cout << host::hostUsage();
+        return host::kExitPassed;
+    }
+    if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);
+    return runMethod(std::get<host::RunOptions>(command), argc, argv);
+}

@@ -1,0 +1,151 @@
+#include "method_objects.h"
+
+#include <cstring>
+
+#include "devkit/generic_serial_device.h"
+#include "devkit/platform_services.h"
+#include "devkit/power_supply_device.h"
+#include "platform/serial_line.h"
+#include "settings_check.h"
+#include "testkit/base_test_segment.h"
+
+namespace host {
+namespace {
+
+HostError badMethod(std::string message) { return HostError{kExitBadMethod, std::move(message)}; }
+
+std::string classError(const std::string& section, const std::string& className, const std::string& what,
+                       const BrickLibrary& brick) {
+    return "[" + section + "] Class: unknown class '" + className + "' (not " + what + " of " + brick.path() +
+           (what == "a device" ? " nor a devkit power supply)" : ")");
+}
+
+// A power supply of devkit by its run-time class name, or null.
+std::unique_ptr<BaseObject> makePowerSupply(const std::string& className) {
+    const RuntimeClass* record = RuntimeClass::fromName(className);
+    if (record == nullptr || !record->isDerivedFrom(&PowerSupplyDevice::classPowerSupplyDevice)) return nullptr;
+    return std::unique_ptr<BaseObject>(record->CreateObject());
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<MethodObjects>, HostError> MethodObjects::build(const MethodPlan& plan,
+                                                                              const BrickLibrary& brick) {
+    std::unique_ptr<MethodObjects> objects(new MethodObjects);
+    for (const DeviceSpec& spec : plan.devices)
+        if (auto error = objects->addDevice(spec, brick)) return *error;
+    for (const ObjectSpec& spec : plan.segments)
+        if (auto error = objects->addSegment(spec, brick, objects->segments_)) return *error;
+    for (const ObjectSpec& spec : plan.postTest)
+        if (auto error = objects->addSegment(spec, brick, objects->postTest_)) return *error;
+    return objects;
+}
+
+std::optional<HostError> MethodObjects::addDevice(const DeviceSpec& spec, const BrickLibrary& brick) {
+    std::unique_ptr<BaseObject> object = makePowerSupply(spec.className);
+    auto fresh = makePowerSupply(spec.className);
+    if (!object && brick.describe(spec.className, BrickDescriptor::kDevice)) {
+        object = brick.produce(spec.className);
+        fresh = brick.produce(spec.className);
+    }
+    auto* device = dynamic_cast<BaseDevice*>(object.get());
+    auto* freshDevice = dynamic_cast<BaseDevice*>(fresh.get());
+    if (device == nullptr || freshDevice == nullptr)
+        return badMethod(classError(spec.section, spec.className, "a device", brick));
+
+    const bool serial = dynamic_cast<GenericSerialDevice*>(device) != nullptr;
+    IniStorage written;
+    freshDevice->writeConfig(&written);
+    std::set<std::string> hostKeys;
+    if (serial) hostKeys.insert(kPortKey);
+    if (auto problem = checkSettings(spec.section, spec.settings, keyKindsOf(written), hostKeys))
+        return badMethod(*problem);
+
+    Device entry;
+    entry.section = spec.section;
+    entry.name = spec.name;
+    if (serial) {
+        for (const auto& [key, value] : spec.settings)
+            if (key == kPortKey) entry.port = value;
+        if (entry.port.empty())
+            return badMethod("[" + spec.section + "] " + kPortKey + ": missing (COMn or a device path)");
+    }
+    // The display name is the device's name unless the section gives one.
+    if (device->init(spec.name) != 1) return badMethod("[" + spec.section + "] the device refused its set-up");
+    IniStorage storage = storageOf(spec.settings);
+    device->readConfig(&storage);
+    if (auto* supply = dynamic_cast<PowerSupplyDevice*>(device); supply != nullptr && supply->isValid() != 1)
+        return badMethod("[" + spec.section + "] " + supply->lastError());
+
+    entry.object = std::move(object);
+    entry.device = device;
+    Platform::instance()->addDevice(device);
+    if (device->isPowerSupply() == 1) {
+        if (!powerSupplies_.addDevice(spec.name, device))
+            return badMethod("[" + spec.section + "] a second power supply named '" + spec.name + "'");
+        Platform::instance()->addRawChannelManager(&powerSupplies_);
+    }
+    devices_.push_back(std::move(entry));
+    return std::nullopt;
+}
+
+std::optional<HostError> MethodObjects::addSegment(const ObjectSpec& spec, const BrickLibrary& brick,
+                                                   std::vector<testkit::SequencedSegment>& list) {
+    std::unique_ptr<BaseObject> object, fresh;
+    if (brick.describe(spec.className, BrickDescriptor::kTestSegment)) {
+        object = brick.produce(spec.className);
+        fresh = brick.produce(spec.className);
+    }
+    auto* segment = dynamic_cast<BaseTestSegment*>(object.get());
+    auto* freshSegment = dynamic_cast<BaseTestSegment*>(fresh.get());
+    if (segment == nullptr || freshSegment == nullptr)
+        return badMethod(classError(spec.section, spec.className, "a test segment", brick));
+    IniStorage written;
+    freshSegment->writeConfig(&written);
+    if (auto problem = checkSettings(spec.section, spec.settings, keyKindsOf(written))) return badMethod(*problem);
+    IniStorage storage = storageOf(spec.settings);
+    segment->readConfig(&storage);
+    list.push_back({spec.section, segment});
+    segmentObjects_.push_back(std::move(object));
+    return std::nullopt;
+}
+
+std::optional<HostError> MethodObjects::openPorts() {
+    for (const Device& entry : devices_) {
+        auto* serial = dynamic_cast<GenericSerialDevice*>(entry.device);
+        if (serial == nullptr) continue;
+        // The device's own line settings apply; the rate given here is the host's default.
+        if (serial->openPort(entry.port, 4800) == 1) continue;
+        // The device keeps its reason to itself; opening the port once more
+        // here tells it (a port that opens now was refused its settings).
+        int error = 0;
+        std::string path;
+        const auto line = platform::openSerialLine(entry.port, error, &path);
+        std::string reason = line ? std::string("the device could not set up the line")
+                                  : std::string(std::strerror(error));
+        const std::string shown = path.empty() || path == entry.port ? entry.port : entry.port + " (" + path + ")";
+        return HostError{kExitNoDevice,
+                         "[" + entry.section + "] " + kPortKey + ": cannot open " + shown + ": " + reason};
+    }
+    return std::nullopt;
+}
+
+void MethodObjects::closePorts() {
+    for (const Device& entry : devices_)
+        if (auto* serial = dynamic_cast<GenericSerialDevice*>(entry.device)) serial->closePort();
+}
+
+MethodObjects::~MethodObjects() {
+    closePorts();
+    Platform::instance()->removeRawChannelManager(&powerSupplies_);
+    for (const Device& entry : devices_) {
+        Platform::instance()->removeDevice(entry.device);
+        powerSupplies_.removeDevice(entry.name);
+    }
+    segments_.clear();
+    postTest_.clear();
+    segmentObjects_.clear();
+    devices_.clear();
+}
+
+}  // namespace host

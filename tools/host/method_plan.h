@@ -1,0 +1,64 @@
+#pragma once
+// What a method file asks for, checked for its shape before any object is
+// made: the method's name, its devices, its variables, and the segments of
+// its main and post-test parts, each with the keys of its own section.
+//
+//   [Method]      Name, Segments (sections in run order), PostTest (optional)
+//   [Device X]    Class, then the device's own keys (X names the device)
+//   [Variables]   Name=number, or Name="text"
+//   [<segment>]   Class, then the segment's own keys
+//
+// Values of the keys that name files or ports (Port, Control, and an Address
+// that is neither host:port nor a COM name) are taken relative to the method
+// file's folder when they are relative paths.
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "host_exit.h"
+#include "ini_text.h"
+
+namespace host {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+struct ObjectSpec {
+    std::string section;
+    std::string className;
+    Settings settings;  // the section's keys but Class, in file order
+};
+
+struct DeviceSpec : ObjectSpec {
+    std::string name;  // "Sensor" for [Device Sensor]
+};
+
+struct VariableSpec {
+    std::string name;
+    bool text = false;
+    double number = 0.0;
+    std::string textValue;
+};
+
+struct MethodPlan {
+    std::string name;
+    std::vector<DeviceSpec> devices;
+    std::vector<VariableSpec> variables;
+    std::vector<ObjectSpec> segments;
+    std::vector<ObjectSpec> postTest;
+    // Sections that nothing uses (kept, not an error), for a note.
+    std::vector<std::string> unusedSections;
+};
+
+// The plan, or what is wrong, naming the section and key.
+std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::string& folder);
+
+// Reads, parses and plans the file; the message of an error starts with the
+// file's path. Every error is kExitBadMethod.
+std::variant<MethodPlan, HostError> readMethodFile(const std::string& path);
+
+// The key prefix of device sections.
+constexpr const char* kDeviceSectionPrefix = "Device ";
+
+}  // namespace host

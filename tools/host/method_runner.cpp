@@ -1,0 +1,175 @@
+#include "method_runner.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "basekit/message_dispatch.h"
+#include "basekit/state_machine.h"
+#include "brick_library.h"
+#include "interrupt_notifier.h"
+#include "method_objects.h"
+#include "method_plan.h"
+#include "method_variables.h"
+#include "platform/atomic_file.h"
+#include "run_report.h"
+#include "terminal_questions.h"
+#include "testkit/app.h"
+#include "testkit/method.h"
+#include "testkit/segment_sequencer.h"
+#include "testkit/variable_manager.h"
+#include "uikit/modal_questions.h"
+#include "uikit/msg_dialog.h"
+
+namespace host {
+namespace {
+
+// The host's pace: one newPoint every 50 ms.
+constexpr std::chrono::milliseconds kPointPeriod{50};
+
+int fail(std::ostream& err, const HostError& error) {
+    err << "tavrix-host: " << error.message << "\n";
+    return error.exitStatus;
+}
+
+SpecimenResult resultOf(const Specimen& specimen, const testkit::SequenceReport& sequence) {
+    SpecimenResult result;
+    result.name = specimen.name();
+    result.warnings = specimen.warningTexts();
+    result.segments = sequence.segments;
+    result.stopped = sequence.stopped;
+    for (Variable* variable : VariableManager::instance()->allVariables()) {
+        if (variable->getInternalName() == kTestStatusVariable) result.testStatus = variable->getValue();
+        if (variable->getKind() != kVariableKindMethod && variable->getInternalName() != kTestStatusVariable) continue;
+        if (variable->isText())
+            result.variables.emplace_back(variable->getInternalName(), variable->getStringValue());
+        else
+            result.variables.emplace_back(variable->getInternalName(), variable->getValue());
+    }
+    return result;
+}
+
+// Status texts: always to the sequencer's records; without a display also
+// to standard error, with the seconds since the run began.
+class StatusTextLog {
+public:
+    StatusTextLog(testkit::SegmentSequencer& sequencer, bool toStandardError, std::ostream& err) {
+        const auto started = std::chrono::steady_clock::now();
+        uikit::MsgDialog::setMessageObserver([&sequencer, toStandardError, &err, started](const std::string& text) {
+            // A status window opens empty before its first text.
+            if (text.empty()) return;
+            sequencer.noteStatusText(text);
+            if (!toStandardError) return;
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "[%8.3f s] ",
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            err << stamp << text << std::endl;
+        });
+    }
+    ~StatusTextLog() { uikit::MsgDialog::setMessageObserver(nullptr); }
+    StatusTextLog(const StatusTextLog&) = delete;
+    StatusTextLog& operator=(const StatusTextLog&) = delete;
+};
+
+class ScopedAnswerer {
+public:
+    explicit ScopedAnswerer(std::shared_ptr<uikit::ModalAnswerer> answerer)
+        : previous_(uikit::installModalAnswerer(std::move(answerer))) {}
+    ~ScopedAnswerer() { uikit::installModalAnswerer(previous_); }
+    ScopedAnswerer(const ScopedAnswerer&) = delete;
+    ScopedAnswerer& operator=(const ScopedAnswerer&) = delete;
+
+private:
+    std::shared_ptr<uikit::ModalAnswerer> previous_;
+};
+
+}  // namespace
+
+int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    auto planned = readMethodFile(options.methodPath);
+    if (auto* error = std::get_if<HostError>(&planned)) return fail(err, *error);
+    const MethodPlan plan = std::get<MethodPlan>(std::move(planned));
+    for (const std::string& section : plan.unusedSections)
+        err << "tavrix-host: note: section [" << section << "] is not used by the method\n";
+
+    auto loaded = BrickLibrary::open(options.brickPath.empty() ? defaultBrickPath() : options.brickPath);
+    if (auto* error = std::get_if<HostError>(&loaded)) return fail(err, *error);
+    const BrickLibrary brick = std::get<BrickLibrary>(std::move(loaded));
+
+    if (auto error = declareVariables(plan.variables)) return fail(err, *error);
+    auto built = MethodObjects::build(plan, brick);
+    if (auto* error = std::get_if<HostError>(&built)) return fail(err, *error);
+    const std::unique_ptr<MethodObjects> objects = std::get<std::unique_ptr<MethodObjects>>(std::move(built));
+    if (auto error = objects->openPorts()) return fail(err, *error);
+
+    // The host's main window parents the segments' status windows.
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QString::fromStdString(plan.name));
+    const bool offscreen = QGuiApplication::platformName() == "offscreen";
+
+    testkit::SequencerOptions sequencing;
+    sequencing.period = kPointPeriod;
+    sequencing.statusWindowParent = eventValueFromWindow(&mainWindow);
+    // The status windows and the interrupt live on this thread's event loop.
+    sequencing.pause = [](std::chrono::milliseconds pause) { basekitProcessDelay(static_cast<unsigned long>(pause.count())); };
+    testkit::SegmentSequencer sequencer(sequencing);
+    StatusTextLog statusLog(sequencer, offscreen, err);
+
+    Sample* sample = App::instance()->getSample(-1);
+    sample->clear();
+    InterruptNotifier interrupt([&sequencer] { sequencer.requestStop(); });
+    std::unique_ptr<ScopedAnswerer> answerer;
+    if (offscreen) {
+        answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(
+            STDIN_FILENO, ::isatty(STDIN_FILENO) == 1, err, interrupt.fd(), [&sequencer, sample](const std::string& question) {
+                // Going on without the operator's answer would test nothing
+                // the method meant: the specimen fails and the run stops.
+                if (Specimen* specimen = sample->getCurrentSpecimen())
+                    specimen->addWarnings(Error("No answer to \"" + question + "\": no one to ask", "tavrix-host"));
+                sequencer.requestStop();
+            }));
+    }
+    uikit::routePlatformMessageBoxes();
+
+    Method method;
+    method.setName(plan.name);
+    RunReport report;
+    report.method = plan.name;
+    for (int n = 1; n <= options.specimens && !interrupt.interrupted(); ++n) {
+        restoreVariables(plan.variables);
+        VariableManager::instance()->startRun();
+        StateMachine::instance()->getEventHub()->reset();
+        Specimen* specimen = sample->startSpecimen("Specimen " + std::to_string(n));
+        const testkit::SequenceReport sequence = sequencer.run(method, objects->segments(), objects->postTest());
+        sample->endSpecimen();
+        if (!sequence.valid) {
+            objects->closePorts();
+            return fail(err, HostError{kExitBadMethod, "[" + sequence.invalidSection + "] " + sequence.invalidError});
+        }
+        report.specimens.push_back(resultOf(*specimen, sequence));
+        if (sequence.stopped && !interrupt.interrupted()) break;  // a question no one could answer
+    }
+    report.interrupted = interrupt.interrupted();
+    objects->closePorts();
+    // The status windows close themselves from the event loop.
+    basekitProcessDelay(0);
+
+    int status = report.passed() ? kExitPassed : kExitFailed;
+    if (!options.reportPath.empty()) {
+        if (const int error = platform::writeFileAtomically(options.reportPath, reportJson(report))) {
+            err << "tavrix-host: cannot write the report " << options.reportPath << ": " << std::strerror(error) << "\n";
+            status = kExitFailed;
+        }
+    }
+    printSummary(report, out);
+    if (report.interrupted) err << "tavrix-host: interrupted; the report holds what ran\n";
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+#pragma once
+// `tavrix-host run`: reads the method file, loads the brick, makes and
+// configures the devices and segments, opens the ports, then runs the
+// method's segments through the host's sequencing once per specimen, and
+// reports. Runs on the user-interface thread of a QApplication.
+//
+// Per specimen: a fresh specimen, "_TestStatus" 0 and "_Time" from 0, the
+// method's variables at the file's values. Every segment's check (isValid)
+// comes before any segment begins; a failed check is a bad method.
+//
+// Returns the exit status (host_exit.h); messages go to `err`, the summary
+// to `out`, the report to options.reportPath (written whole or not at all).
+#include <ostream>
+#include <string>
+
+namespace host {
+
+struct RunOptions {
+    std::string methodPath;
+    std::string reportPath;  // empty: no report file
+    int specimens = 1;
+    std::string brickPath;   // empty: defaultBrickPath()
+};
+
+int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace host

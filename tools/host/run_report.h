@@ -1,0 +1,47 @@
+#pragma once
+// What a run of a method produced, per specimen, as the report file (JSON)
+// and as the short summary on standard output.
+//
+// Report fields: "method" (its name), "passed", "interrupted", "specimens":
+// each with "name", "passed", "warnings" (texts), "testStatus",
+// "variables" (name -> number or text), "segments": each with "section",
+// "class", "displayName", "outcome" ("next", "post-test", "not run",
+// "stopped"), "seconds", "statusTexts".
+#include <ostream>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "testkit/segment_sequencer.h"
+
+namespace host {
+
+using VariableValue = std::variant<double, std::string>;
+
+struct SpecimenResult {
+    std::string name;
+    std::vector<std::string> warnings;
+    double testStatus = 0.0;
+    std::vector<std::pair<std::string, VariableValue>> variables;
+    std::vector<testkit::SegmentRecord> segments;
+    bool stopped = false;  // an interrupt cut the specimen's run short
+
+    // No warning, test status 0, and run to its end.
+    bool passed() const { return warnings.empty() && testStatus == 0.0 && !stopped; }
+};
+
+struct RunReport {
+    std::string method;
+    std::vector<SpecimenResult> specimens;
+    bool interrupted = false;
+
+    // Every specimen asked for ran and passed.
+    bool passed() const;
+};
+
+std::string reportJson(const RunReport& report);
+// One line per segment, one per specimen's result, then the verdict.
+void printSummary(const RunReport& report, std::ostream& out);
+
+}  // namespace host

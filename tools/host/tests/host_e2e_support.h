@@ -1,0 +1,82 @@
+#pragma once
+// What the tavrix-host end-to-end tests share: the program, the example
+// method copied into a scratch folder with the simulated sensor serving
+// beside it (its link and power control where the method names them), and
+// the report read back.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "platform/testing/temp_dir.h"
+
+namespace hoste2e {
+
+inline e2e::RunResult tavrixHost(const std::vector<std::string>& args,
+                                 const std::map<std::string, std::string>& env = {},
+                                 const e2e::ErrorWatcher& watcher = {}) {
+    // No display: the program's own offscreen path, whatever the test machine has.
+    std::map<std::string, std::string> environment{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    for (const auto& [key, value] : env) environment[key] = value;
+    return e2e::runProgram(TAVRIX_HOST, args, environment, 60000, watcher);
+}
+
+inline std::string describe(const e2e::RunResult& r) {
+    return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+}
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A scratch folder with the shipped example method in it.
+class MethodFolder {
+public:
+    MethodFolder() {
+        std::filesystem::copy_file(TAVRIX_EXAMPLE_METHOD, methodPath());
+    }
+    std::string methodPath() const { return dir_.file("final-test.method"); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::string write(const std::string& name, const std::string& text) const { return dir_.write(name, text); }
+
+    // tavrix-sensor-sim serving at the method's Port and Control, with
+    // `faults` added; it runs until the folder goes.
+    void startSensor(std::vector<std::string> faults = {}) {
+        std::vector<std::string> args{"--link", file("sensor-port"), "--control", file("sensor.control"), "--quiet"};
+        args.insert(args.end(), faults.begin(), faults.end());
+        sensor_ = std::make_unique<e2e::BackgroundProgram>(TAVRIX_SENSOR_SIM, args);
+        sensorPath_ = sensor_->readLine(10000);
+    }
+    const std::string& sensorPath() const { return sensorPath_; }
+
+    QJsonObject report(const std::string& name = "report.json") const {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(testsupport::TempDir::read(file(name)))).object();
+    }
+
+private:
+    testsupport::TempDir dir_;
+    std::unique_ptr<e2e::BackgroundProgram> sensor_;  // stopped before the folder goes
+    std::string sensorPath_;
+};
+
+// The outcomes of the first specimen's segments, in order.
+inline std::vector<std::string> outcomes(const QJsonObject& report) {
+    std::vector<std::string> out;
+    for (const auto& segment : report["specimens"].toArray()[0].toObject()["segments"].toArray())
+        out.push_back(segment.toObject()["section"].toString().toStdString() + ":" +
+                      segment.toObject()["outcome"].toString().toStdString());
+    return out;
+}
+
+inline std::vector<std::string> warnings(const QJsonObject& report) {
+    std::vector<std::string> out;
+    for (const auto& w : report["specimens"].toArray()[0].toObject()["warnings"].toArray())
+        out.push_back(w.toString().toStdString());
+    return out;
+}
+
+}  // namespace hoste2e
