@@ -40,13 +40,13 @@ double cpuSeconds() {
 
 // The floor of the example: the 3.0 s power-off wait; 100 ms on the device's
 // thread after each of the communication segments' three results (write,
-// read-back, read); one 50 ms point of the host's pace for each of the three
+// read-back, read); one point of the host's pace for each of the three
 // segments to hand over; and the line time of the five exchanges at 4800
 // baud, 10 bits a byte: programming mode and security release (Set, 7 bytes
 // out, 2 back), the write (Set), the read-back and the read (Get, 3 out, 6 back).
 constexpr double kPowerOffWait = 3.0;
 constexpr double kResultSettle = 3 * 0.100;
-constexpr double kPace = 3 * 0.050;
+constexpr double kPace = 3 * std::chrono::duration<double>(host::kPointPeriod).count();
 constexpr int kLineBytes = 3 * (7 + 2) + 2 * (3 + 6);
 constexpr double kLineTime = kLineBytes * 10 / 4800.0;
 

@@ -124,8 +124,10 @@ bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
             unanswered = unanswered || replyMayStillCome(verdict);
         }
     }
-    setCommTimeout(kDefaultTimeoutMs);
+    // The frames went out with the bring-online reply time, so a reply to
+    // one of them is late once that much quiet has passed.
     if (unanswered) letLineSettle();
+    setCommTimeout(kDefaultTimeoutMs);
     return online;
 }
 

@@ -30,8 +30,6 @@
 namespace host {
 namespace {
 
-// The host's pace: one newPoint every 50 ms.
-constexpr std::chrono::milliseconds kPointPeriod{50};
 
 int fail(std::ostream& err, const HostError& error) {
     err << "tavrix-host: " << error.message << "\n";

@@ -10,10 +10,17 @@
 //
 // Returns the exit status (host_exit.h); messages go to `err`, the summary
 // to `out`, the report to options.reportPath (written whole or not at all).
+#include <chrono>
 #include <ostream>
 #include <string>
 
 namespace host {
+
+// The host's pace: one newPoint every 10 ms. A segment does one action a
+// point, so the pace adds up over its steps; 10 ms keeps that small beside
+// the waits the segments make themselves and costs next to no processor time
+// while a segment waits.
+inline constexpr std::chrono::milliseconds kPointPeriod{10};
 
 struct RunOptions {
     std::string methodPath;
