@@ -12,16 +12,27 @@ namespace {
 constexpr int kCaptionText = 197;
 constexpr int kOkText = 106;
 
-// Dialog resource 126: the view's place and OK under it.
+// Dialog resource 126: the view's place, as large as the view, and OK
+// centred under it.
+constexpr int kMargin = 7;
+constexpr int kViewWidth = DacCalibrationView::kWidthInDialogUnits;
+constexpr int kViewHeight = DacCalibrationView::kHeightInDialogUnits;
+constexpr int kOkWidth = 50;
+constexpr int kOkHeight = 14;
+
 class DacCalibrationDialogTemplate : public uikit::DialogTemplate {
 public:
     const char* name() const override { return "126"; }
-    QSize sizeInDialogUnits() const override { return {360, 322}; }
+    QSize sizeInDialogUnits() const override {
+        return {kViewWidth + 2 * kMargin, kViewHeight + 2 * kMargin + kOkHeight + kMargin};
+    }
     void build(uikit::BaseDialog& d) const override {
         d.setWindowTitle("*Calibrate DACs");
-        auto* place = d.addControl(DacCalibrationDialog::kViewFrameId, new QFrame, {7, 7, 346, 291});
+        auto* place = d.addControl(DacCalibrationDialog::kViewFrameId, new QFrame,
+                                   {kMargin, kMargin, kViewWidth, kViewHeight});
         place->setVisible(false);
-        auto* ok = d.addControl(uikit::kIdOkButton, new QPushButton, {155, 302, 50, 14});
+        auto* ok = d.addControl(uikit::kIdOkButton, new QPushButton,
+                                {kMargin + (kViewWidth - kOkWidth) / 2, kMargin + kViewHeight + kMargin, kOkWidth, kOkHeight});
         ok->setDefault(true);
     }
 };

@@ -39,7 +39,7 @@ constexpr DacGroupIds kGroups[2] = {
 class DacCalibrationTemplate : public uikit::DialogTemplate {
 public:
     const char* name() const override { return "DLG_DORVA_DACCAL"; }
-    QSize sizeInDialogUnits() const override { return {366, 291}; }
+    QSize sizeInDialogUnits() const override { return {V::kWidthInDialogUnits, V::kHeightInDialogUnits}; }
     void build(uikit::BaseDialog& d) const override {
         constexpr int kLabelWidth = 110;
         constexpr int kFieldLeft = 12 + kLabelWidth + 3;

@@ -21,6 +21,10 @@ namespace fieldsetup {
 class DacCalibrationView : public SensorView {
 public:
     // Control ids of DLG_DORVA_DACCAL.
+    // The view's size in dialog units; the modal dialog that hosts it is
+    // laid out around it.
+    static constexpr int kWidthInDialogUnits = 366;
+    static constexpr int kHeightInDialogUnits = 291;
     static constexpr int kDac1GroupId = 1037;
     static constexpr int kDac1TypeLabelId = 1038;
     static constexpr int kDac1TypeBoxId = 1039;

@@ -102,6 +102,12 @@ TEST_F(DacCalibrationDialogTest, TheDialogsViewReadsAndDrivesTheSensorAndTheWind
         EXPECT_EQ(static_cast<QPushButton*>(dialog.control(uikit::kIdOkButton))->text().toStdString(), "OK");
         V& view = *dialog.view();
         EXPECT_EQ(view.parentWidget(), &dialog);
+        // The view shows whole: every control of it inside the dialog, and
+        // OK below it.
+        for (QWidget* w : view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(dialog.rect().contains(w->geometry().translated(view.pos())))
+                << "cut off: " << w->metaObject()->className();
+        EXPECT_GE(dialog.control(uikit::kIdOkButton)->geometry().top(), view.geometry().bottom());
         ASSERT_TRUE(waitForStatus(kComplete));
         EXPECT_EQ(heard(*model), (std::vector<std::string>{"G1D", "G06", "G07", "G12", "G13"}));
         EXPECT_EQ(view.dac1TypeBox()->currentText().toStdString(), "Current (20mA)");
