@@ -3,11 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSplitter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -205,10 +206,15 @@ void MethodEditorWindow::fillLists() {
     devices_->clear();
     for (const Entry& entry : deviceEntries_) {
         auto* device = static_cast<BaseDevice*>(entry.object);
-        devices_->addItem(QString::fromStdString(device->getDisplayName() + "  (" + device->runtimeClassName() + ", [" +
-                                                 entry.section + "])"));
+        devices_->addItem(QString::fromStdString(device->getDisplayName() + "  (" + device->runtimeClassName() + ")"));
     }
     configure_->setEnabled(false);
+    // The lists are as wide as their longest entry, so that none is cut.
+    int width = 0;
+    for (QListWidget* list : {segments_, devices_})
+        width = std::max(width, list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                                    list->verticalScrollBar()->sizeHint().width());
+    for (QListWidget* list : {segments_, devices_}) list->setMinimumWidth(width);
 }
 
 void MethodEditorWindow::closeSegmentDialog() {
