@@ -7,6 +7,9 @@
 #include "plugin/tavrix_analog_bring_online_test_segment_dialog.h"
 #include "plugin/tavrix_analog_communication_test_segment.h"
 #include "plugin/tavrix_analog_communication_test_segment_dialog.h"
+#include "plugin/tavrix_analog_proxy_device.h"
+#include "plugin/tavrix_analog_proxy_device_dialog.h"
+#include "plugin/tavrix_analog_setup_command.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 namespace {
@@ -37,8 +40,8 @@ struct ProducedClass {
 // a dialog.
 constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogSerialDevice", &fromRecord<TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice>},
-    {"TavrixAnalogProxyDevice", nullptr},
-    {"TavrixAnalogProxyDeviceDialog", nullptr},
+    {"TavrixAnalogProxyDevice", &fromRecord<TavrixAnalogProxyDevice::classTavrixAnalogProxyDevice>},
+    {"TavrixAnalogProxyDeviceDialog", &newDialog<TavrixAnalogProxyDeviceDialog>},
     {"TavrixAnalogBringOnlineTestSegment",
      &fromRecord<TavrixAnalogBringOnlineTestSegment::classTavrixAnalogBringOnlineTestSegment>},
     {"TavrixAnalogBringOnlineTestSegmentDialog", &newDialog<TavrixAnalogBringOnlineTestSegmentDialog>},
@@ -54,7 +57,7 @@ constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogDACOffsetFunction", nullptr},
     {"TavrixAnalogDACGainFunction", nullptr},
     {"TavrixAnalogOutputScalingFunction", nullptr},
-    {"TavrixAnalogSetupCommand", nullptr},
+    {"TavrixAnalogSetupCommand", &fromRecord<TavrixAnalogSetupCommand::classTavrixAnalogSetupCommand>},
     {"TavrixAnalogDownloadFirmwareTestSegment", nullptr},
     {"TavrixAnalogDownloadFirmwareTestSegmentDialog", nullptr},
 };

@@ -132,8 +132,8 @@ struct ProduceCase {
 const std::vector<ProduceCase>& produceCases() {
     static const std::vector<ProduceCase> cases = {
         {"TavrixAnalogSerialDevice", Produced::Yes},
-        {"TavrixAnalogProxyDevice", Produced::NotYet},
-        {"TavrixAnalogProxyDeviceDialog", Produced::NotYet},
+        {"TavrixAnalogProxyDevice", Produced::Yes},
+        {"TavrixAnalogProxyDeviceDialog", Produced::Dialog},
         {"TavrixAnalogBringOnlineTestSegment", Produced::Yes},
         {"TavrixAnalogBringOnlineTestSegmentDialog", Produced::Dialog},
         {"TavrixAnalogCommunicationTestSegment", Produced::Yes},
@@ -147,7 +147,7 @@ const std::vector<ProduceCase>& produceCases() {
         {"TavrixAnalogDACOffsetFunction", Produced::NotYet},
         {"TavrixAnalogDACGainFunction", Produced::NotYet},
         {"TavrixAnalogOutputScalingFunction", Produced::NotYet},
-        {"TavrixAnalogSetupCommand", Produced::NotYet},
+        {"TavrixAnalogSetupCommand", Produced::Yes},
         {"TavrixAnalogDownloadFirmwareTestSegment", Produced::NotYet},
         {"TavrixAnalogDownloadFirmwareTestSegmentDialog", Produced::NotYet},
         {"tavrixanalogserialdevice", Produced::Never},

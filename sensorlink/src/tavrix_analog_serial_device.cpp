@@ -17,7 +17,15 @@ const RuntimeClass TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice{
 
 namespace {
 const RuntimeClassRegistration registration(&TavrixAnalogSerialDevice::classTavrixAnalogSerialDevice);
+std::atomic<TavrixAnalogSerialDevice::SetupWindowOpener> setupWindowOpener{nullptr};
 }  // namespace
+
+void TavrixAnalogSerialDevice::installSetupWindowOpener(SetupWindowOpener opener) { setupWindowOpener.store(opener); }
+
+int TavrixAnalogSerialDevice::calibrate(QWidget* parent) {
+    const SetupWindowOpener opener = setupWindowOpener.load();
+    return opener != nullptr ? opener(parent, *this) : 0;
+}
 
 BaseObject* TavrixAnalogSerialDevice::CreateObject() { return new TavrixAnalogSerialDevice; }
 

@@ -12,18 +12,37 @@ HostError badArgument(const std::string& text) { return HostError{kExitBadMethod
 const char* hostUsage() {
     return "usage: tavrix-host list [BRICK]\n"
            "       tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]\n"
+           "       tavrix-host edit METHOD [--brick BRICK]\n"
            "exit status: 0 passed, 1 ran but failed, 2 bad method file or argument, 3 brick or device not opened\n";
 }
 
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args) {
-    if (args.empty()) return badArgument("no command (list or run)");
+    if (args.empty()) return badArgument("no command (list, run or edit)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return HostCommand{HelpCommand{}};
     if (command == "list") {
         if (args.size() > 2) return badArgument("list takes one brick path at most, not '" + args[2] + "'");
         return HostCommand{ListCommand{args.size() == 2 ? args[1] : std::string()}};
     }
-    if (command != "run") return badArgument("unknown command '" + command + "' (list or run)");
+    if (command == "edit") {
+        EditCommand edit;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            if (arg == "--brick") {
+                if (i + 1 >= args.size()) return badArgument(arg + " needs a value");
+                edit.brickPath = args[++i];
+            } else if (arg.starts_with("--")) {
+                return badArgument("unknown option '" + arg + "'");
+            } else if (edit.methodPath.empty()) {
+                edit.methodPath = arg;
+            } else {
+                return badArgument("edit takes one method file, not also '" + arg + "'");
+            }
+        }
+        if (edit.methodPath.empty()) return badArgument("edit needs a method file");
+        return HostCommand{edit};
+    }
+    if (command != "run") return badArgument("unknown command '" + command + "' (list, run or edit)");
 
     RunOptions run;
     for (std::size_t i = 1; i < args.size(); ++i) {

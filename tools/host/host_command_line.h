@@ -2,6 +2,7 @@
 // The arguments of tavrix-host:
 //   tavrix-host list [BRICK]
 //   tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]
+//   tavrix-host edit METHOD [--brick BRICK]
 //   tavrix-host --help
 #include <string>
 #include <variant>
@@ -15,9 +16,13 @@ namespace host {
 struct ListCommand {
     std::string brickPath;  // empty: defaultBrickPath()
 };
+struct EditCommand {
+    std::string methodPath;
+    std::string brickPath;  // empty: defaultBrickPath()
+};
 struct HelpCommand {};
 
-using HostCommand = std::variant<ListCommand, RunOptions, HelpCommand>;
+using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand>;
 
 // The command, or kExitBadMethod with what was wrong.
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args);

@@ -8,6 +8,7 @@
 #include "brick_library.h"
 #include "descriptor_listing.h"
 #include "host_command_line.h"
+#include "method_editor_window.h"
 #include "method_runner.h"
 
 namespace {
@@ -33,17 +34,37 @@ int listBrick(const host::ListCommand& list) {
     return host::kExitPassed;
 }
 
+bool hasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
 int runMethod(const host::RunOptions& options, int argc, char** argv) {
     // Dialogs and status windows need an application; without a display
     // they live offscreen and their texts go to standard error.
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!hasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     QApplication::setApplicationName("tavrix-host");
     return host::runMethod(options, std::cout, std::cerr);
+}
+
+int editMethod(const host::EditCommand& edit, int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::cerr << "tavrix-host: edit needs a display (DISPLAY or WAYLAND_DISPLAY)\n";
+        return host::kExitBadMethod;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tavrix-host");
+    auto opened = host::MethodEditorWindow::open(edit.methodPath, edit.brickPath);
+    if (auto* error = std::get_if<host::HostError>(&opened)) {
+        std::cerr << "tavrix-host: " << error->message << "\n";
+        return error->exitStatus;
+    }
+    auto& window = std::get<std::unique_ptr<host::MethodEditorWindow>>(opened);
+    window->show();
+    return QApplication::exec() == 0 ? host::kExitPassed : host::kExitFailed;
 }
 
 }  // namespace
@@ -61,5 +82,6 @@ int main(int argc, char** argv) {
         return host::kExitPassed;
     }
     if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);
+    if (const auto* edit = std::get_if<host::EditCommand>(&command)) return editMethod(*edit, argc, argv);
     return runMethod(std::get<host::RunOptions>(command), argc, argv);
 }

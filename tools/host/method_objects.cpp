@@ -130,6 +130,12 @@ std::optional<HostError> MethodObjects::openPorts() {
     return std::nullopt;
 }
 
+std::vector<MethodObjects::DeviceEntry> MethodObjects::devices() const {
+    std::vector<DeviceEntry> out;
+    for (const Device& entry : devices_) out.push_back({entry.section, entry.name, entry.device});
+    return out;
+}
+
 void MethodObjects::closePorts() {
     for (const Device& entry : devices_)
         if (auto* serial = dynamic_cast<GenericSerialDevice*>(entry.device)) serial->closePort();

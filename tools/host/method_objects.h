@@ -40,6 +40,14 @@ public:
     std::optional<HostError> openPorts();
     void closePorts();
 
+    struct DeviceEntry {
+        std::string section;
+        std::string name;
+        BaseDevice* device = nullptr;
+    };
+    // The devices in the file's order.
+    std::vector<DeviceEntry> devices() const;
+
     const std::vector<testkit::SequencedSegment>& segments() const { return segments_; }
     const std::vector<testkit::SequencedSegment>& postTest() const { return postTest_; }
 

@@ -43,6 +43,15 @@ public:
     int executePDC(const std::string& command, void* argument) override;
     double getData(long channel) override;
     platform::LineList* getCommunicationsLog() override;
+    // Shows the sensor's setup window modally through the installed window
+    // opener and returns what it returns (1 once the window has closed); 0
+    // when no opener is installed (a program without windows).
+    int calibrate(QWidget* parent) override;
+    // The opener of the setup window. The library that has the window
+    // installs it as it loads, so that this Qt-free driver can show it;
+    // null takes it out again.
+    using SetupWindowOpener = int (*)(QWidget* parent, TavrixAnalogSerialDevice& device);
+    static void installSetupWindowOpener(SetupWindowOpener opener);
     int closePort() override;
     int openPort(const std::string& portName, unsigned long baudRate) override;
     virtual int openPort(const std::string& portName, unsigned long baudRate, int showErrors);

@@ -1,0 +1,86 @@
+// Pictures of the host's windows for the documentation:
+//   host-screenshot edit METHOD ROW PICTURE   the method window, segment ROW's dialog shown
+//   host-screenshot setup PORT PICTURE        the setup dialog after online and Read against
+//                                             the sensor on PORT
+#include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "method_editor_window.h"
+#include "plugin/tavrix_analog_setup_dialog.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+
+namespace {
+
+bool processUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+void settle() { processUntil([] { return false; }, std::chrono::seconds(1)); }
+
+int shootEditor(const std::string& method, int row, const QString& picture) {
+    auto opened = host::MethodEditorWindow::open(method, "");
+    if (auto* error = std::get_if<host::HostError>(&opened)) {
+        std::cerr << error->message << "\n";
+        return 1;
+    }
+    auto& window = std::get<std::unique_ptr<host::MethodEditorWindow>>(opened);
+    window->show();
+    window->segmentList()->setCurrentRow(row);
+    window->deviceList()->setCurrentRow(window->deviceList()->count() - 1);
+    settle();
+    return window->grab().save(picture) ? 0 : 1;
+}
+
+int shootSetup(const std::string& port, const QString& picture) {
+    TavrixAnalogSerialDevice::inQTX__ = 1;
+    TavrixAnalogSerialDevice device;
+    device.init("Sensor");
+    if (device.openPort(port, 4800, 0) != 1) {
+        std::cerr << "cannot open " << port << "\n";
+        return 1;
+    }
+    int status = 1;
+    {
+        TavrixAnalogSetupDialog dialog(nullptr, &device);
+        dialog.makeDialog(nullptr, nullptr);
+        dialog.show();
+        auto press = [&](int id, const char* awaited) {
+            static_cast<QPushButton*>(dialog.control(id))->click();
+            return processUntil([&] { return dialog.statusText() == awaited; }, std::chrono::seconds(60));
+        };
+        if (press(TavrixAnalogSetupDialog::kOnlineButtonId, "Tavrix Analog Device Online") &&
+            press(TavrixAnalogSetupDialog::kMagnetReadButtonId, "Magnet 1 Read Complete") &&
+            press(TavrixAnalogSetupDialog::kReadButtonId, "Read Complete")) {
+            dialog.list()->selectRow(0);
+            settle();
+            status = dialog.grab().save(picture) ? 0 : 1;
+        } else {
+            std::cerr << "the sensor did not answer: " << dialog.statusText().toStdString() << "\n";
+        }
+    }
+    device.closePort();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tavrix-host");
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 4 && args[0] == "edit") return shootEditor(args[1], std::stoi(args[2]), QString::fromStdString(args[3]));
+    if (args.size() == 3 && args[0] == "setup") return shootSetup(args[1], QString::fromStdString(args[2]));
+    std::cerr << "usage: host-screenshot edit METHOD ROW PICTURE | setup PORT PICTURE\n";
+    return 2;
+}
