@@ -1,11 +1,13 @@
 // tavrix-host: the stand-in of the host test framework. Lists what the
 // sensor brick offers and runs test methods with it.
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdlib>
 #include <iostream>
 
 #include "brick_library.h"
+#include "db_init.h"
 #include "descriptor_listing.h"
 #include "host_command_line.h"
 #include "method_runner.h"
@@ -61,5 +63,10 @@ int main(int argc, char** argv) {
         return host::kExitPassed;
     }
     if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);
+    if (const auto* init = std::get_if<host::DbInitCommand>(&command)) {
+        // Qt SQL loads its drivers through the application object.
+        QCoreApplication application(argc, argv);
+        return host::initDatabase(*init, std::cout, std::cerr);
+    }
     return runMethod(std::get<host::RunOptions>(command), argc, argv);
 }
