@@ -1,7 +1,6 @@
 // tavrix-host: the stand-in of the host test framework. Lists what the
 // sensor brick offers and runs test methods with it.
 #include <QApplication>
-#include <QCoreApplication>
 
 #include <cstdlib>
 #include <iostream>
@@ -63,10 +62,6 @@ int main(int argc, char** argv) {
         return host::kExitPassed;
     }
     if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);
-    if (const auto* init = std::get_if<host::DbInitCommand>(&command)) {
-        // Qt SQL loads its drivers through the application object.
-        QCoreApplication application(argc, argv);
-        return host::initDatabase(*init, std::cout, std::cerr);
-    }
+    if (const auto* init = std::get_if<host::DbInitCommand>(&command)) return host::initDatabase(*init, std::cout, std::cerr);
     return runMethod(std::get<host::RunOptions>(command), argc, argv);
 }
