@@ -7,6 +7,8 @@
 #include "plugin/tavrix_analog_bring_online_test_segment_dialog.h"
 #include "plugin/tavrix_analog_communication_test_segment.h"
 #include "plugin/tavrix_analog_communication_test_segment_dialog.h"
+#include "plugin/tavrix_analog_database_functions.h"
+#include "plugin/tavrix_analog_output_functions.h"
 #include "plugin/tavrix_analog_proxy_device.h"
 #include "plugin/tavrix_analog_proxy_device_dialog.h"
 #include "plugin/tavrix_analog_setup_command.h"
@@ -50,13 +52,13 @@ constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogCommunicationTestSegmentDialog", &newDialog<TavrixAnalogCommunicationTestSegmentDialog>},
     {"TavrixAnalogBackupSettingsTestSegment", nullptr},
     {"TavrixAnalogBackupSettingsTestSegmentDialog", nullptr},
-    {"TavrixAnalogCycleTimeFunction", nullptr},
-    {"TavrixAnalogGlobalConfigurationFunction", nullptr},
-    {"TavrixAnalogOutputConfigurationFunction", nullptr},
-    {"TavrixAnalogErrorOutputFunction", nullptr},
-    {"TavrixAnalogDACOffsetFunction", nullptr},
-    {"TavrixAnalogDACGainFunction", nullptr},
-    {"TavrixAnalogOutputScalingFunction", nullptr},
+    {"TavrixAnalogCycleTimeFunction", &fromRecord<TavrixAnalogCycleTimeFunction::classTavrixAnalogCycleTimeFunction>},
+    {"TavrixAnalogGlobalConfigurationFunction", &fromRecord<TavrixAnalogGlobalConfigurationFunction::classTavrixAnalogGlobalConfigurationFunction>},
+    {"TavrixAnalogOutputConfigurationFunction", &fromRecord<TavrixAnalogOutputConfigurationFunction::classTavrixAnalogOutputConfigurationFunction>},
+    {"TavrixAnalogErrorOutputFunction", &fromRecord<TavrixAnalogErrorOutputFunction::classTavrixAnalogErrorOutputFunction>},
+    {"TavrixAnalogDACOffsetFunction", &fromRecord<TavrixAnalogDACOffsetFunction::classTavrixAnalogDACOffsetFunction>},
+    {"TavrixAnalogDACGainFunction", &fromRecord<TavrixAnalogDACGainFunction::classTavrixAnalogDACGainFunction>},
+    {"TavrixAnalogOutputScalingFunction", &fromRecord<TavrixAnalogOutputScalingFunction::classTavrixAnalogOutputScalingFunction>},
     {"TavrixAnalogSetupCommand", &fromRecord<TavrixAnalogSetupCommand::classTavrixAnalogSetupCommand>},
     {"TavrixAnalogDownloadFirmwareTestSegment", nullptr},
     {"TavrixAnalogDownloadFirmwareTestSegmentDialog", nullptr},

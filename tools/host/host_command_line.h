@@ -3,11 +3,13 @@
 //   tavrix-host list [BRICK]
 //   tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]
 //   tavrix-host edit METHOD [--brick BRICK]
+//   tavrix-host db init FILE [--schema SCHEMA] [--force]
 //   tavrix-host --help
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "db_init.h"
 #include "host_exit.h"
 #include "method_runner.h"
 
@@ -22,7 +24,7 @@ struct EditCommand {
 };
 struct HelpCommand {};
 
-using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand>;
+using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand, DbInitCommand>;
 
 // The command, or kExitBadMethod with what was wrong.
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args);

@@ -122,9 +122,14 @@ std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::
                     variable.textValue = entry.value;
                 } else if (const auto number = wholeNumber(entry.value)) {
                     variable.number = *number;
+                } else if (looksLikeFormulaCall(entry.value)) {
+                    auto call = parseFormulaCall(entry.value);
+                    if (auto* problem = std::get_if<std::string>(&call))
+                        return named(section.name, entry.key) + ": " + *problem;
+                    variable.formula = std::get<FormulaCall>(std::move(call));
                 } else {
                     return named(section.name, entry.key) + ": '" + entry.value +
-                           "' is not a number (write a text between double quotes)";
+                           "' is not a number (write a text between double quotes, a formula as Function(arguments))";
                 }
                 plan.variables.push_back(std::move(variable));
             }

@@ -5,7 +5,8 @@
 //
 //   [Method]      Name, Segments (sections in run order), PostTest (optional)
 //   [Device X]    Class, then the device's own keys (X names the device)
-//   [Variables]   Name=number, or Name="text"
+//   [Variables]   Name=number, Name="text", or Name=Function(arguments): a
+//                 number computed by a brick function (formula_call.h)
 //   [<segment>]   Class, then the segment's own keys
 //
 // Values of the keys that name files or ports (Port, Control, and an Address
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "formula_call.h"
 #include "host_exit.h"
 #include "ini_text.h"
 
@@ -39,6 +41,8 @@ struct VariableSpec {
     bool text = false;
     double number = 0.0;
     std::string textValue;
+    // A formula variable: a number, 0 until its formula is evaluated.
+    std::optional<FormulaCall> formula;
 };
 
 struct MethodPlan {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "basekit/message_dispatch.h"
 #include "basekit/state_machine.h"
 #include "brick_library.h"
+#include "formula_variables.h"
 #include "interrupt_notifier.h"
 #include "method_objects.h"
 #include "method_plan.h"
@@ -23,6 +25,7 @@
 #include "testkit/app.h"
 #include "testkit/method.h"
 #include "testkit/segment_sequencer.h"
+#include "testkit/stop_test_command.h"
 #include "testkit/variable_manager.h"
 #include "uikit/modal_questions.h"
 #include "uikit/msg_dialog.h"
@@ -87,6 +90,19 @@ private:
     std::shared_ptr<uikit::ModalAnswerer> previous_;
 };
 
+// What a StopTestCommand does while the method runs.
+class ScopedStopHandler {
+public:
+    explicit ScopedStopHandler(StopTestCommand::StopHandler handler)
+        : previous_(StopTestCommand::installStopHandler(std::move(handler))) {}
+    ~ScopedStopHandler() { StopTestCommand::installStopHandler(previous_); }
+    ScopedStopHandler(const ScopedStopHandler&) = delete;
+    ScopedStopHandler& operator=(const ScopedStopHandler&) = delete;
+
+private:
+    StopTestCommand::StopHandler previous_;
+};
+
 }  // namespace
 
 int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
@@ -104,6 +120,10 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     auto built = MethodObjects::build(plan, brick);
     if (auto* error = std::get_if<HostError>(&built)) return fail(err, *error);
     const std::unique_ptr<MethodObjects> objects = std::get<std::unique_ptr<MethodObjects>>(std::move(built));
+    auto formulasBuilt = FormulaVariables::build(plan.variables, brick);
+    if (auto* error = std::get_if<HostError>(&formulasBuilt)) return fail(err, *error);
+    const std::unique_ptr<FormulaVariables> formulas =
+        std::get<std::unique_ptr<FormulaVariables>>(std::move(formulasBuilt));
     if (auto error = objects->openPorts()) return fail(err, *error);
 
     // The host's main window parents the segments' status windows.
@@ -118,6 +138,13 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     sequencing.pause = [](std::chrono::milliseconds pause) { basekitProcessDelay(static_cast<unsigned long>(pause.count())); };
     testkit::SegmentSequencer sequencer(sequencing);
     StatusTextLog statusLog(sequencer, offscreen, err);
+    // A stop of the test (a formula function that failed) ends the
+    // specimen's run: its remaining formulas and segments do not run.
+    std::atomic<bool> testStopped{false};
+    const ScopedStopHandler stopHandler([&testStopped, &sequencer] {
+        testStopped = true;
+        sequencer.requestStop();
+    });
 
     Sample* sample = App::instance()->getSample(-1);
     sample->clear();
@@ -144,6 +171,8 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         VariableManager::instance()->startRun();
         StateMachine::instance()->getEventHub()->reset();
         Specimen* specimen = sample->startSpecimen("Specimen " + std::to_string(n));
+        testStopped = false;
+        formulas->evaluate([&testStopped] { return testStopped.load(); });
         const testkit::SequenceReport sequence = sequencer.run(method, objects->segments(), objects->postTest());
         sample->endSpecimen();
         if (!sequence.valid) {

@@ -5,7 +5,9 @@
 // reports. Runs on the user-interface thread of a QApplication.
 //
 // Per specimen: a fresh specimen, "_TestStatus" 0 and "_Time" from 0, the
-// method's variables at the file's values. Every segment's check (isValid)
+// method's variables at the file's values, then its formula variables
+// computed in the order they stand. A function that stops the test (a
+// StopTestCommand) ends the run there as a failed one. Every segment's check (isValid)
 // comes before any segment begins; a failed check is a bad method.
 //
 // Returns the exit status (host_exit.h); messages go to `err`, the summary

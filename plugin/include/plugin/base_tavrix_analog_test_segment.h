@@ -23,6 +23,7 @@
 #include "basekit/callback.h"
 #include "basekit/object_array.h"
 #include "platform/module_handle.h"
+#include "plugin/host_registry.h"
 #include "testkit/base_test_segment.h"
 #include "uikit/msg_dialog.h"
 
@@ -31,9 +32,6 @@ class TavrixAnalogSerialDevice;
 
 namespace plugin {
 
-// The host's registry key with the database settings and the segments'
-// machine-wide options.
-constexpr const char* kHostRegistryKey = "\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX";
 // The device class the segments look for.
 constexpr const char* kSensorDeviceClass = "TavrixAnalogSerialDevice";
 // The test status a segment sets when it failed while the method goes on.
