@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -271,6 +273,49 @@ TEST(SqlConnectionOpen, PostgresFailuresNameTheServerOrDatabase) {
         {"no such database", host, "tavrix_no_such_database", {host, "tavrix_no_such_database"}},
     };
     for (const OpenFailure& c : cases) expectOpenFails(c);
+}
+
+// Points the machine registry at a file of the test's folder while it lives.
+class RegistryFileGuard {
+public:
+    RegistryFileGuard(const testsupport::TempDir& dir, const std::string& text)
+        : path_(dir.write("registry.ini", text)) {
+        if (const char* old = std::getenv("VELMOR_REGISTRY")) previous_ = old;
+        ::setenv("VELMOR_REGISTRY", path_.c_str(), 1);
+    }
+    ~RegistryFileGuard() {
+        if (previous_)
+            ::setenv("VELMOR_REGISTRY", previous_->c_str(), 1);
+        else
+            ::unsetenv("VELMOR_REGISTRY");
+    }
+
+private:
+    std::string path_;
+    std::optional<std::string> previous_;
+};
+
+TEST(SqlConnectionOpen, PostgresCredentialsOfTheRegistryComeBeforeTheEnvironment) {
+    SQLTEST_REQUIRE_POSTGRES();
+    const std::string host = std::getenv("PGHOST");
+    const std::string database = std::getenv("PGDATABASE");
+    const std::string user = std::getenv("PGUSER");
+    const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\n";
+    testsupport::TempDir dir;
+    {
+        RegistryFileGuard registry(dir, key + "SQLUser=" + user + "\nSQLPassword=not-the-password\n");
+        expectOpenFails({"registry password", host, database, {"password", user}});
+    }
+    {
+        RegistryFileGuard registry(dir, key + "SQLUser=tavrix_no_such_role\n");
+        expectOpenFails({"registry user", host, database, {"tavrix_no_such_role"}});
+    }
+    RegistryFileGuard registry(dir, key + "SQLServer=" + host + "\n");
+    SQLConnection connection;
+    connection.setServer(host);
+    connection.setDatabase(database);
+    EXPECT_EQ(connection.open(), 1) << "without registry credentials the environment's serve: "
+                                    << connection.getErrorMessage();
 }
 
 }  // namespace
