@@ -3,10 +3,14 @@
 
 #include "basekit/runtime_class.h"
 #include "plugin/brick_entry_points.h"
+#include "plugin/tavrix_analog_backup_settings_test_segment.h"
+#include "plugin/tavrix_analog_backup_settings_test_segment_dialog.h"
 #include "plugin/tavrix_analog_bring_online_test_segment.h"
 #include "plugin/tavrix_analog_bring_online_test_segment_dialog.h"
 #include "plugin/tavrix_analog_communication_test_segment.h"
 #include "plugin/tavrix_analog_communication_test_segment_dialog.h"
+#include "plugin/tavrix_analog_download_firmware_test_segment.h"
+#include "plugin/tavrix_analog_download_firmware_test_segment_dialog.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 namespace {
@@ -45,8 +49,9 @@ constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogCommunicationTestSegment",
      &fromRecord<TavrixAnalogCommunicationTestSegment::classTavrixAnalogCommunicationTestSegment>},
     {"TavrixAnalogCommunicationTestSegmentDialog", &newDialog<TavrixAnalogCommunicationTestSegmentDialog>},
-    {"TavrixAnalogBackupSettingsTestSegment", nullptr},
-    {"TavrixAnalogBackupSettingsTestSegmentDialog", nullptr},
+    {"TavrixAnalogBackupSettingsTestSegment",
+     &fromRecord<TavrixAnalogBackupSettingsTestSegment::classTavrixAnalogBackupSettingsTestSegment>},
+    {"TavrixAnalogBackupSettingsTestSegmentDialog", &newDialog<TavrixAnalogBackupSettingsTestSegmentDialog>},
     {"TavrixAnalogCycleTimeFunction", nullptr},
     {"TavrixAnalogGlobalConfigurationFunction", nullptr},
     {"TavrixAnalogOutputConfigurationFunction", nullptr},
@@ -55,8 +60,9 @@ constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogDACGainFunction", nullptr},
     {"TavrixAnalogOutputScalingFunction", nullptr},
     {"TavrixAnalogSetupCommand", nullptr},
-    {"TavrixAnalogDownloadFirmwareTestSegment", nullptr},
-    {"TavrixAnalogDownloadFirmwareTestSegmentDialog", nullptr},
+    {"TavrixAnalogDownloadFirmwareTestSegment",
+     &fromRecord<TavrixAnalogDownloadFirmwareTestSegment::classTavrixAnalogDownloadFirmwareTestSegment>},
+    {"TavrixAnalogDownloadFirmwareTestSegmentDialog", &newDialog<TavrixAnalogDownloadFirmwareTestSegmentDialog>},
 };
 
 }  // namespace
