@@ -5,7 +5,7 @@
 # Idempotent: quiet and quick when everything is already there.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libudev-dev
-          xvfb xauth openbox)
+          xvfb xauth openbox libqt6sql6-sqlite libqt6sql6-psql postgresql)
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-dev)
 fi

@@ -12,18 +12,24 @@ HostError badArgument(const std::string& text) { return HostError{kExitBadMethod
 const char* hostUsage() {
     return "usage: tavrix-host list [BRICK]\n"
            "       tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]\n"
+           "       tavrix-host db init FILE [--schema SCHEMA] [--force]\n"
            "exit status: 0 passed, 1 ran but failed, 2 bad method file or argument, 3 brick or device not opened\n";
 }
 
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args) {
-    if (args.empty()) return badArgument("no command (list or run)");
+    if (args.empty()) return badArgument("no command (list, run or db)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return HostCommand{HelpCommand{}};
     if (command == "list") {
         if (args.size() > 2) return badArgument("list takes one brick path at most, not '" + args[2] + "'");
         return HostCommand{ListCommand{args.size() == 2 ? args[1] : std::string()}};
     }
-    if (command != "run") return badArgument("unknown command '" + command + "' (list or run)");
+    if (command == "db") {
+        auto parsed = parseDbArguments(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (auto* error = std::get_if<HostError>(&parsed)) return *error;
+        return HostCommand{std::get<DbInitCommand>(parsed)};
+    }
+    if (command != "run") return badArgument("unknown command '" + command + "' (list, run or db)");
 
     RunOptions run;
     for (std::size_t i = 1; i < args.size(); ++i) {

@@ -2,11 +2,13 @@
 // The arguments of tavrix-host:
 //   tavrix-host list [BRICK]
 //   tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]
+//   tavrix-host db init FILE [--schema SCHEMA] [--force]
 //   tavrix-host --help
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "db_init.h"
 #include "host_exit.h"
 #include "method_runner.h"
 
@@ -17,7 +19,7 @@ struct ListCommand {
 };
 struct HelpCommand {};
 
-using HostCommand = std::variant<ListCommand, RunOptions, HelpCommand>;
+using HostCommand = std::variant<ListCommand, RunOptions, HelpCommand, DbInitCommand>;
 
 // The command, or kExitBadMethod with what was wrong.
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args);

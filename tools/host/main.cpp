@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "brick_library.h"
+#include "db_init.h"
 #include "descriptor_listing.h"
 #include "host_command_line.h"
 #include "method_runner.h"
@@ -61,5 +62,6 @@ int main(int argc, char** argv) {
         return host::kExitPassed;
     }
     if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);
+    if (const auto* init = std::get_if<host::DbInitCommand>(&command)) return host::initDatabase(*init, std::cout, std::cerr);
     return runMethod(std::get<host::RunOptions>(command), argc, argv);
 }

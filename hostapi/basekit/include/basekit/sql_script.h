@@ -15,12 +15,21 @@ std::optional<std::string> run(SQLConnection& connection, const std::string& scr
 
 enum class Replace { never, existing };
 
+struct CreateFailure {
+    enum class Cause {
+        statement,    // a statement of the script failed
+        exists,       // the path exists and replace is never
+        destination,  // the file cannot be written there
+    };
+    Cause cause;
+    std::string message;  // names the path or the statement
+};
+
 // Creates the SQLite file at path from the script, whole or not at all: the
 // script runs into a temporary file beside the path, which then takes the
 // path's name. An existing file stays untouched unless replace is existing.
-// Empty on success, else what went wrong (the path that exists or cannot be
-// written, or the failing statement).
-std::optional<std::string> createSqliteDatabase(const std::string& path, const std::string& script,
-                                                Replace replace);
+// Empty on success, else what went wrong.
+std::optional<CreateFailure> createSqliteDatabase(const std::string& path, const std::string& script,
+                                                  Replace replace);
 
 }  // namespace sqlscript
