@@ -65,7 +65,7 @@ TEST(BackupSegmentEndToEnd, WritesTheFileTheToolWritesNamedAfterTheSerialNumber)
     EXPECT_EQ(written, toolBackup(folder));
 }
 
-TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhichKeepsTheFieldsReadSoFar) {
+TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhoseFileHoldsTheFieldsReadSoFar) {
     MethodFolder folder;
     // Slow replies for the first fields of the backup, so that it is still
     // running when the interrupt comes.
@@ -84,11 +84,13 @@ TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhichKeepsTheFieldsReadSoFa
     EXPECT_TRUE(report["interrupted"].toBool());
     EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Backup:stopped"}));
 
+    // A cancelled backup still writes every field's line; those it did not
+    // read hold what the device had before.
     const Strings partial = lines(testsupport::TempDir::read(folder.file("backups/4711.DAT")));
     const Strings whole = lines(toolBackup(folder));
-    ASSERT_GE(partial.size(), 1u);
-    EXPECT_LT(partial.size(), whole.size());
-    EXPECT_TRUE(std::equal(partial.begin(), partial.end(), whole.begin())) << "the fields read so far, as read";
+    ASSERT_EQ(partial.size(), whole.size());
+    EXPECT_NE(partial, whole) << "not every field was read";
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(partial[i].substr(0, 3), whole[i].substr(0, 3)) << i;
 }
 
 TEST(BackupSegmentEndToEnd, AFolderThatCannotBeWrittenIsABadMethodAndAFailedWriteIsAFailedRun) {

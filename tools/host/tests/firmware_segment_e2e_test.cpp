@@ -119,14 +119,15 @@ TEST_F(FirmwareSegmentEndToEnd, FailuresBeforeTheBootloaderAreWarningsAndLeaveTh
         const char* name;
         Strings rules;
         bool reachable;
-        std::string warning;  // the text after "Abort in ... : "
+        std::string warning;  // the text after "Abort in ... : ", or how it begins
+        bool reasonFollows;   // the warning goes on with the reason found
         Strings uploadsAfter;
     } cases[] = {
         {"several rules", {rule(folder.file("firmware.hex"), 7), rule(folder.file("firmware.hex"), 2)}, true,
-         "Invalid record count for Tavrix Analog Firmware of 2 for FW 000000CB", {"7", "2"}},
-        {"database unreachable", {rule(folder.file("firmware.hex"), 7)}, false, "", {"7"}},
+         "Invalid record count for Tavrix Analog Firmware of 2 for FW 000000CB", false, {"7", "2"}},
+        {"database unreachable", {rule(folder.file("firmware.hex"), 7)}, false, "", true, {"7"}},
         {"bad firmware file", {rule(folder.file("broken.hex"), 7)}, true,
-         "Firmware file '" + folder.file("broken.hex") + "' refused before the download: ", {"7"}},
+         "Firmware file '" + folder.file("broken.hex") + "' refused before the download: ", true, {"7"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,11 +139,15 @@ TEST_F(FirmwareSegmentEndToEnd, FailuresBeforeTheBootloaderAreWarningsAndLeaveTh
         const Strings warned = warnings(folder.report());
         ASSERT_EQ(warned.size(), 1u);
         const std::string prefix = "Abort in TavrixAnalogDownloadFirmwareTestSegment : ";
-        EXPECT_TRUE(warned[0].starts_with(prefix + c.warning)) << warned[0];
+        if (c.reasonFollows) {
+            EXPECT_TRUE(warned[0].starts_with(prefix + c.warning)) << warned[0];
+            EXPECT_GT(warned[0].size(), prefix.size() + c.warning.size()) << "the reason follows";
+        } else {
+            EXPECT_EQ(warned[0], prefix + c.warning);
+        }
         if (!c.reachable) {
             EXPECT_TRUE(contains(warned[0], "no-such.db")) << warned[0];
         }
-        EXPECT_GT(warned[0].size(), prefix.size() + c.warning.size()) << "the reason follows";
         EXPECT_EQ(uploads(), c.uploadsAfter);
         EXPECT_EQ(imageReceived(), "");
     }
