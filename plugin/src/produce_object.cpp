@@ -3,11 +3,15 @@
 
 #include "basekit/runtime_class.h"
 #include "plugin/brick_entry_points.h"
+#include "plugin/tavrix_analog_backup_settings_test_segment.h"
+#include "plugin/tavrix_analog_backup_settings_test_segment_dialog.h"
 #include "plugin/tavrix_analog_bring_online_test_segment.h"
 #include "plugin/tavrix_analog_bring_online_test_segment_dialog.h"
 #include "plugin/tavrix_analog_communication_test_segment.h"
 #include "plugin/tavrix_analog_communication_test_segment_dialog.h"
 #include "plugin/tavrix_analog_database_functions.h"
+#include "plugin/tavrix_analog_download_firmware_test_segment.h"
+#include "plugin/tavrix_analog_download_firmware_test_segment_dialog.h"
 #include "plugin/tavrix_analog_output_functions.h"
 #include "plugin/tavrix_analog_proxy_device.h"
 #include "plugin/tavrix_analog_proxy_device_dialog.h"
@@ -50,8 +54,9 @@ constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogCommunicationTestSegment",
      &fromRecord<TavrixAnalogCommunicationTestSegment::classTavrixAnalogCommunicationTestSegment>},
     {"TavrixAnalogCommunicationTestSegmentDialog", &newDialog<TavrixAnalogCommunicationTestSegmentDialog>},
-    {"TavrixAnalogBackupSettingsTestSegment", nullptr},
-    {"TavrixAnalogBackupSettingsTestSegmentDialog", nullptr},
+    {"TavrixAnalogBackupSettingsTestSegment",
+     &fromRecord<TavrixAnalogBackupSettingsTestSegment::classTavrixAnalogBackupSettingsTestSegment>},
+    {"TavrixAnalogBackupSettingsTestSegmentDialog", &newDialog<TavrixAnalogBackupSettingsTestSegmentDialog>},
     {"TavrixAnalogCycleTimeFunction", &fromRecord<TavrixAnalogCycleTimeFunction::classTavrixAnalogCycleTimeFunction>},
     {"TavrixAnalogGlobalConfigurationFunction", &fromRecord<TavrixAnalogGlobalConfigurationFunction::classTavrixAnalogGlobalConfigurationFunction>},
     {"TavrixAnalogOutputConfigurationFunction", &fromRecord<TavrixAnalogOutputConfigurationFunction::classTavrixAnalogOutputConfigurationFunction>},
@@ -60,8 +65,9 @@ constexpr ProducedClass kProducedClasses[] = {
     {"TavrixAnalogDACGainFunction", &fromRecord<TavrixAnalogDACGainFunction::classTavrixAnalogDACGainFunction>},
     {"TavrixAnalogOutputScalingFunction", &fromRecord<TavrixAnalogOutputScalingFunction::classTavrixAnalogOutputScalingFunction>},
     {"TavrixAnalogSetupCommand", &fromRecord<TavrixAnalogSetupCommand::classTavrixAnalogSetupCommand>},
-    {"TavrixAnalogDownloadFirmwareTestSegment", nullptr},
-    {"TavrixAnalogDownloadFirmwareTestSegmentDialog", nullptr},
+    {"TavrixAnalogDownloadFirmwareTestSegment",
+     &fromRecord<TavrixAnalogDownloadFirmwareTestSegment::classTavrixAnalogDownloadFirmwareTestSegment>},
+    {"TavrixAnalogDownloadFirmwareTestSegmentDialog", &newDialog<TavrixAnalogDownloadFirmwareTestSegmentDialog>},
 };
 
 }  // namespace

@@ -11,11 +11,17 @@
 #include "devkit/base_device.h"
 #include "devkit/platform_services.h"
 #include "devkit/raw_channel_manager.h"
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "plugin/tavrix_analog_backup_settings_test_segment.h"
+#include "plugin/tavrix_analog_backup_settings_test_segment_dialog.h"
 #include "plugin/tavrix_analog_bring_online_test_segment.h"
 #include "plugin/tavrix_analog_bring_online_test_segment_dialog.h"
 #include "plugin/tavrix_analog_communication_test_segment.h"
 #include "plugin/tavrix_analog_communication_test_segment_dialog.h"
 #include "testkit/variable_manager.h"
+#include "uikit/testing/scripted_answers.h"
 #include "uikit/variable_combo_box.h"
 
 namespace {
@@ -165,6 +171,53 @@ TEST(CommunicationSegmentDialog, ListsTheFieldsAndVariablesAndRoundTripsTheSetti
     EXPECT_EQ(controlOf<QComboBox>(other, D::kFieldListId)->currentIndex(), -1);
     other.setNewValues();
     EXPECT_EQ(fresh.fieldNumber(), -1);
+    VariableManager::instance()->reset();
+}
+
+// The folder changes only through Browse, which ends a choice with a
+// separator; a cancelled choice changes nothing; only text variables can
+// hold the serial number.
+TEST(BackupSegmentDialog, BrowsesForTheFolderListsTextVariablesAndRoundTripsTheSettings) {
+    using Dialog = TavrixAnalogBackupSettingsTestSegmentDialog;
+    VariableManager::instance()->reset();
+    VariableManager::instance()->addNumberVariable("CycleTime", 2000, "Cycle time");
+    VariableManager::instance()->addTextVariable("SerialNumber", "", "Serial number");
+    uikit::testing::ScopedScriptedAnswers answers;
+    answers->answerFolderDialog(std::string("/srv/backups"));
+    answers->answerFolderDialog(std::string("/srv/other/"));
+    answers->answerFolderDialog(std::nullopt);
+
+    TavrixAnalogBackupSettingsTestSegment segment;
+    segment.setPath("/data/");
+    segment.setSerialNumberVariable("SerialNumber");
+    QWidget host;
+    Dialog dialog;
+    ASSERT_EQ(dialog.makeDialog(&host, static_cast<BaseObject*>(&segment)), 1);
+    dialog.getCurrentValues();
+    auto* path = controlOf<QPlainTextEdit>(dialog, Dialog::kPathId);
+    auto* serials = controlOf<uikit::VariableComboBox>(dialog, Dialog::kSerialNumberListId);
+    auto* browse = controlOf<QPushButton>(dialog, Dialog::kBrowseId);
+    EXPECT_TRUE(path->isReadOnly());
+    EXPECT_EQ(path->toPlainText(), "/data/");
+    EXPECT_THAT(itemTexts(*serials), ElementsAre("Serial number"));
+    EXPECT_EQ(serials->getSelectedInternalName(), "SerialNumber");
+
+    browse->click();
+    EXPECT_EQ(path->toPlainText(), "/srv/backups/");
+    EXPECT_EQ(segment.path(), "/data/") << "only setNewValues changes the segment";
+    browse->click();
+    EXPECT_EQ(path->toPlainText(), "/srv/other/");
+    browse->click();  // cancelled
+    EXPECT_EQ(path->toPlainText(), "/srv/other/");
+    const auto asked = answers->folderDialogs();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].initialFolder, "/data/");
+    EXPECT_EQ(asked[0].title, "Select Destination");
+    EXPECT_EQ(asked[1].initialFolder, "/srv/backups/");
+
+    dialog.setNewValues();
+    EXPECT_EQ(segment.path(), "/srv/other/");
+    EXPECT_EQ(segment.serialNumberVariable(), "SerialNumber");
     VariableManager::instance()->reset();
 }
 

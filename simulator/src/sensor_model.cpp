@@ -74,6 +74,9 @@ void SensorModel::setRts(bool high) {
     if (high == rts_) return;
     rts_ = high;
     if (high) {
+        // A bootloader started ahead of its power cycle waits for that
+        // cycle, unless the download has begun.
+        if (bootloader_ && bootloaderStartedAtOnce_ && bootFramesAcked_ == 0) bootloaderRequested_ = true;
         // Supply off: nothing of the running state survives.
         pending_.clear();
         programming_ = false;
@@ -97,6 +100,7 @@ void SensorModel::restartLocked() {
 
 void SensorModel::enterBootloaderLocked() {
     bootloaderRequested_ = false;
+    bootloaderStartedAtOnce_ = false;
     bootloader_ = true;
     programming_ = false;
     released_ = false;

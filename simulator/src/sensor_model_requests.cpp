@@ -113,7 +113,10 @@ std::vector<uint8_t> SensorModel::runCommandLocked(uint8_t number, uint32_t valu
         case kEnterBootloader:
             if (value != kSecurityCode) return nak();
             bootloaderRequested_ = true;
-            if (bootloaderAtOnce_) enterBootloaderLocked();
+            if (bootloaderAtOnce_) {
+                enterBootloaderLocked();
+                bootloaderStartedAtOnce_ = true;
+            }
             return ack();
         default:
             return nak();

@@ -63,6 +63,31 @@ TEST_F(Bootloader, StartsAtOnceWhereNoPowerCycleCanBeSeen) {
     EXPECT_EQ(model.receivedImage(), (Bytes{0x00, 0x01, 0x77}));
 }
 
+// A supply switched apart from RTS (a test station's power control) gives
+// the power cycle that a real sensor needs to start its bootloader.
+TEST_F(Bootloader, StartedAtOnceItIsBackAfterThePowerCycleUntilADownloadBegan) {
+    model.setBootloaderWithoutPowerCycle(true);
+    bringOnline(model, true);
+    ASSERT_EQ(replyTo(model, setRequest(0x50, SensorModel::kSecurityCode)), kAckReply);
+    ASSERT_TRUE(model.inBootloader());
+    model.setRts(true);
+    EXPECT_FALSE(model.inBootloader()) << "no supply, no bootloader";
+    model.setRts(false);
+    EXPECT_TRUE(model.inBootloader());
+    EXPECT_EQ(replyTo(model, {0x00, 0x01, 0x77}), kBootAck);
+    // The image has begun: a power cycle now ends the bootloader as ever.
+    powerCycle(model);
+    EXPECT_FALSE(model.inBootloader());
+    EXPECT_EQ(model.receivedImage(), (Bytes{0x00, 0x01, 0x77}));
+    // So does a second power cycle after the one the command waited for.
+    bringOnline(model, true);
+    ASSERT_EQ(replyTo(model, setRequest(0x50, SensorModel::kSecurityCode)), kAckReply);
+    powerCycle(model);
+    ASSERT_TRUE(model.inBootloader());
+    powerCycle(model);
+    EXPECT_FALSE(model.inBootloader());
+}
+
 // Where no power cycle comes, the bootloader ends after a quiet period; the
 // times are given to the model, so these tests do not wait.
 class BootloaderQuietLimit : public Bootloader {

@@ -29,6 +29,7 @@
 #include "testkit/variable_manager.h"
 #include "uikit/modal_questions.h"
 #include "uikit/msg_dialog.h"
+#include "uikit/progress_bar_dialog.h"
 
 namespace host {
 namespace {
@@ -62,7 +63,7 @@ class StatusTextLog {
 public:
     StatusTextLog(testkit::SegmentSequencer& sequencer, bool toStandardError, std::ostream& err) {
         const auto started = std::chrono::steady_clock::now();
-        uikit::MsgDialog::setMessageObserver([&sequencer, toStandardError, &err, started](const std::string& text) {
+        const auto note = [&sequencer, toStandardError, &err, started](const std::string& text) {
             // A status window opens empty before its first text.
             if (text.empty()) return;
             sequencer.noteStatusText(text);
@@ -71,9 +72,15 @@ public:
             std::snprintf(stamp, sizeof stamp, "[%8.3f s] ",
                           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             err << stamp << text << std::endl;
-        });
+        };
+        // Progress windows (a backup) stand in the status window's place.
+        uikit::MsgDialog::setMessageObserver(note);
+        uikit::ProgressBarDialog::setMessageObserver(note);
     }
-    ~StatusTextLog() { uikit::MsgDialog::setMessageObserver(nullptr); }
+    ~StatusTextLog() {
+        uikit::MsgDialog::setMessageObserver(nullptr);
+        uikit::ProgressBarDialog::setMessageObserver(nullptr);
+    }
     StatusTextLog(const StatusTextLog&) = delete;
     StatusTextLog& operator=(const StatusTextLog&) = delete;
 };
@@ -148,7 +155,13 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     Sample* sample = App::instance()->getSample(-1);
     sample->clear();
-    InterruptNotifier interrupt([&sequencer] { sequencer.requestStop(); });
+    InterruptNotifier interrupt([&sequencer, &mainWindow] {
+        sequencer.requestStop();
+        // A transfer that shows its progress stops as the operator's Cancel
+        // would stop it, so that the run ends without waiting for it.
+        for (QDialog* window : mainWindow.findChildren<QDialog*>())
+            if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
+    });
     std::unique_ptr<ScopedAnswerer> answerer;
     if (offscreen) {
         answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(

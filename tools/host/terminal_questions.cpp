@@ -108,7 +108,14 @@ int TerminalQuestions::messageBox(const uikit::MessageBoxQuestion& question) {
 }
 
 std::optional<std::string> TerminalQuestions::fileDialog(const uikit::FileDialogQuestion& question) {
-    const std::string what = question.save ? "the file to write" : "the file to open";
+    return askPath(question.save ? "the file to write" : "the file to open");
+}
+
+std::optional<std::string> TerminalQuestions::folderDialog(const uikit::FolderDialogQuestion& question) {
+    return askPath(question.title.empty() ? std::string("the folder") : "the folder (" + question.title + ")");
+}
+
+std::optional<std::string> TerminalQuestions::askPath(const std::string& what) {
     if (!interactive_) {
         giveUp(what, "no display and no terminal");
         return std::nullopt;

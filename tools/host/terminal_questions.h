@@ -28,12 +28,15 @@ public:
 
     int messageBox(const uikit::MessageBoxQuestion& question) override;
     std::optional<std::string> fileDialog(const uikit::FileDialogQuestion& question) override;
+    std::optional<std::string> folderDialog(const uikit::FolderDialogQuestion& question) override;
     int runDialog(QDialog& dialog) override;
 
 private:
     enum class LineResult { Line, Ended, Interrupted };
     LineResult readLine(std::string& line);
     void giveUp(const std::string& question, const std::string& why);
+    // Asks for a path on the terminal; nothing when left empty or unanswerable.
+    std::optional<std::string> askPath(const std::string& what);
 
     const int inputFd_;
     const bool interactive_;

@@ -33,6 +33,13 @@ public:
         return dialog.selectedFiles().front().toStdString();
     }
 
+    std::optional<std::string> folderDialog(const FolderDialogQuestion& q) override {
+        const QString chosen = QFileDialog::getExistingDirectory(q.owner, QString::fromStdString(q.title),
+                                                                 QString::fromStdString(q.initialFolder));
+        if (chosen.isEmpty()) return std::nullopt;
+        return chosen.toStdString();
+    }
+
     int runDialog(QDialog& dialog) override { return dialog.exec(); }
 };
 
@@ -46,6 +53,8 @@ std::shared_ptr<ModalAnswerer> answerer() {
 }
 
 }  // namespace
+
+std::optional<std::string> ModalAnswerer::folderDialog(const FolderDialogQuestion&) { return std::nullopt; }
 
 std::shared_ptr<ModalAnswerer> installModalAnswerer(std::shared_ptr<ModalAnswerer> next) {
     std::lock_guard lock(answererMutex);
@@ -63,6 +72,10 @@ int messageBoxById(int stringId, unsigned flags, QWidget* owner) {
 }
 
 std::optional<std::string> fileDialog(const FileDialogQuestion& question) { return answerer()->fileDialog(question); }
+
+std::optional<std::string> folderDialog(const FolderDialogQuestion& question) {
+    return answerer()->folderDialog(question);
+}
 
 int runModalDialog(QDialog& dialog) { return answerer()->runDialog(dialog); }
 

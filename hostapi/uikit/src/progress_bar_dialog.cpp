@@ -3,9 +3,17 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 #include "uikit/string_resources.h"
 
 namespace uikit {
+namespace {
+
+std::mutex observerMutex;
+std::function<void(const std::string&)> messageObserver;  // guarded by observerMutex
+
+}  // namespace
 
 ProgressBarDialog::ProgressBarDialog(QWidget* owner)
     : QDialog(owner),
@@ -25,13 +33,28 @@ ProgressBarDialog::ProgressBarDialog(QWidget* owner)
     layout->addWidget(bar_);
     layout->addLayout(buttons);
     setMinimumWidth(360);
+    // Owners that name the button themselves call setCancelButtonText.
+    cancel_->setText(QStringLiteral("Cancel"));
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelFlag_ = 1; });
     show();
 }
 
 ProgressBarDialog::~ProgressBarDialog() { hide(); }
 
-void ProgressBarDialog::setMessage(const std::string& text) { message_->setText(QString::fromStdString(text)); }
+void ProgressBarDialog::setMessage(const std::string& text) {
+    message_->setText(QString::fromStdString(text));
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lock(observerMutex);
+        observer = messageObserver;
+    }
+    if (observer) observer(text);
+}
+
+void ProgressBarDialog::setMessageObserver(std::function<void(const std::string&)> observer) {
+    std::lock_guard lock(observerMutex);
+    messageObserver = std::move(observer);
+}
 
 void ProgressBarDialog::setDialogTitleText(int stringId) { setWindowTitle(loadQString(stringId)); }
 

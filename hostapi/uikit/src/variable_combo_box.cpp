@@ -6,15 +6,17 @@ namespace uikit {
 
 VariableComboBox::VariableComboBox(QWidget* parent) : QComboBox(parent) {}
 
-void VariableComboBox::fill(int kind, int first, int last) {
+void VariableComboBox::fill(int kind, int first, int unitClass) {
     clear();
-    concatFill(kind, first, last);
+    concatFill(kind, first, unitClass);
 }
 
-void VariableComboBox::concatFill(int kind, int, int) {
+void VariableComboBox::concatFill(int kind, int, int unitClass) {
+    constexpr int kAnyUnitClass = -1;
     for (Variable* variable : VariableManager::instance()->getVariables(kind))
-        addItem(QString::fromStdString(variable->getDisplayName()),
-                QString::fromStdString(variable->getInternalName()));
+        if (unitClass == kAnyUnitClass || variable->getUnit()->getUnitClass() == unitClass)
+            addItem(QString::fromStdString(variable->getDisplayName()),
+                    QString::fromStdString(variable->getInternalName()));
 }
 
 int VariableComboBox::selectByInternalName(const std::string& internalName) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "uikit/browse_for_folder.h"
 #include "uikit/message_box_window.h"
 #include "uikit/string_resources.h"
 #include "uikit/testing/scripted_answers.h"
@@ -107,6 +108,38 @@ TEST(ModalQuestions, PipeFiltersBecomeQtFilters) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(uikit::qtFileFilter(c.pipes).toStdString(), c.qt) << c.pipes;
+}
+
+}  // namespace
+
+namespace {
+
+// The folder chooser asks through the seam with its parent, start and title;
+// a choice lands in the result text, a cancel leaves it as it was.
+TEST(BrowseForFolder, AsksThroughTheSeamAndFillsTheResultOnlyWhenChosen) {
+    ScopedScriptedAnswers answers;
+    answers->answerFolderDialog(std::string("/srv/backups"));
+    answers->answerFolderDialog(std::nullopt);
+    QWidget parent;
+    std::string result = "unchanged";
+    uikit::BrowseForFolder chosen(&parent, "/home/start/", result, "Select Destination");
+    EXPECT_EQ(chosen.execute(), 1);
+    EXPECT_FALSE(chosen.cancelled());
+    EXPECT_EQ(result, "/srv/backups");
+
+    result = "unchanged";
+    uikit::BrowseForFolder cancelled(nullptr, "", result, "Other");
+    EXPECT_EQ(cancelled.execute(), 0);
+    EXPECT_TRUE(cancelled.cancelled());
+    EXPECT_EQ(result, "unchanged");
+
+    const auto asked = answers->folderDialogs();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].owner, &parent);
+    EXPECT_EQ(asked[0].initialFolder, "/home/start/");
+    EXPECT_EQ(asked[0].title, "Select Destination");
+    EXPECT_EQ(asked[1].title, "Other");
+    EXPECT_TRUE(answers->unexpected().empty());
 }
 
 }  // namespace

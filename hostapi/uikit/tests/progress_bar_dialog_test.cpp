@@ -63,3 +63,27 @@ TEST(ProgressBarDialog, CancelFlagRisesWhenTheUserCancelsAndStays) {
 
 }  // namespace
 }  // namespace uikit
+
+namespace uikit {
+namespace {
+
+// An owner that names nothing still gets a button that says what it does,
+// and the host hears every message any progress window shows.
+TEST(ProgressBarDialog, NamesItsCancelButtonAndReportsItsMessagesToTheObserver) {
+    std::vector<std::string> seen;
+    ProgressBarDialog::setMessageObserver([&seen](const std::string& text) { seen.push_back(text); });
+    {
+        ProgressBarDialog first(nullptr);
+        EXPECT_EQ(first.cancelButton()->text(), "Cancel");
+        first.setMessage("Saving...");
+        ProgressBarDialog second(nullptr);
+        second.setMessage("Loading...");
+    }
+    ProgressBarDialog::setMessageObserver(nullptr);
+    ProgressBarDialog after(nullptr);
+    after.setMessage("unobserved");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Saving...", "Loading..."}));
+}
+
+}  // namespace
+}  // namespace uikit

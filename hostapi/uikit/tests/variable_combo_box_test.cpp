@@ -36,6 +36,14 @@ TEST_F(VariableComboBoxTest, FillListsOneKindAndConcatFillAppendsTheOther) {
     EXPECT_EQ(box.count(), 2);
 }
 
+TEST_F(VariableComboBoxTest, AUnitClassListsOnlyTheVariablesOfThatClass) {
+    manager->addTextVariable("Batch", "", "Batch");
+    VariableComboBox box;
+    box.fill(kVariableKindMethod, 0, kUnitClassText);
+    box.concatFill(kVariableKindSystem, 0, kUnitClassText);  // the host's own hold numbers
+    EXPECT_EQ(itemTexts(box), (QStringList{"Serial number", "Batch"}));
+}
+
 TEST_F(VariableComboBoxTest, SelectsAndAnswersByInternalName) {
     VariableComboBox box;
     box.fill(kVariableKindMethod, 0, -1);

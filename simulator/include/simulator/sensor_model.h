@@ -81,7 +81,10 @@ public:
     void setRts(bool high);
     bool rts() const;
     // Where no RTS can be seen (a pseudo-terminal) the bootloader starts at
-    // once after the enter-bootloader command.
+    // once after the enter-bootloader command. The power cycle that a real
+    // sensor needs to start it may still come (a supply switched another
+    // way): a bootloader started at once that has taken no frame yet is back
+    // after the next power-up.
     void setBootloaderWithoutPowerCycle(bool atOnce);
     // Where no power cycle can end the bootloader either, it ends by itself
     // after this long without a byte: the sensor restarts as at power-up and
@@ -165,6 +168,7 @@ private:
     bool bootloaderRequested_ = false;
     bool bootloader_ = false;
     bool bootloaderAtOnce_ = false;
+    bool bootloaderStartedAtOnce_ = false;  // the current bootloader run, by the command alone
     std::chrono::milliseconds bootloaderQuietLimit_ = kDefaultBootloaderQuietLimit;
     ModelClock::time_point bootloaderHeardAt_{};  // the bootloader's last byte, or its start
     bool recordFrames_ = true;

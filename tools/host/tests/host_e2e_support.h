@@ -52,6 +52,8 @@ public:
         sensorPath_ = sensor_->readLine(10000);
     }
     const std::string& sensorPath() const { return sensorPath_; }
+    // Ends the simulated sensor (it writes its --image-out file as it ends).
+    void stopSensor() { sensor_.reset(); }
 
     QJsonObject report(const std::string& name = "report.json") const {
         return QJsonDocument::fromJson(QByteArray::fromStdString(testsupport::TempDir::read(file(name)))).object();

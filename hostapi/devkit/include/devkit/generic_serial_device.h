@@ -21,6 +21,10 @@ public:
     virtual int purgePort();
 
     bool isPortOpen() const { return portOpen_.load(); }
+    // The open port's line, for code that talks on it directly while the
+    // device has no request running (a firmware download); null when no
+    // port is open. Valid until closePort.
+    platform::SerialLine* portHandle() const { return port_.get(); }
 
 protected:
     std::unique_ptr<platform::SerialLine> port_;  // empty when no port is open

@@ -40,12 +40,21 @@ struct FileDialogQuestion {
     unsigned options = 0;
 };
 
+struct FolderDialogQuestion {
+    QWidget* owner = nullptr;
+    std::string initialFolder;  // where the choice starts; empty: the current folder
+    std::string title;
+};
+
 class ModalAnswerer {
 public:
     virtual ~ModalAnswerer() = default;
     virtual int messageBox(const MessageBoxQuestion& question) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> fileDialog(const FileDialogQuestion& question) = 0;
+    // The chosen folder, or nothing when the user cancelled. An answerer
+    // that has no way to ask for a folder answers as a cancel.
+    virtual std::optional<std::string> folderDialog(const FolderDialogQuestion& question);
     // Runs an initialised dialog modally; returns its result code.
     virtual int runDialog(QDialog& dialog) = 0;
 };
@@ -58,6 +67,7 @@ std::shared_ptr<ModalAnswerer> installModalAnswerer(std::shared_ptr<ModalAnswere
 int messageBox(const std::string& text, unsigned flags = platform::kMbOk, QWidget* owner = nullptr);
 int messageBoxById(int stringId, unsigned flags = platform::kMbOk, QWidget* owner = nullptr);
 std::optional<std::string> fileDialog(const FileDialogQuestion& question);
+std::optional<std::string> folderDialog(const FolderDialogQuestion& question);
 int runModalDialog(QDialog& dialog);
 
 // Sends the message boxes of code without windows (platform::messageBox,

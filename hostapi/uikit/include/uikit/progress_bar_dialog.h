@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 
 namespace uikit {
@@ -27,6 +28,11 @@ public:
     void step();
     // 1 once the user pressed the cancel button, else 0.
     int getCancelFlag() const { return cancelFlag_; }
+
+    // The host follows what its progress windows show: the observer is
+    // called with every message set on any of them, on the thread that sets
+    // it. Empty to remove. Thread-safe.
+    static void setMessageObserver(std::function<void(const std::string&)> observer);
 
     // Watched by tests.
     int position() const { return bar_->value(); }

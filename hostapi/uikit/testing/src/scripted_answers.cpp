@@ -16,6 +16,11 @@ void ScriptedAnswers::answerFileDialog(std::optional<std::string> path) {
     fileAnswers_.push_back(std::move(path));
 }
 
+void ScriptedAnswers::answerFolderDialog(std::optional<std::string> folder) {
+    std::lock_guard lock(mutex_);
+    folderAnswers_.push_back(std::move(folder));
+}
+
 void ScriptedAnswers::answerDialog(DialogAnswer answer) {
     std::lock_guard lock(mutex_);
     dialogAnswers_.push_back(std::move(answer));
@@ -36,6 +41,11 @@ std::vector<std::string> ScriptedAnswers::messageBoxTexts() const {
 std::vector<FileDialogQuestion> ScriptedAnswers::fileDialogs() const {
     std::lock_guard lock(mutex_);
     return fileDialogs_;
+}
+
+std::vector<FolderDialogQuestion> ScriptedAnswers::folderDialogs() const {
+    std::lock_guard lock(mutex_);
+    return folderDialogs_;
 }
 
 int ScriptedAnswers::dialogsRun() const {
@@ -72,6 +82,18 @@ std::optional<std::string> ScriptedAnswers::fileDialog(const FileDialogQuestion&
     }
     auto answer = std::move(fileAnswers_.front());
     fileAnswers_.pop_front();
+    return answer;
+}
+
+std::optional<std::string> ScriptedAnswers::folderDialog(const FolderDialogQuestion& question) {
+    std::lock_guard lock(mutex_);
+    folderDialogs_.push_back(question);
+    if (folderAnswers_.empty()) {
+        unexpected_.push_back("folder dialog: " + question.title);
+        return std::nullopt;
+    }
+    auto answer = std::move(folderAnswers_.front());
+    folderAnswers_.pop_front();
     return answer;
 }
 

@@ -22,26 +22,31 @@ public:
     void answerMessageBox(int answer);
     void answerMessageBox(MessageBoxAnswer answer);
     void answerFileDialog(std::optional<std::string> path);
+    void answerFolderDialog(std::optional<std::string> folder);
     void answerDialog(DialogAnswer answer);
 
     std::vector<MessageBoxQuestion> messageBoxes() const;
     std::vector<std::string> messageBoxTexts() const;
     std::vector<FileDialogQuestion> fileDialogs() const;
+    std::vector<FolderDialogQuestion> folderDialogs() const;
     int dialogsRun() const;
     // Questions that came when no answer was left.
     std::vector<std::string> unexpected() const;
 
     int messageBox(const MessageBoxQuestion& question) override;
     std::optional<std::string> fileDialog(const FileDialogQuestion& question) override;
+    std::optional<std::string> folderDialog(const FolderDialogQuestion& question) override;
     int runDialog(QDialog& dialog) override;
 
 private:
     mutable std::mutex mutex_;
     std::deque<MessageBoxAnswer> messageBoxAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
+    std::deque<std::optional<std::string>> folderAnswers_;
     std::deque<DialogAnswer> dialogAnswers_;
     std::vector<MessageBoxQuestion> messageBoxes_;
     std::vector<FileDialogQuestion> fileDialogs_;
+    std::vector<FolderDialogQuestion> folderDialogs_;
     int dialogsRun_ = 0;
     std::vector<std::string> unexpected_;
 };

@@ -1,0 +1,255 @@
+#include "plugin/tavrix_analog_download_firmware_test_segment.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "basekit/message_dispatch.h"
+#include "basekit/sql_connection.h"
+#include "devkit/base_device.h"
+#include "devkit/platform_services.h"
+#include "plugin/brick_strings.h"
+#include "sensorlink/field_catalogue.h"
+#include "sensorlink/firmware_file_check.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+#include "sensorlink/wire_protocol.h"
+#include "testkit/method.h"
+#include "testkit/variable_manager.h"
+
+namespace {
+
+namespace field = sensorlink::field;
+using Segment = TavrixAnalogDownloadFirmwareTestSegment;
+
+constexpr double kNoWaitYet = -1.0;
+// The device's own reply time, back in force after the download.
+constexpr unsigned long kDeviceDefaultTimeout = static_cast<unsigned long>(-1);
+
+const RuntimeClassRegistration registration(&Segment::classTavrixAnalogDownloadFirmwareTestSegment);
+
+template <class... Args>
+std::string formatted(const char* pattern, Args... args) {
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+}  // namespace
+
+const RuntimeClass Segment::classTavrixAnalogDownloadFirmwareTestSegment{
+    "TavrixAnalogDownloadFirmwareTestSegment", 0xFFFF, &Segment::CreateObject,
+    &BaseTavrixAnalogTestSegment::classBaseTavrixAnalogTestSegment};
+
+BaseObject* Segment::CreateObject() { return new TavrixAnalogDownloadFirmwareTestSegment; }
+
+const RuntimeClass* Segment::GetRuntimeClass() const { return &classTavrixAnalogDownloadFirmwareTestSegment; }
+
+Segment::TavrixAnalogDownloadFirmwareTestSegment() {
+    // No status window: the segment asks for event 102 itself, once the
+    // version is known; its status texts serve the abort reports.
+    useStatusWindow_ = 0;
+}
+
+int Segment::isValid() {
+    int result = BaseTavrixAnalogTestSegment::isValid();
+    if (result == 1) {
+        powerSupply_ = Platform::instance()->findDeviceOfClass(powerSupplyClass_);
+        if (powerSupply_ == nullptr) powerSupply_ = firstPowerSupply();
+        if (powerSupply_ == nullptr) {
+            error_.set(1, plugin::kStringNoPowerSupplyFound, errorSource_, resourceModule_, 0, 0, 0);
+            result = 0;
+        }
+    }
+    timeChannel_ = VariableManager::instance()->getChannel(kTimeChannel);
+    if (result == 1 && timeChannel_ == nullptr) {
+        // The power waits have no clock without it.
+        error_ = Error(std::string("The host has no \"") + kTimeChannel + "\" channel", errorSource_);
+        result = 0;
+    }
+    return result;
+}
+
+void Segment::readConfig(IniStorage* storage) {
+    BaseTavrixAnalogTestSegment::readConfig(storage);
+    if (storage == nullptr) return;
+    powerSupplyClass_ = storage->getValue("PSDevClassName", "");
+}
+
+void Segment::writeConfig(IniStorage* storage) {
+    BaseTavrixAnalogTestSegment::writeConfig(storage);
+    if (storage == nullptr) return;
+    storage->setValue("PSDevClassName", powerSupplyClass_);
+}
+
+std::string Segment::getDisplayName() {
+    displayName_ = "Tavrix Analog Download Firmware";
+    return displayName_;
+}
+
+double Segment::now() const { return timeChannel_->getValue(-1); }
+
+std::string Segment::versionText() const {
+    return formatted("%08X", static_cast<unsigned>(getField(field::kFirmwareVersion)));
+}
+
+void Segment::newPoint() {
+    switch (step_.load()) {
+        case kStepReadVersion:
+            waitStart_ = kNoWaitYet;
+            step_ = kStepAwaitVersion;
+            readField(field::kFirmwareVersion);
+            break;
+        case kStepAskForDatabaseCheck:
+            step_ = kStepAwaitDatabaseCheck;
+            performStateHandshake();
+            break;
+        case kStepEnterBootloader:
+            step_ = kStepAwaitBootloader;
+            setStatusText("Sending enter bootloader command...");
+            showStatus();
+            writeField(field::kEnterBootloader, plugin::kSecurityReleaseCode);
+            break;
+        case kStepTurnOffPower:
+            step_ = kStepWaitPowerOff;
+            setStatusText("Turining power off...");
+            showStatus();
+            powerSupply_->executePDC("TurnOffVoltage", nullptr);
+            break;
+        case kStepWaitPowerOff:
+            waitThenGoTo(kStepTurnOnPower);
+            break;
+        case kStepTurnOnPower:
+            step_ = kStepWaitPowerOn;
+            setStatusText("Turining power on...");
+            showStatus();
+            powerSupply_->executePDC("TurnOnVoltage", nullptr);
+            break;
+        case kStepWaitPowerOn:
+            waitThenGoTo(kStepDownload);
+            break;
+        case kStepDownload:
+            download();
+            break;
+        case kStepNextSegment:
+            step_ = kStepDone;
+            getMethod()->nextTestSegment(-1, -1);
+            break;
+        case kStepPostTest:
+            step_ = kStepDone;
+            getMethod()->gotoPostTest(0);
+            break;
+        default:  // waiting for a device result or the database check, or done
+            break;
+    }
+}
+
+void Segment::waitThenGoTo(Step next) {
+    if (waitStart_ == kNoWaitYet) {
+        setStatusText(formatted("Waiting for %.0f sec...", kPowerWaitSeconds));
+        showStatus();
+        waitStart_ = now();
+    } else if (now() - waitStart_ > kPowerWaitSeconds) {
+        waitStart_ = kNoWaitYet;
+        step_ = next;
+    }
+}
+
+void Segment::download() {
+    setStatusText("Downloading firmware...");
+    showStatus();
+    burner_.setPort(device_->portHandle());
+    // A frame's acknowledgement comes once the whole frame has gone over the
+    // line: the device's reply time for one field is too short for it.
+    device_->setCommTimeout(sensorlink::kFirmwareTimeoutMs);
+    const int downloaded = burner_.download(firmwareFile_);
+    device_->setCommTimeout(kDeviceDefaultTimeout);
+    if (downloaded == 1) {
+        basekitProcessDelay(kRestartPauseMs);
+        step_ = kStepNextSegment;
+        return;
+    }
+    setStatusText("Error downloading firmware");
+    reportAbort(statusText());
+    step_ = kStepPostTest;
+}
+
+void Segment::onDeviceResult(int result) {
+    const int32_t at = step_.load();
+    if (result == plugin::kRequestSucceeded) {
+        failures_ = 0;
+        step_ = at + 1;
+        return;
+    }
+    if (at == kStepAwaitBootloader) {
+        // The sensor may have gone into its bootloader without answering.
+        step_ = kStepTurnOffPower;
+        return;
+    }
+    if (++failures_ <= kRetriedFailures) {
+        step_ = at - 1;
+        return;
+    }
+    setStatusText(formatted("Unable to communicate with sensor, step %d", static_cast<int>(at)));
+    step_ = kStepPostTest;
+}
+
+void Segment::onStateEvent(long) {
+    if (step_.load() != kStepAwaitDatabaseCheck) return;  // not asked for by this segment
+    setStatusText("Checking firmware revision in database");
+    showStatus();
+    switch (checkFirmwareRules()) {
+        case kNoRule: step_ = kStepNextSegment; break;
+        case kCheckFailed: step_ = kStepPostTest; break;
+        case kUpdateNeeded: step_ = kStepEnterBootloader; break;
+    }
+}
+
+Segment::RuleCheck Segment::checkFirmwareRules() {
+    const std::string version = versionText();
+    SQLConnection connection;
+    connection.setServer(sqlServer_);
+    connection.setDatabase(sqlDatabase_);
+    if (connection.open() != 1) {
+        reportAbort(connection.getErrorMessage());
+        return kCheckFailed;
+    }
+    const std::string query = formatted(
+        "SELECT [Firmware Filename],Uploads FROM [Tavrix Firmware Rules] WHERE Enabled = 1 AND [Current SW Rev] = '%s'",
+        version.c_str());
+    std::unique_ptr<SQLRecordset> rows = connection.openFromCommand(query);
+    if (!rows) {
+        reportAbort(connection.getErrorMessage());
+        connection.close();
+        return kCheckFailed;
+    }
+    int count = 0;
+    std::string uploads;
+    while (rows->readRow() == 1) {
+        ++count;
+        rows->getValue("Firmware Filename", firmwareFile_, "");
+        rows->getValue("Uploads", uploads, "");
+    }
+    RuleCheck result = kNoRule;
+    if (count > 1) {
+        reportAbort(formatted("Invalid record count for Tavrix Analog Firmware of %d for FW %s", count, version.c_str()));
+        result = kCheckFailed;
+    } else if (count == 1) {
+        if (const sensorlink::FirmwareFileCheck file = sensorlink::checkFirmwareFile(firmwareFile_); !file.usable) {
+            reportAbort("Firmware file '" + firmwareFile_ + "' refused before the download: " + file.reason);
+            result = kCheckFailed;
+        } else {
+            // Counted before the download starts, so a failed download counts too.
+            const long uploaded = std::atol(uploads.c_str()) + 1;
+            long changed = 0;
+            connection.runUpdateCommand(
+                formatted("UPDATE [Tavrix Firmware Rules] SET Uploads = %ld WHERE Enabled = 1 AND [Current SW Rev] = '%s'",
+                          uploaded, version.c_str()),
+                changed);
+            result = kUpdateNeeded;
+        }
+    }
+    rows->close();
+    rows.reset();
+    connection.close();
+    return result;
+}

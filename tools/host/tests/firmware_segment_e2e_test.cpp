@@ -1,0 +1,156 @@
+// The firmware-download segment run by the real tavrix-host against the
+// simulated sensor on a pseudo-terminal, its supply switched through the
+// simulator's control channel, and an SQLite production database made by
+// `tavrix-host db init` from the sample schema and the rules of each case.
+// The simulated sensor's firmware version is 203 (000000CB).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "basekit/sql_connection.h"
+#include "host_e2e_support.h"
+
+namespace {
+
+using namespace hoste2e;
+using Strings = std::vector<std::string>;
+
+constexpr const char* kMethod =
+    "[Method]\nName=Firmware\nSegments=Online,Firmware\nPostTest=\n"
+    "[Device Sensor]\nClass=TavrixAnalogSerialDevice\nPort=sensor-port\n"
+    "[Device Supply]\nClass=SimulatedPowerSupply\nControl=sensor.control\nTimeout=2000\n"
+    "[Online]\nClass=TavrixAnalogBringOnlineTestSegment\nPSDevClass=SimulatedPowerSupply\nAbortOnError=1\n"
+    "[Firmware]\nClass=TavrixAnalogDownloadFirmwareTestSegment\nPSDevClassName=SimulatedPowerSupply\n";
+
+// Two whole frames: 00 03 AA BB CC and 00 01 DD.
+constexpr const char* kFirmwareText = "00 03 AA BB CC\n00 01 DD\n";
+const std::string kFirmwareImage{'\x00', '\x03', '\xAA', '\xBB', '\xCC', '\x00', '\x01', '\xDD'};
+
+class FirmwareSegmentEndToEnd : public ::testing::Test {
+protected:
+    // The sensor (its image written to image.bin when it ends) and a
+    // database with the sample rows and `rules` (INSERT values).
+    void start(const Strings& rules, Strings faults = {}) {
+        std::string schema = testsupport::TempDir::read(TAVRIX_SAMPLE_SCHEMA);
+        for (const std::string& rule : rules)
+            schema += "INSERT INTO \"Tavrix Firmware Rules\" (\"Firmware Filename\", Uploads, Enabled, \"Current SW Rev\") "
+                      "VALUES (" + rule + ");\n";
+        folder.write("schema.sql", schema);
+        const e2e::RunResult init = tavrixHost({"db", "init", database(), "--schema", folder.file("schema.sql")});
+        ASSERT_EQ(init.exitCode, 0) << describe(init);
+        folder.write("firmware.hex", kFirmwareText);
+        faults.insert(faults.end(), {"--image-out", folder.file("image.bin"), "--bootloader-quiet", "20000"});
+        folder.startSensor(faults);
+        folder.write("fw.method", kMethod);
+    }
+
+    e2e::RunResult run(const std::string& databasePath) {
+        const std::string registry = folder.write(
+            "registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=\nSQLDatabase=" +
+                                databasePath + "\n");
+        return tavrixHost({"run", folder.file("fw.method"), "--report", folder.file("report.json")},
+                          {{"VELMOR_REGISTRY", registry}});
+    }
+
+    std::string database() const { return folder.file("production.db"); }
+    std::string rule(const std::string& file, int uploads, int enabled = 1) const {
+        return "'" + file + "', '" + std::to_string(uploads) + "', " + std::to_string(enabled) + ", '000000CB'";
+    }
+
+    // Uploads of the enabled rules of the sensor's version, in table order.
+    Strings uploads() const {
+        SQLConnection connection;
+        connection.setDatabase(database());
+        EXPECT_EQ(connection.open(), 1) << connection.getErrorMessage();
+        Strings out;
+        auto rows = connection.openFromCommand(
+            "SELECT Uploads FROM [Tavrix Firmware Rules] WHERE Enabled = 1 AND [Current SW Rev] = '000000CB'");
+        if (!rows) return {"query failed: " + connection.getErrorMessage()};
+        while (rows->readRow() == 1) {
+            std::string value;
+            rows->getValue("Uploads", value, "");
+            out.push_back(value);
+        }
+        return out;
+    }
+
+    // What the sensor's bootloader received, once the sensor has ended.
+    std::string imageReceived() {
+        folder.stopSensor();
+        return testsupport::TempDir::read(folder.file("image.bin"));
+    }
+
+    MethodFolder folder;
+};
+
+TEST_F(FirmwareSegmentEndToEnd, NoRuleLeavesTheSensorAsItIs) {
+    start({});  // the sample's rule for 000000CB is disabled
+    const e2e::RunResult r = run(database());
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:next"}));
+    EXPECT_TRUE(uploads().empty());
+    EXPECT_EQ(imageReceived(), "");
+}
+
+TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
+    start({rule(folder.file("firmware.hex"), 7)});
+    const e2e::RunResult r = run(database());
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:next"}));
+    EXPECT_EQ(uploads(), (Strings{"8"}));
+    EXPECT_EQ(imageReceived(), kFirmwareImage);
+}
+
+TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsThePowerCycleAndTheDownload) {
+    // A silent sensor did not hear the command either: it stays out of its
+    // bootloader, and the download that follows fails.
+    start({rule(folder.file("firmware.hex"), 7)}, {"--silent-fields", "50"});
+    const e2e::RunResult r = run(database());
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:post-test"}));
+    EXPECT_EQ(warnings(folder.report()),
+              (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : Error downloading firmware"}));
+    EXPECT_EQ(uploads(), (Strings{"8"})) << "counted before the download";
+}
+
+TEST_F(FirmwareSegmentEndToEnd, FailuresBeforeTheBootloaderAreWarningsAndLeaveTheSensorAlone) {
+    folder.write("broken.hex", "00 05 AA BB\n");  // a frame cut short
+    const struct {
+        const char* name;
+        Strings rules;
+        bool reachable;
+        std::string warning;  // the text after "Abort in ... : ", or how it begins
+        bool reasonFollows;   // the warning goes on with the reason found
+        Strings uploadsAfter;
+    } cases[] = {
+        {"several rules", {rule(folder.file("firmware.hex"), 7), rule(folder.file("firmware.hex"), 2)}, true,
+         "Invalid record count for Tavrix Analog Firmware of 2 for FW 000000CB", false, {"7", "2"}},
+        {"database unreachable", {rule(folder.file("firmware.hex"), 7)}, false, "", true, {"7"}},
+        {"bad firmware file", {rule(folder.file("broken.hex"), 7)}, true,
+         "Firmware file '" + folder.file("broken.hex") + "' refused before the download: ", true, {"7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(database());
+        start(c.rules);
+        const e2e::RunResult r = run(c.reachable ? database() : folder.file("no-such.db"));
+        EXPECT_EQ(r.exitCode, 1) << describe(r);
+        EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:post-test"}));
+        const Strings warned = warnings(folder.report());
+        ASSERT_EQ(warned.size(), 1u);
+        const std::string prefix = "Abort in TavrixAnalogDownloadFirmwareTestSegment : ";
+        if (c.reasonFollows) {
+            EXPECT_TRUE(warned[0].starts_with(prefix + c.warning)) << warned[0];
+            EXPECT_GT(warned[0].size(), prefix.size() + c.warning.size()) << "the reason follows";
+        } else {
+            EXPECT_EQ(warned[0], prefix + c.warning);
+        }
+        if (!c.reachable) {
+            EXPECT_TRUE(contains(warned[0], "no-such.db")) << warned[0];
+        }
+        EXPECT_EQ(uploads(), c.uploadsAfter);
+        EXPECT_EQ(imageReceived(), "");
+    }
+}
+
+}  // namespace
