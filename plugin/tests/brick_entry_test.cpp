@@ -119,16 +119,15 @@ TEST(BrickEntryPoints, DescriptorsComeInTableOrderWithExactlyTheirSettings) {
 }
 
 // Dialogs have no class record: the factory only constructs them.
-enum class Produced { Yes, Dialog, NotYet, Never };
+enum class Produced { Yes, Dialog, Never };
 
 struct ProduceCase {
     const char* name;
     Produced produced;
 };
 
-// The classes the brick makes today (through their records, or dialogs), those it names but does not make yet
-// (each moves to Yes when its class joins the brick), and names it must
-// never make.
+// The classes the brick makes (through their records, or dialogs), and
+// names it must never make.
 const std::vector<ProduceCase>& produceCases() {
     static const std::vector<ProduceCase> cases = {
         {"TavrixAnalogSerialDevice", Produced::Yes},
@@ -184,9 +183,6 @@ TEST(BrickEntryPoints, ProduceObjectMakesExactlyTheNamedClasses) {
                 EXPECT_FALSE(dialog->isBuilt());  // no window before makeDialog
                 break;
             }
-            case Produced::NotYet:
-                EXPECT_EQ(object, nullptr) << "is produced now: mark it Produced::Yes";
-                break;
             case Produced::Never:
                 EXPECT_EQ(object, nullptr);
                 break;
