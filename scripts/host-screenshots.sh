@@ -4,6 +4,8 @@
 # tavrix-sensor-sim on a pseudo-terminal with 4800-baud timing:
 #   docs/host-edit-<segment>.png   the method window with that segment's dialog shown
 #   docs/host-setup-dialog.png     the setup dialog after online, magnet 1 and Read
+# The final-test example gives the bring-online and communication segments,
+# the production example the firmware-download and backup-settings ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -41,6 +43,24 @@ printf '\n[Device Rod]\nClass=TavrixAnalogProxyDevice\nDisplayName=Rod position\
 row=0
 for segment in $(sed -n 's/^Segments=\([^ ;]*\).*/\1/p' "$work/final-test.method" | tr ',' ' '); do
   on_desktop "$PWD/$bin/host-screenshot" edit "$work/final-test.method" "$row" "$PWD/docs/host-edit-$segment.png"
+  row=$((row + 1))
+done
+
+# The production example, with a database from the sample and its backups
+# folder beside it.
+sed -e "s|^Port=sensor-port.*|Port=$terminal|" examples/production-test.method > "$work/production-test.method"
+mkdir -p "$work/backups"
+"$bin/tavrix-host" db init "$work/production.db" >/dev/null
+printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=\nSQLDatabase=%s\n' "$work/production.db" \
+  > "$work/registry.ini"
+row=0
+for segment in $(sed -n 's/^Segments=\([^ ;]*\).*/\1/p' "$work/production-test.method" | tr ',' ' '); do
+  case "$segment" in
+    Firmware | Backup)
+      VELMOR_REGISTRY="$work/registry.ini" \
+        on_desktop "$PWD/$bin/host-screenshot" edit "$work/production-test.method" "$row" "$PWD/docs/host-edit-$segment.png"
+      ;;
+  esac
   row=$((row + 1))
 done
 on_desktop "$PWD/$bin/host-screenshot" setup "$terminal" "$PWD/docs/host-setup-dialog.png"

@@ -134,6 +134,13 @@ void Segment::newPoint() {
             step_ = kStepDone;
             getMethod()->nextTestSegment(-1, -1);
             break;
+        case kStepSensorLost:
+            // Without a warning the specimen would pass with the rest of
+            // its method not run.
+            reportAbort(statusText());
+            step_ = kStepDone;
+            getMethod()->gotoPostTest(0);
+            break;
         case kStepPostTest:
             step_ = kStepDone;
             getMethod()->gotoPostTest(0);
@@ -190,7 +197,7 @@ void Segment::onDeviceResult(int result) {
         return;
     }
     setStatusText(formatted("Unable to communicate with sensor, step %d", static_cast<int>(at)));
-    step_ = kStepPostTest;
+    step_ = kStepSensorLost;
 }
 
 void Segment::onStateEvent(long) {

@@ -45,10 +45,11 @@ std::optional<double> wholeNumber(const std::string& text) {
 
 bool isComName(const std::string& value) { return platform::parseComName(value).has_value(); }
 
-// Whether a value of this key is a path to resolve against the method's folder.
+// Whether a value of this key is a path to resolve against the method's folder:
+// a device's port or power control, a segment's folder.
 bool isPathValue(const std::string& key, const std::string& value) {
     if (value.empty() || fs::path(value).is_absolute() || isComName(value)) return false;
-    if (key == "Port" || key == "Control") return true;
+    if (key == "Port" || key == "Control" || key == "Path") return true;
     // An Address is host:port for TCP, else a port.
     return key == "Address" && value.find(':') == std::string::npos;
 }

@@ -42,6 +42,9 @@ public:
         kStepDownload = 10,
         kStepNextSegment = 11,
         kStepPostTest = 12,
+        // The sensor stopped answering: the abort is reported on the host's
+        // thread, then the method goes to its post-test part.
+        kStepSensorLost = 13,
     };
     // What checkFirmwareRules found.
     enum RuleCheck : int {

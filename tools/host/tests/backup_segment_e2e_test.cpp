@@ -65,6 +65,16 @@ TEST(BackupSegmentEndToEnd, WritesTheFileTheToolWritesNamedAfterTheSerialNumber)
     EXPECT_EQ(written, toolBackup(folder));
 }
 
+TEST(BackupSegmentEndToEnd, ARelativeFolderIsTakenFromTheMethodFilesFolder) {
+    MethodFolder folder;
+    folder.startSensor();
+    fs::create_directory(folder.file("backups"));
+    ASSERT_NE(fs::current_path(), fs::path(folder.file("backups")).parent_path()) << "the test runs elsewhere";
+    const e2e::RunResult r = runBackup(folder, backupMethod("backups/", "12345678"));
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(lines(testsupport::TempDir::read(folder.file("backups/12345678.DAT"))).size(), 28u);
+}
+
 TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhoseFileHoldsTheFieldsReadSoFar) {
     MethodFolder folder;
     // Slow replies for the first fields of the backup, so that it is still

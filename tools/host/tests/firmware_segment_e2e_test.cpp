@@ -113,6 +113,19 @@ TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsTheP
     EXPECT_EQ(uploads(), (Strings{"8"})) << "counted before the download";
 }
 
+TEST_F(FirmwareSegmentEndToEnd, ASensorThatCannotTellItsVersionFailsTheSpecimen) {
+    // Four refused reads of the version: the method skips to its post-test
+    // part, and the specimen must not pass with its other segments not run.
+    start({rule(folder.file("firmware.hex"), 7)}, {"--refuse", "47"});
+    const e2e::RunResult r = run(database());
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:post-test"}));
+    EXPECT_EQ(warnings(folder.report()),
+              (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : Unable to communicate with sensor, step 1"}));
+    EXPECT_EQ(uploads(), (Strings{"7"}));
+    EXPECT_EQ(imageReceived(), "");
+}
+
 TEST_F(FirmwareSegmentEndToEnd, FailuresBeforeTheBootloaderAreWarningsAndLeaveTheSensorAlone) {
     folder.write("broken.hex", "00 05 AA BB\n");  // a frame cut short
     const struct {
