@@ -105,14 +105,12 @@ void Segment::newPoint() {
             break;
         case kStepEnterBootloader:
             step_ = kStepAwaitBootloader;
-            setStatusText("Sending enter bootloader command...");
-            showStatus();
+            showStatus("Sending enter bootloader command...");
             writeField(field::kEnterBootloader, plugin::kSecurityReleaseCode);
             break;
         case kStepTurnOffPower:
             step_ = kStepWaitPowerOff;
-            setStatusText("Turining power off...");
-            showStatus();
+            showStatus("Turining power off...");
             powerSupply_->executePDC("TurnOffVoltage", nullptr);
             break;
         case kStepWaitPowerOff:
@@ -120,8 +118,7 @@ void Segment::newPoint() {
             break;
         case kStepTurnOnPower:
             step_ = kStepWaitPowerOn;
-            setStatusText("Turining power on...");
-            showStatus();
+            showStatus("Turining power on...");
             powerSupply_->executePDC("TurnOnVoltage", nullptr);
             break;
         case kStepWaitPowerOn:
@@ -131,12 +128,10 @@ void Segment::newPoint() {
             download();
             break;
         case kStepNextSegment:
-            step_ = kStepDone;
-            getMethod()->nextTestSegment(-1, -1);
+            goToNextSegment();
             break;
         case kStepPostTest:
-            step_ = kStepDone;
-            getMethod()->gotoPostTest(0);
+            goToPostTest();
             break;
         default:  // waiting for a device result or the database check, or done
             break;
@@ -145,8 +140,7 @@ void Segment::newPoint() {
 
 void Segment::waitThenGoTo(Step next) {
     if (waitStart_ == kNoWaitYet) {
-        setStatusText(formatted("Waiting for %.0f sec...", kPowerWaitSeconds));
-        showStatus();
+        showStatus(formatted("Waiting for %.0f sec...", kPowerWaitSeconds));
         waitStart_ = now();
     } else if (now() - waitStart_ > kPowerWaitSeconds) {
         waitStart_ = kNoWaitYet;
@@ -155,8 +149,7 @@ void Segment::waitThenGoTo(Step next) {
 }
 
 void Segment::download() {
-    setStatusText("Downloading firmware...");
-    showStatus();
+    showStatus("Downloading firmware...");
     burner_.setPort(device_->portHandle());
     // A frame's acknowledgement comes once the whole frame has gone over the
     // line: the device's reply time for one field is too short for it.
@@ -195,8 +188,7 @@ void Segment::onDeviceResult(int result) {
 
 void Segment::onStateEvent(long) {
     if (step_.load() != kStepAwaitDatabaseCheck) return;  // not asked for by this segment
-    setStatusText("Checking firmware revision in database");
-    showStatus();
+    showStatus("Checking firmware revision in database");
     switch (checkFirmwareRules()) {
         case kNoRule: step_ = kStepNextSegment; break;
         case kCheckFailed: step_ = kStepPostTest; break;
