@@ -12,41 +12,16 @@
 #   docs/field-setup-firmware-download.png   a firmware download part-way
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh default >/dev/null
-mkdir -p docs
-bin=build/default/bin
-
-# on_desktop COMMAND...: runs COMMAND on a virtual display once the window
-# manager manages it (so that windows open active), then ends both; returns
-# the command's exit status.
-on_desktop() {
-  local dir status
-  dir=$(mktemp -d)
-  {
-    printf '#!/usr/bin/env bash\n'
-    printf '%q ' "$@"
-    printf '\necho $? > %q\nopenbox --exit\n' "$dir/status"
-  } > "$dir/run"
-  chmod +x "$dir/run"
-  xvfb-run -a -s "-screen 0 1280x800x24" openbox --startup "$dir/run" || true
-  status=$(cat "$dir/status" 2>/dev/null || echo 1)
-  rm -rf "$dir"
-  return "$status"
-}
+source scripts/screenshot-desktop.sh
 
 # shoot PICTURE SCENE [SIMULATOR OPTIONS...]
 shoot() {
   local picture=$1 scene=$2
   shift 2
   local terminal sim status=0
-  # The simulator's first line is its terminal's path, printed once it serves.
-  exec {from_sim}< <(exec "$bin/tavrix-sensor-sim" --quiet --line-timing "$@")
-  sim=$!
-  read -r -u "$from_sim" terminal
+  start_simulator "$@"
   on_desktop "$PWD/$bin/factory-screenshot" "$terminal" "$PWD/docs/$picture" "$scene" || status=$?
-  kill "$sim"
-  exec {from_sim}<&-
+  stop_simulator
   return $status
 }
 

@@ -8,33 +8,11 @@
 # the production example the firmware-download and backup-settings ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh default >/dev/null
-mkdir -p docs
-bin=build/default/bin
-
-# on_desktop COMMAND...: runs COMMAND on a virtual display once the window
-# manager manages it, then ends both; returns the command's exit status.
-on_desktop() {
-  local dir status
-  dir=$(mktemp -d)
-  {
-    printf '#!/usr/bin/env bash\n'
-    printf '%q ' "$@"
-    printf '\necho $? > %q\nopenbox --exit\n' "$dir/status"
-  } > "$dir/run"
-  chmod +x "$dir/run"
-  xvfb-run -a -s "-screen 0 1280x800x24" openbox --startup "$dir/run" || true
-  status=$(cat "$dir/status" 2>/dev/null || echo 1)
-  rm -rf "$dir"
-  return "$status"
-}
+source scripts/screenshot-desktop.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-exec {from_sim}< <(exec "$bin/tavrix-sensor-sim" --quiet --line-timing --magnet1 123.456)
-sim=$!
-read -r -u "$from_sim" terminal
+start_simulator --magnet1 123.456
 
 # The example method with a proxy device beside the sensor device; its
 # segments in the order they are listed.
@@ -64,5 +42,4 @@ for segment in $(sed -n 's/^Segments=\([^ ;]*\).*/\1/p' "$work/production-test.m
   row=$((row + 1))
 done
 on_desktop "$PWD/$bin/host-screenshot" setup "$terminal" "$PWD/docs/host-setup-dialog.png"
-kill "$sim"
-exec {from_sim}<&-
+stop_simulator

@@ -5,6 +5,7 @@
 
 #include "basekit/error.h"
 #include "basekit/registry_config.h"
+#include "c_format.h"
 #include "plugin/host_registry.h"
 #include "testkit/app.h"
 #include "testkit/stop_test_command.h"
@@ -71,6 +72,24 @@ BaseTavrixAnalogFunction::SingleValue BaseTavrixAnalogFunction::lookUpSingleValu
         result.value = value;
     }
     return result;
+}
+
+bool BaseTavrixAnalogFunction::foundOrShowError(const SingleValue& found, const std::string& query,
+                                                const std::string& emptyMessage) {
+    switch (found.outcome) {
+        case SingleValue::Outcome::QueryFailed:
+            showError(found.failure);
+            return false;
+        case SingleValue::Outcome::WrongRowCount:
+            showError(plugin::cFormat("Invalid record count of %d for query '%s'", found.rowCount, query.c_str()));
+            return false;
+        case SingleValue::Outcome::EmptyValue:
+            showError(emptyMessage);
+            return false;
+        case SingleValue::Outcome::Found:
+            break;
+    }
+    return true;
 }
 
 int BaseTavrixAnalogFunction::checkArgumentCount(int least, int most, const std::string& message) {

@@ -12,6 +12,7 @@
 #include "plugin/brick_strings.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "testkit/app.h"
+#include "testkit/method.h"
 #include "testkit/variable_manager.h"
 
 namespace {
@@ -133,6 +134,27 @@ void BaseTavrixAnalogTestSegment::setStatusText(const std::string& text) {
 
 void BaseTavrixAnalogTestSegment::showStatus() {
     if (statusWindow_ && statusWindow_->testAttribute(Qt::WA_WState_Created)) statusWindow_->setMessage(statusText());
+}
+
+void BaseTavrixAnalogTestSegment::showStatus(const std::string& text) {
+    setStatusText(text);
+    showStatus();
+}
+
+void BaseTavrixAnalogTestSegment::goToNextSegment() {
+    step_ = kStepFinished;
+    getMethod()->nextTestSegment(-1, -1);
+}
+
+void BaseTavrixAnalogTestSegment::goToPostTest() {
+    step_ = kStepFinished;
+    getMethod()->gotoPostTest(0);
+}
+
+void BaseTavrixAnalogTestSegment::reportFailure(const std::string& text, bool abortsMethod) {
+    setStatusText(text);
+    reportAbort(text);
+    if (!abortsMethod) setTestStatus(plugin::kTestStatusSegmentFailed);
 }
 
 void BaseTavrixAnalogTestSegment::reportAbort(const std::string& message) {

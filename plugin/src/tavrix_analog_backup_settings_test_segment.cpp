@@ -97,8 +97,7 @@ void TavrixAnalogBackupSettingsTestSegment::closeProgressWindow() {
 
 void TavrixAnalogBackupSettingsTestSegment::newPoint() {
     if (step_.load() != kStepNextSegment) return;
-    step_ = kStepDone;
-    getMethod()->nextTestSegment(-1, -1);
+    goToNextSegment();
 }
 
 std::string TavrixAnalogBackupSettingsTestSegment::backupFileName(const std::string& path,

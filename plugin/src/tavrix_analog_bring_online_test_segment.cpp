@@ -89,8 +89,7 @@ void TavrixAnalogBringOnlineTestSegment::switchPower(bool on) {
 void TavrixAnalogBringOnlineTestSegment::newPoint() {
     switch (step_.load()) {
         case kStepTurnOffPower:
-            setStatusText("Turning off power");
-            showStatus();
+            showStatus("Turning off power");
             waitStart_ = kNoWaitYet;
             step_ = kStepWaitPowerOff;
             switchPower(false);
@@ -99,8 +98,7 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
             if (waitStart_ == kNoWaitYet) {
                 char text[48];
                 std::snprintf(text, sizeof text, "Waiting for %.01f sec", kPowerOffSeconds);
-                setStatusText(text);
-                showStatus();
+                showStatus(text);
                 waitStart_ = now();
             } else if (now() - waitStart_ > kPowerOffSeconds) {
                 step_ = kStepPostBringOnline;
@@ -114,23 +112,19 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
             break;
         case kStepTurnOnPower:
             step_ = kStepAwaitOnline;
-            setStatusText("Attempting to communicate with device...");
-            showStatus();
+            showStatus("Attempting to communicate with device...");
             switchPower(true);
             break;
         case kStepReleaseSecurity:
-            setStatusText("Releasing security...");
-            showStatus();
+            showStatus("Releasing security...");
             step_ = kStepAwaitRelease;
             writeField(plugin::kSecurityReleaseField, plugin::kSecurityReleaseCode);
             break;
         case kStepNextSegment:
-            step_ = kStepDone;
-            getMethod()->nextTestSegment(-1, -1);
+            goToNextSegment();
             break;
         case kStepPostTest:
-            step_ = kStepDone;
-            getMethod()->gotoPostTest(0);
+            goToPostTest();
             break;
         default:  // waiting for a device result, or done
             break;
@@ -147,14 +141,8 @@ void TavrixAnalogBringOnlineTestSegment::onDeviceResult(int result) {
     if (failed == kFailuresThatEnd) {
         const std::string text = at == kStepAwaitOnline ? "Unable to communicate with Tavrix Analog device"
                                                         : "Unable to release security";
-        setStatusText(text);
-        reportAbort(text);
-        if (abortOnError_ == 1) {
-            step_ = kStepPostTest;
-        } else {
-            setTestStatus(plugin::kTestStatusSegmentFailed);
-            step_ = kStepNextSegment;
-        }
+        reportFailure(text, abortOnError_ == 1);
+        step_ = abortOnError_ == 1 ? kStepPostTest : kStepNextSegment;
     } else if (failed < kFailuresThatEnd) {
         // A failed bring-online repeats the whole power cycle.
         step_ = at == kStepAwaitOnline ? kStepTurnOffPower : kStepReleaseSecurity;

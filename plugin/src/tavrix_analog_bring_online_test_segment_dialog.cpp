@@ -2,11 +2,8 @@
 
 #include <QLabel>
 
-#include <memory>
-
-#include "devkit/base_device.h"
 #include "plugin/tavrix_analog_bring_online_test_segment.h"
-#include "sorted_combo_box.h"
+#include "power_supply_combo.h"
 
 namespace {
 
@@ -25,10 +22,6 @@ public:
 
 const OnlineSegmentTemplate onlineSegmentTemplate;
 
-BaseDevice* deviceOf(const QComboBox& list, int index) {
-    return static_cast<BaseDevice*>(list.itemData(index).value<void*>());
-}
-
 }  // namespace
 
 Dialog::TavrixAnalogBringOnlineTestSegmentDialog() : uikit::BaseDialog(&onlineSegmentTemplate) {}
@@ -45,32 +38,21 @@ void Dialog::DoDataExchange() {
 
 int Dialog::OnInitDialog() {
     uikit::BaseDialog::OnInitDialog();
-    const std::unique_ptr<ObjectArray> supplies(TavrixAnalogBringOnlineTestSegment::findPowerSupplies());
-    for (BaseObject* object : supplies->items()) {
-        auto* device = static_cast<BaseDevice*>(object);
-        plugin::addSortedItem(*powerSupplies_, QString::fromStdString(device->getDisplayName()),
-                              QVariant::fromValue(static_cast<void*>(device)));
-    }
+    plugin::fillPowerSupplies(*powerSupplies_);
     return 1;
 }
 
 void Dialog::getCurrentValues() {
     if (segment_ == nullptr) return;
-    if (powerSupplies_->count() == 1) {
-        powerSupplies_->setCurrentIndex(0);
-        powerSupplies_->setEnabled(false);
-    } else if (powerSupplies_->count() > 1) {
-        int selected = -1;
-        for (int i = 0; i < powerSupplies_->count() && selected < 0; ++i)
-            if (deviceOf(*powerSupplies_, i)->runtimeClassName() == segment_->powerSupplyClass()) selected = i;
-        powerSupplies_->setCurrentIndex(selected);
-    }
+    if (powerSupplies_->count() > 0) plugin::selectPowerSupply(*powerSupplies_, segment_->powerSupplyClass());
+    // With a single supply there is nothing to choose.
+    if (powerSupplies_->count() == 1) powerSupplies_->setEnabled(false);
     abortOnError_->setChecked(segment_->abortOnError() != 0);
 }
 
 void Dialog::setNewValues() {
     if (segment_ == nullptr) return;
-    const int selected = powerSupplies_->currentIndex();
-    if (selected >= 0) segment_->setPowerSupplyClass(deviceOf(*powerSupplies_, selected)->runtimeClassName());
+    if (powerSupplies_->currentIndex() >= 0)
+        segment_->setPowerSupplyClass(plugin::selectedPowerSupplyClass(*powerSupplies_));
     segment_->setAbortOnError(abortOnError_->isChecked() ? 1 : 0);
 }

@@ -153,26 +153,22 @@ void TavrixAnalogCommunicationTestSegment::newPoint() {
     const unsigned number = static_cast<unsigned>(fieldNumber_);
     switch (step_.load()) {
         case kStepGatherData:
-            setStatusText("Gathering data...");
+            showStatus("Gathering data...");
             step_ = kStepWrite;
-            showStatus();
             writeValue_ = writeValueFor(fieldNumber_, variableValue(), out2PosAsVel_);
             break;
         case kStepWrite:
-            setStatusText(format("Writing field $%02X = $%08X", number, hex32(writeValue_)));
-            showStatus();
+            showStatus(format("Writing field $%02X = $%08X", number, hex32(writeValue_)));
             step_ = kStepAwaitWrite;
             writeField(fieldNumber_, writeValue_);
             break;
         case kStepRead:
-            setStatusText(format("Reading field $%02X", number));
-            showStatus();
+            showStatus(format("Reading field $%02X", number));
             step_ = kStepAwaitRead;
             readField(fieldNumber_);
             break;
         case kStepVerify: {
-            setStatusText("Verifying data");
-            showStatus();
+            showStatus("Verifying data");
             const int32_t read = getField(fieldNumber_);
             const int32_t written = writeValue_;
             if (read == written) {
@@ -195,12 +191,10 @@ void TavrixAnalogCommunicationTestSegment::newPoint() {
             break;
         }
         case kStepNextSegment:
-            step_ = kStepDone;
-            getMethod()->nextTestSegment(-1, -1);
+            goToNextSegment();
             break;
         case kStepPostTest:
-            step_ = kStepDone;
-            getMethod()->gotoPostTest(0);
+            goToPostTest();
             break;
         default:  // waiting for a device result, or done
             break;
@@ -229,12 +223,6 @@ void TavrixAnalogCommunicationTestSegment::onDeviceResult(int result) {
 }
 
 void TavrixAnalogCommunicationTestSegment::abortWith(const std::string& text) {
-    setStatusText(text);
-    reportAbort(text);
-    if (abortOnError_ == 1) {
-        step_ = kStepPostTest;
-    } else {
-        setTestStatus(plugin::kTestStatusSegmentFailed);
-        step_ = kStepNextSegment;
-    }
+    reportFailure(text, abortOnError_ == 1);
+    step_ = abortOnError_ == 1 ? kStepPostTest : kStepNextSegment;
 }

@@ -26,7 +26,6 @@ constexpr const char* kVWindowQuery =
 constexpr const char* kChargePumpQuery =
     "SELECT [Charge Pump Setting] FROM [Tavrix Charge Pump Table] WHERE Output LIKE '%%ANALOG%%' AND "
     "(%f >= [Length Low] AND [Length High] >= %f)";
-constexpr const char* kRecordCountMessage = "Invalid record count of %d for query '%s'";
 
 // The text's leading decimal integer, as the C library's atoi reads it.
 long leadingInteger(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
@@ -65,20 +64,10 @@ TokenValue TavrixAnalogCycleTimeFunction::evaluate(int) {
     const std::string query = cFormat(kCycleTimeQuery, length, length);
     const SingleValue found = lookUpSingleValue(query, "Cycle Time");
     connection_.close();
-    switch (found.outcome) {
-        case SingleValue::Outcome::QueryFailed:
-            showError(found.failure);
-            break;
-        case SingleValue::Outcome::WrongRowCount:
-            showError(cFormat(kRecordCountMessage, found.rowCount, query.c_str()));
-            break;
-        case SingleValue::Outcome::EmptyValue:
-            showError(cFormat("Invalid entry in Cycle Time field for query '%s'", query.c_str()));
-            break;
-        case SingleValue::Outcome::Found:
-            if (storeResult(static_cast<double>(leadingInteger(found.value)))) return getValue();
-            showError(cFormat("Invalid entry in Cycle Time field for query '%s'", query.c_str()));
-            break;
+    const std::string invalid = cFormat("Invalid entry in Cycle Time field for query '%s'", query.c_str());
+    if (foundOrShowError(found, query, invalid)) {
+        if (storeResult(static_cast<double>(leadingInteger(found.value)))) return getValue();
+        showError(invalid);
     }
     stopTest();
     return getValue();
@@ -135,19 +124,8 @@ TokenValue TavrixAnalogGlobalConfigurationFunction::evaluate(int) {
 bool TavrixAnalogGlobalConfigurationFunction::lookUpVWindow(double length, long& byte) {
     const std::string query = cFormat(kVWindowQuery, length, length);
     const SingleValue found = lookUpSingleValue(query, "VWindow");
-    switch (found.outcome) {
-        case SingleValue::Outcome::QueryFailed:
-            showError(found.failure);
-            return false;
-        case SingleValue::Outcome::WrongRowCount:
-            showError(cFormat(kRecordCountMessage, found.rowCount, query.c_str()));
-            return false;
-        case SingleValue::Outcome::EmptyValue:
-            showError(cFormat("Invalid VWindow field entry for query '%s'", query.c_str()));
-            return false;
-        case SingleValue::Outcome::Found:
-            break;
-    }
+    if (!foundOrShowError(found, query, cFormat("Invalid VWindow field entry for query '%s'", query.c_str())))
+        return false;
     byte = leadingInteger(found.value) & 0xFF;
     return true;
 }
@@ -155,19 +133,8 @@ bool TavrixAnalogGlobalConfigurationFunction::lookUpVWindow(double length, long&
 bool TavrixAnalogGlobalConfigurationFunction::lookUpChargePump(double length, long& byte) {
     const std::string query = cFormat(kChargePumpQuery, length, length);
     const SingleValue found = lookUpSingleValue(query, "Charge Pump Setting");
-    switch (found.outcome) {
-        case SingleValue::Outcome::QueryFailed:
-            showError(found.failure);
-            return false;
-        case SingleValue::Outcome::WrongRowCount:
-            showError(cFormat(kRecordCountMessage, found.rowCount, query.c_str()));
-            return false;
-        case SingleValue::Outcome::EmptyValue:
-            showError(cFormat("Invalid Charge Pump Setting field entry for query '%s'", query.c_str()));
-            return false;
-        case SingleValue::Outcome::Found:
-            break;
-    }
+    const std::string empty = cFormat("Invalid Charge Pump Setting field entry for query '%s'", query.c_str());
+    if (!foundOrShowError(found, query, empty)) return false;
     const long setting = leadingInteger(found.value);
     if (setting < 0 || setting > 2) {
         showError(cFormat("Invalid Charge Pump Setting field entry of '%s' for query '%s'", found.value.c_str(),

@@ -105,14 +105,12 @@ void Segment::newPoint() {
             break;
         case kStepEnterBootloader:
             step_ = kStepAwaitBootloader;
-            setStatusText("Sending enter bootloader command...");
-            showStatus();
+            showStatus("Sending enter bootloader command...");
             writeField(field::kEnterBootloader, plugin::kSecurityReleaseCode);
             break;
         case kStepTurnOffPower:
             step_ = kStepWaitPowerOff;
-            setStatusText("Turining power off...");
-            showStatus();
+            showStatus("Turining power off...");
             powerSupply_->executePDC("TurnOffVoltage", nullptr);
             break;
         case kStepWaitPowerOff:
@@ -120,8 +118,7 @@ void Segment::newPoint() {
             break;
         case kStepTurnOnPower:
             step_ = kStepWaitPowerOn;
-            setStatusText("Turining power on...");
-            showStatus();
+            showStatus("Turining power on...");
             powerSupply_->executePDC("TurnOnVoltage", nullptr);
             break;
         case kStepWaitPowerOn:
@@ -131,8 +128,7 @@ void Segment::newPoint() {
             download();
             break;
         case kStepNextSegment:
-            step_ = kStepDone;
-            getMethod()->nextTestSegment(-1, -1);
+            goToNextSegment();
             break;
         case kStepSensorLost:
             // Without a warning the specimen would pass with the rest of
@@ -142,8 +138,7 @@ void Segment::newPoint() {
             getMethod()->gotoPostTest(0);
             break;
         case kStepPostTest:
-            step_ = kStepDone;
-            getMethod()->gotoPostTest(0);
+            goToPostTest();
             break;
         default:  // waiting for a device result or the database check, or done
             break;
@@ -152,8 +147,7 @@ void Segment::newPoint() {
 
 void Segment::waitThenGoTo(Step next) {
     if (waitStart_ == kNoWaitYet) {
-        setStatusText(formatted("Waiting for %.0f sec...", kPowerWaitSeconds));
-        showStatus();
+        showStatus(formatted("Waiting for %.0f sec...", kPowerWaitSeconds));
         waitStart_ = now();
     } else if (now() - waitStart_ > kPowerWaitSeconds) {
         waitStart_ = kNoWaitYet;
@@ -162,8 +156,7 @@ void Segment::waitThenGoTo(Step next) {
 }
 
 void Segment::download() {
-    setStatusText("Downloading firmware...");
-    showStatus();
+    showStatus("Downloading firmware...");
     burner_.setPort(device_->portHandle());
     // A frame's acknowledgement comes once the whole frame has gone over the
     // line: the device's reply time for one field is too short for it.
@@ -202,8 +195,7 @@ void Segment::onDeviceResult(int result) {
 
 void Segment::onStateEvent(long) {
     if (step_.load() != kStepAwaitDatabaseCheck) return;  // not asked for by this segment
-    setStatusText("Checking firmware revision in database");
-    showStatus();
+    showStatus("Checking firmware revision in database");
     switch (checkFirmwareRules()) {
         case kNoRule: step_ = kStepNextSegment; break;
         case kCheckFailed: step_ = kStepPostTest; break;

@@ -2,11 +2,8 @@
 
 #include <QLabel>
 
-#include <memory>
-
-#include "devkit/base_device.h"
 #include "plugin/tavrix_analog_download_firmware_test_segment.h"
-#include "sorted_combo_box.h"
+#include "power_supply_combo.h"
 
 namespace {
 
@@ -24,10 +21,6 @@ public:
 
 const DownloadFirmwareSegmentTemplate downloadFirmwareSegmentTemplate;
 
-BaseDevice* deviceOf(const QComboBox& list, int index) {
-    return static_cast<BaseDevice*>(list.itemData(index).value<void*>());
-}
-
 }  // namespace
 
 Dialog::TavrixAnalogDownloadFirmwareTestSegmentDialog() : uikit::BaseDialog(&downloadFirmwareSegmentTemplate) {}
@@ -41,29 +34,17 @@ void Dialog::DoDataExchange() { getControl(powerSupplies_, kPowerSupplyListId); 
 
 int Dialog::OnInitDialog() {
     uikit::BaseDialog::OnInitDialog();
-    const std::unique_ptr<ObjectArray> supplies(TavrixAnalogDownloadFirmwareTestSegment::findPowerSupplies());
-    for (BaseObject* object : supplies->items()) {
-        auto* device = static_cast<BaseDevice*>(object);
-        plugin::addSortedItem(*powerSupplies_, QString::fromStdString(device->getDisplayName()),
-                              QVariant::fromValue(static_cast<void*>(device)));
-    }
+    plugin::fillPowerSupplies(*powerSupplies_);
     return 1;
 }
 
 void Dialog::getCurrentValues() {
     if (segment_ == nullptr) return;
-    if (powerSupplies_->count() == 1) {
-        powerSupplies_->setCurrentIndex(0);
-        return;
-    }
-    int selected = -1;
-    for (int i = 0; i < powerSupplies_->count() && selected < 0; ++i)
-        if (deviceOf(*powerSupplies_, i)->runtimeClassName() == segment_->powerSupplyClass()) selected = i;
-    powerSupplies_->setCurrentIndex(selected);
+    plugin::selectPowerSupply(*powerSupplies_, segment_->powerSupplyClass());
 }
 
 void Dialog::setNewValues() {
     if (segment_ == nullptr) return;
-    const int selected = powerSupplies_->currentIndex();
-    if (selected >= 0) segment_->setPowerSupplyClass(deviceOf(*powerSupplies_, selected)->runtimeClassName());
+    if (powerSupplies_->currentIndex() >= 0)
+        segment_->setPowerSupplyClass(plugin::selectedPowerSupplyClass(*powerSupplies_));
 }

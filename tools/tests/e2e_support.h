@@ -34,6 +34,12 @@ private:
 
 using TempDir = testsupport::TempDir;
 
+// `head` followed by `tail`: a command's common arguments and those of one case.
+inline std::vector<std::string> with(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
 inline std::string readFile(const std::string& path) { return TempDir::read(path); }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -9,11 +9,6 @@ namespace {
 using namespace e2e;
 using Args = std::vector<std::string>;
 
-Args with(Args head, const Args& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
 // The Sets of a log after bringing online (BF) and the security release (BE).
 std::vector<std::string> commandSets(const std::string& log) {
     std::vector<std::string> sets = setsInLog(log);

@@ -9,11 +9,6 @@ namespace {
 using namespace e2e;
 using Args = std::vector<std::string>;
 
-Args with(Args head, const Args& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
 // The store of the user parameters (Set of 0x44) as the log shows it: every
 // byte after the first inverted.
 constexpr const char* kSaveLine = "TX: [Set][BB][FF][FF][FF][FF][TERM]";

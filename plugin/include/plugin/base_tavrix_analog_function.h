@@ -53,6 +53,10 @@ protected:
     int openDatabase();
     // Runs `query` on the open connection and reads `column` of every row.
     SingleValue lookUpSingleValue(const std::string& query, const std::string& column);
+    // Shows the error of a look-up that found no value: the connection's
+    // message, the row count, or `emptyMessage` for an empty value. True when
+    // it found one.
+    bool foundOrShowError(const SingleValue& found, const std::string& query, const std::string& emptyMessage);
 
     // isValid's count check: 1 when the call has between `least` and `most`
     // arguments, else 0 with `message` as the token's error.

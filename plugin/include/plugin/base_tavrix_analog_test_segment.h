@@ -100,6 +100,8 @@ protected:
     int32_t getField(int field) const;
     // Shows the status text in the status window, if it is open.
     void showStatus();
+    // Sets the status text, then shows it.
+    void showStatus(const std::string& text);
     // Adds "Abort in <runtime class> : <message>" to the current specimen's
     // warnings; dropped when there is no current specimen.
     void reportAbort(const std::string& message);
@@ -110,6 +112,18 @@ protected:
     void performStateHandshake();
     // Posts the bring-online request (`attempts` tries) the way readField posts.
     void postBringOnline(int attempts);
+    // The step machine's way out: the step becomes kStepFinished, then the
+    // method moves on to its next segment, or to its post test.
+    void goToNextSegment();
+    void goToPostTest();
+    // A failure that ends the segment: the text becomes the status text and
+    // goes into the specimen's warnings; unless it aborts the method, the
+    // test status is set to failed. The caller then steps to the post test
+    // (aborting) or to the next segment.
+    void reportFailure(const std::string& text, bool abortsMethod);
+
+    // The step of a segment that has finished (each segment's kStepDone).
+    static constexpr int32_t kStepFinished = -1;
 
     TavrixAnalogSerialDevice* device_ = nullptr;
     std::string errorSource_;

@@ -3,7 +3,6 @@
 // folder it cannot write and serial numbers that cannot name a file.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -83,11 +82,7 @@ TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhoseFileHoldsTheFieldsRead
     fs::create_directory(folder.file("backups"));
     bool sent = false;
     const e2e::RunResult r = runBackup(folder, backupMethod(folder.file("backups") + "/", "4711"),
-                                       [&sent](const std::string& err) {
-                                           if (sent || !contains(err, "Saving Tavrix Analog settings to disk")) return 0;
-                                           sent = true;
-                                           return SIGINT;
-                                       });
+                                       interruptOnceShown("Saving Tavrix Analog settings to disk", sent));
     ASSERT_TRUE(sent) << describe(r);
     EXPECT_EQ(r.exitCode, 1) << describe(r);
     const QJsonObject report = folder.report();

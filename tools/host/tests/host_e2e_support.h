@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -32,6 +33,16 @@ inline std::string describe(const e2e::RunResult& r) {
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A watcher that interrupts the program (SIGINT) once, as soon as its error
+// output shows `text`; `sent` tells whether it did.
+inline e2e::ErrorWatcher interruptOnceShown(const std::string& text, bool& sent) {
+    return [text, &sent](const std::string& err) {
+        if (sent || !contains(err, text)) return 0;
+        sent = true;
+        return SIGINT;
+    };
+}
 
 // A scratch folder with the shipped example method in it.
 class MethodFolder {

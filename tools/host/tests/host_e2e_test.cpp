@@ -3,7 +3,6 @@
 // power switched through the simulator's control channel.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sstream>
 
 #include "host_e2e_support.h"
@@ -77,11 +76,7 @@ TEST(HostEndToEnd, InterruptEndsTheRunWithItsReport) {
     folder.startSensor();
     bool sent = false;
     const e2e::RunResult r = tavrixHost({"run", folder.methodPath(), "--report", folder.file("report.json")}, {},
-                                        [&sent](const std::string& err) {
-                                            if (sent || !contains(err, "Waiting for 3.0 sec")) return 0;
-                                            sent = true;
-                                            return SIGINT;
-                                        });
+                                        interruptOnceShown("Waiting for 3.0 sec", sent));
     ASSERT_TRUE(sent) << describe(r);
     EXPECT_EQ(r.exitCode, 1) << describe(r);
     const QJsonObject report = folder.report();

@@ -1,0 +1,40 @@
+# Sourced by the screenshot scripts, from the repository's root: sets up and
+# builds the default preset, makes docs/, sets `bin` to the built programs and
+# defines the helpers that run a program on a virtual display and a simulated
+# sensor beside it.
+scripts/setup.sh
+scripts/build.sh default >/dev/null
+mkdir -p docs
+bin=build/default/bin
+
+# on_desktop COMMAND...: runs COMMAND on a virtual display once the window
+# manager manages it (so that windows open active), then ends both; returns
+# the command's exit status.
+on_desktop() {
+  local dir status
+  dir=$(mktemp -d)
+  {
+    printf '#!/usr/bin/env bash\n'
+    printf '%q ' "$@"
+    printf '\necho $? > %q\nopenbox --exit\n' "$dir/status"
+  } > "$dir/run"
+  chmod +x "$dir/run"
+  xvfb-run -a -s "-screen 0 1280x800x24" openbox --startup "$dir/run" || true
+  status=$(cat "$dir/status" 2>/dev/null || echo 1)
+  rm -rf "$dir"
+  return "$status"
+}
+
+# start_simulator [SIMULATOR OPTIONS...]: starts tavrix-sensor-sim with
+# 4800-baud timing and sets `terminal` to its pseudo-terminal's path, which
+# it prints once it serves. stop_simulator ends it.
+start_simulator() {
+  exec {from_sim}< <(exec "$bin/tavrix-sensor-sim" --quiet --line-timing "$@")
+  sim=$!
+  read -r -u "$from_sim" terminal
+}
+
+stop_simulator() {
+  kill "$sim"
+  exec {from_sim}<&-
+}
