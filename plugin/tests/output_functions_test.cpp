@@ -93,7 +93,7 @@ TEST(OutputFunctions, WorkedExamplesAndInvalidResults) {
 TEST(OutputFunctions, AFailedEvaluationKeepsThePreviousResult) {
     FunctionHarness host;
     Variable* output = VariableManager::instance()->addNumberVariable("Output", 12.0);
-    Variable* specifier = VariableManager::instance()->addTextVariable("Spec", "V61");
+    Variable* specifier = VariableManager::instance()->addTextVariable("OutputDesc", "V61");
     Variable* end = VariableManager::instance()->addNumberVariable("End", 100.0);
 
     auto errorOutput = FunctionHarness::make("TavrixAnalogErrorOutputFunction", {20.0, 4.0});

@@ -40,7 +40,7 @@ std::unique_ptr<Token> argumentToken(const FormulaArgument& argument) {
 }  // namespace
 
 std::variant<std::unique_ptr<FormulaVariables>, HostError> FormulaVariables::build(
-    const std::vector<VariableSpec>& variables, const BrickLibrary& brick) {
+    const std::vector<VariableDeclaration>& variables, const BrickLibrary& brick) {
     auto formulas = std::unique_ptr<FormulaVariables>(new FormulaVariables);
     auto refuse = [](const std::string& name, const std::string& why) {
         return HostError{kExitBadMethod, variableKey(name) + ": " + why};
@@ -49,35 +49,35 @@ std::variant<std::unique_ptr<FormulaVariables>, HostError> FormulaVariables::bui
     // stand before it (they are computed first).
     std::set<std::string> readable;
     std::set<std::string> formulaNames;
-    for (const VariableSpec& spec : variables)
-        (spec.formula ? formulaNames : readable).insert(spec.name);
+    for (const VariableDeclaration& declared : variables)
+        (declared.formula ? formulaNames : readable).insert(declared.name);
 
-    for (const VariableSpec& spec : variables) {
-        if (!spec.formula) continue;
-        const FormulaCall& call = *spec.formula;
+    for (const VariableDeclaration& declared : variables) {
+        if (!declared.formula) continue;
+        const FormulaCall& call = *declared.formula;
         const auto className = functionClass(brick, call.function);
-        if (!className) return refuse(spec.name, "the brick has no formula function " + call.function);
+        if (!className) return refuse(declared.name, "the brick has no formula function " + call.function);
         Formula formula;
-        formula.name = spec.name;
-        formula.variable = VariableManager::instance()->getVariable(spec.name);
+        formula.name = declared.name;
+        formula.variable = VariableManager::instance()->getVariable(declared.name);
         formula.object = brick.produce(*className);
         formula.function = dynamic_cast<BaseFunction*>(formula.object.get());
         if (formula.variable == nullptr || formula.function == nullptr)
-            return refuse(spec.name, "the brick does not make the function " + call.function + " (" + *className + ")");
+            return refuse(declared.name, "the brick does not make the function " + call.function + " (" + *className + ")");
         for (const FormulaArgument& argument : call.arguments) {
             if (argument.kind == FormulaArgument::Kind::Variable && !readable.contains(argument.text)) {
                 if (formulaNames.contains(argument.text))
-                    return refuse(spec.name, call.function + ": the variable " + argument.text +
+                    return refuse(declared.name, call.function + ": the variable " + argument.text +
                                                  " is computed later (a formula may use only those above it)");
-                return refuse(spec.name, call.function + ": no variable " + argument.text + " in [Variables]");
+                return refuse(declared.name, call.function + ": no variable " + argument.text + " in [Variables]");
             }
             formula.function->addArgument(argumentToken(argument));
         }
         if (formula.function->isValid() != 1) {
             const std::string why = formula.function->getErrorText();
-            return refuse(spec.name, why.empty() ? call.function + " refuses its arguments" : why);
+            return refuse(declared.name, why.empty() ? call.function + " refuses its arguments" : why);
         }
-        readable.insert(spec.name);
+        readable.insert(declared.name);
         formulas->formulas_.push_back(std::move(formula));
     }
     return formulas;

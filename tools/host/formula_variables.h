@@ -28,7 +28,7 @@ public:
     // variable: a function the brick does not offer, a variable argument that
     // is not declared or whose formula stands later, or the function's own
     // message when it refuses its arguments. The variables must be declared.
-    static std::variant<std::unique_ptr<FormulaVariables>, HostError> build(const std::vector<VariableSpec>& variables,
+    static std::variant<std::unique_ptr<FormulaVariables>, HostError> build(const std::vector<VariableDeclaration>& variables,
                                                                             const BrickLibrary& brick);
 
     // Evaluates each formula in order and gives its variable the result.

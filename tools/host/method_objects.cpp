@@ -32,80 +32,80 @@ std::unique_ptr<BaseObject> makePowerSupply(const std::string& className) {
 std::variant<std::unique_ptr<MethodObjects>, HostError> MethodObjects::build(const MethodPlan& plan,
                                                                               const BrickLibrary& brick) {
     std::unique_ptr<MethodObjects> objects(new MethodObjects);
-    for (const DeviceSpec& spec : plan.devices)
-        if (auto error = objects->addDevice(spec, brick)) return *error;
-    for (const ObjectSpec& spec : plan.segments)
-        if (auto error = objects->addSegment(spec, brick, objects->segments_)) return *error;
-    for (const ObjectSpec& spec : plan.postTest)
-        if (auto error = objects->addSegment(spec, brick, objects->postTest_)) return *error;
+    for (const DeviceDeclaration& declared : plan.devices)
+        if (auto error = objects->addDevice(declared, brick)) return *error;
+    for (const ObjectDeclaration& declared : plan.segments)
+        if (auto error = objects->addSegment(declared, brick, objects->segments_)) return *error;
+    for (const ObjectDeclaration& declared : plan.postTest)
+        if (auto error = objects->addSegment(declared, brick, objects->postTest_)) return *error;
     return objects;
 }
 
-std::optional<HostError> MethodObjects::addDevice(const DeviceSpec& spec, const BrickLibrary& brick) {
-    std::unique_ptr<BaseObject> object = makePowerSupply(spec.className);
-    auto fresh = makePowerSupply(spec.className);
-    if (!object && brick.describe(spec.className, BrickDescriptor::kDevice)) {
-        object = brick.produce(spec.className);
-        fresh = brick.produce(spec.className);
+std::optional<HostError> MethodObjects::addDevice(const DeviceDeclaration& declared, const BrickLibrary& brick) {
+    std::unique_ptr<BaseObject> object = makePowerSupply(declared.className);
+    auto fresh = makePowerSupply(declared.className);
+    if (!object && brick.describe(declared.className, BrickDescriptor::kDevice)) {
+        object = brick.produce(declared.className);
+        fresh = brick.produce(declared.className);
     }
     auto* device = dynamic_cast<BaseDevice*>(object.get());
     auto* freshDevice = dynamic_cast<BaseDevice*>(fresh.get());
     if (device == nullptr || freshDevice == nullptr)
-        return badMethod(classError(spec.section, spec.className, "a device", brick));
+        return badMethod(classError(declared.section, declared.className, "a device", brick));
 
     const bool serial = dynamic_cast<GenericSerialDevice*>(device) != nullptr;
     IniStorage written;
     freshDevice->writeConfig(&written);
     std::set<std::string> hostKeys;
     if (serial) hostKeys.insert(kPortKey);
-    if (auto problem = checkSettings(spec.section, spec.settings, keyKindsOf(written), hostKeys))
+    if (auto problem = checkSettings(declared.section, declared.settings, keyKindsOf(written), hostKeys))
         return badMethod(*problem);
 
     Device entry;
-    entry.section = spec.section;
-    entry.name = spec.name;
+    entry.section = declared.section;
+    entry.name = declared.name;
     if (serial) {
-        for (const auto& [key, value] : spec.settings)
+        for (const auto& [key, value] : declared.settings)
             if (key == kPortKey) entry.port = value;
         if (entry.port.empty())
-            return badMethod("[" + spec.section + "] " + kPortKey + ": missing (COMn or a device path)");
+            return badMethod("[" + declared.section + "] " + kPortKey + ": missing (COMn or a device path)");
     }
     // The display name is the device's name unless the section gives one.
-    if (device->init(spec.name) != 1) return badMethod("[" + spec.section + "] the device refused its set-up");
-    IniStorage storage = storageOf(spec.settings);
+    if (device->init(declared.name) != 1) return badMethod("[" + declared.section + "] the device refused its set-up");
+    IniStorage storage = storageOf(declared.settings);
     device->readConfig(&storage);
     if (auto* supply = dynamic_cast<PowerSupplyDevice*>(device); supply != nullptr && supply->isValid() != 1)
-        return badMethod("[" + spec.section + "] " + supply->lastError());
+        return badMethod("[" + declared.section + "] " + supply->lastError());
 
     entry.object = std::move(object);
     entry.device = device;
     Platform::instance()->addDevice(device);
     if (device->isPowerSupply() == 1) {
-        if (!powerSupplies_.addDevice(spec.name, device))
-            return badMethod("[" + spec.section + "] a second power supply named '" + spec.name + "'");
+        if (!powerSupplies_.addDevice(declared.name, device))
+            return badMethod("[" + declared.section + "] a second power supply named '" + declared.name + "'");
         Platform::instance()->addRawChannelManager(&powerSupplies_);
     }
     devices_.push_back(std::move(entry));
     return std::nullopt;
 }
 
-std::optional<HostError> MethodObjects::addSegment(const ObjectSpec& spec, const BrickLibrary& brick,
+std::optional<HostError> MethodObjects::addSegment(const ObjectDeclaration& declared, const BrickLibrary& brick,
                                                    std::vector<testkit::SequencedSegment>& list) {
     std::unique_ptr<BaseObject> object, fresh;
-    if (brick.describe(spec.className, BrickDescriptor::kTestSegment)) {
-        object = brick.produce(spec.className);
-        fresh = brick.produce(spec.className);
+    if (brick.describe(declared.className, BrickDescriptor::kTestSegment)) {
+        object = brick.produce(declared.className);
+        fresh = brick.produce(declared.className);
     }
     auto* segment = dynamic_cast<BaseTestSegment*>(object.get());
     auto* freshSegment = dynamic_cast<BaseTestSegment*>(fresh.get());
     if (segment == nullptr || freshSegment == nullptr)
-        return badMethod(classError(spec.section, spec.className, "a test segment", brick));
+        return badMethod(classError(declared.section, declared.className, "a test segment", brick));
     IniStorage written;
     freshSegment->writeConfig(&written);
-    if (auto problem = checkSettings(spec.section, spec.settings, keyKindsOf(written))) return badMethod(*problem);
-    IniStorage storage = storageOf(spec.settings);
+    if (auto problem = checkSettings(declared.section, declared.settings, keyKindsOf(written))) return badMethod(*problem);
+    IniStorage storage = storageOf(declared.settings);
     segment->readConfig(&storage);
-    list.push_back({spec.section, segment});
+    list.push_back({declared.section, segment});
     segmentObjects_.push_back(std::move(object));
     return std::nullopt;
 }

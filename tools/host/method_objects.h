@@ -63,8 +63,8 @@ private:
         std::unique_ptr<BaseObject> object;
         BaseDevice* device = nullptr;
     };
-    std::optional<HostError> addDevice(const DeviceSpec& spec, const BrickLibrary& brick);
-    std::optional<HostError> addSegment(const ObjectSpec& spec, const BrickLibrary& brick,
+    std::optional<HostError> addDevice(const DeviceDeclaration& declared, const BrickLibrary& brick);
+    std::optional<HostError> addSegment(const ObjectDeclaration& declared, const BrickLibrary& brick,
                                         std::vector<testkit::SequencedSegment>& list);
 
     std::vector<Device> devices_;

@@ -75,7 +75,7 @@ std::optional<std::string> classOf(const IniSection& section, std::string& class
 
 std::optional<std::string> readSegmentList(const IniText& ini, const IniSection& method, const std::string& key,
                                            bool required, const std::string& folder,
-                                           std::vector<ObjectSpec>& out) {
+                                           std::vector<ObjectDeclaration>& out) {
     const IniEntry* entry = method.find(key);
     if (entry == nullptr || entry->value.empty()) {
         if (required) return named(kMethodSection, key) + ": missing (the segments' sections, in run order)";
@@ -87,11 +87,11 @@ std::optional<std::string> readSegmentList(const IniText& ini, const IniSection&
         if (section == nullptr) return named(kMethodSection, key) + ": no section [" + name + "] in the file";
         if (name == kMethodSection || name == kVariablesSection || name.starts_with(kDeviceSectionPrefix))
             return named(kMethodSection, key) + ": [" + name + "] is not a segment's section";
-        ObjectSpec spec;
-        spec.section = name;
-        if (auto problem = classOf(*section, spec.className)) return problem;
-        spec.settings = settingsOf(*section, folder);
-        out.push_back(std::move(spec));
+        ObjectDeclaration declared;
+        declared.section = name;
+        if (auto problem = classOf(*section, declared.className)) return problem;
+        declared.settings = settingsOf(*section, folder);
+        out.push_back(std::move(declared));
     }
     return std::nullopt;
 }
@@ -110,13 +110,13 @@ std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::
 
     std::set<std::string> used{kMethodSection};
     for (const auto* list : {&plan.segments, &plan.postTest})
-        for (const ObjectSpec& spec : *list) used.insert(spec.section);
+        for (const ObjectDeclaration& declared : *list) used.insert(declared.section);
 
     for (const IniSection& section : ini.sections) {
         if (section.name == kVariablesSection) {
             used.insert(section.name);
             for (const IniEntry& entry : section.entries) {
-                VariableSpec variable;
+                VariableDeclaration variable;
                 variable.name = entry.key;
                 if (entry.quoted) {
                     variable.text = true;
@@ -136,7 +136,7 @@ std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::
             }
         } else if (section.name.starts_with(kDeviceSectionPrefix)) {
             used.insert(section.name);
-            DeviceSpec device;
+            DeviceDeclaration device;
             device.section = section.name;
             device.name = section.name.substr(std::string(kDeviceSectionPrefix).size());
             if (auto problem = classOf(section, device.className)) return *problem;

@@ -26,17 +26,17 @@ namespace host {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-struct ObjectSpec {
+struct ObjectDeclaration {
     std::string section;
     std::string className;
     Settings settings;  // the section's keys but Class, in file order
 };
 
-struct DeviceSpec : ObjectSpec {
+struct DeviceDeclaration : ObjectDeclaration {
     std::string name;  // "Sensor" for [Device Sensor]
 };
 
-struct VariableSpec {
+struct VariableDeclaration {
     std::string name;
     bool text = false;
     double number = 0.0;
@@ -47,10 +47,10 @@ struct VariableSpec {
 
 struct MethodPlan {
     std::string name;
-    std::vector<DeviceSpec> devices;
-    std::vector<VariableSpec> variables;
-    std::vector<ObjectSpec> segments;
-    std::vector<ObjectSpec> postTest;
+    std::vector<DeviceDeclaration> devices;
+    std::vector<VariableDeclaration> variables;
+    std::vector<ObjectDeclaration> segments;
+    std::vector<ObjectDeclaration> postTest;
     // Sections that nothing uses (kept, not an error), for a note.
     std::vector<std::string> unusedSections;
 };

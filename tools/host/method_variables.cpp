@@ -4,26 +4,26 @@
 
 namespace host {
 
-std::optional<HostError> declareVariables(const std::vector<VariableSpec>& variables) {
+std::optional<HostError> declareVariables(const std::vector<VariableDeclaration>& variables) {
     VariableManager* manager = VariableManager::instance();
     manager->reset();
-    for (const VariableSpec& spec : variables) {
-        const Variable* added = spec.text ? manager->addTextVariable(spec.name, spec.textValue, spec.name)
-                                          : manager->addNumberVariable(spec.name, spec.number, spec.name);
+    for (const VariableDeclaration& declared : variables) {
+        const Variable* added = declared.text ? manager->addTextVariable(declared.name, declared.textValue, declared.name)
+                                          : manager->addNumberVariable(declared.name, declared.number, declared.name);
         if (added == nullptr)
-            return HostError{kExitBadMethod, "[Variables] " + spec.name + ": the name is taken by a host variable"};
+            return HostError{kExitBadMethod, "[Variables] " + declared.name + ": the name is taken by a host variable"};
     }
     return std::nullopt;
 }
 
-void restoreVariables(const std::vector<VariableSpec>& variables) {
-    for (const VariableSpec& spec : variables) {
-        Variable* variable = VariableManager::instance()->getVariable(spec.name);
+void restoreVariables(const std::vector<VariableDeclaration>& variables) {
+    for (const VariableDeclaration& declared : variables) {
+        Variable* variable = VariableManager::instance()->getVariable(declared.name);
         if (variable == nullptr) continue;
-        if (spec.text)
-            variable->setValue(spec.textValue);
+        if (declared.text)
+            variable->setValue(declared.textValue);
         else
-            variable->setValue(spec.number);
+            variable->setValue(declared.number);
     }
 }
 

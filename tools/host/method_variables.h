@@ -14,9 +14,9 @@ namespace host {
 // Removes what an earlier method declared and adds the plan's variables
 // (numbers, and texts with the text unit class). A name the host already
 // uses ("_TestStatus", "_Time") is refused, naming the key.
-std::optional<HostError> declareVariables(const std::vector<VariableSpec>& variables);
+std::optional<HostError> declareVariables(const std::vector<VariableDeclaration>& variables);
 
 // Every variable back to the file's value.
-void restoreVariables(const std::vector<VariableSpec>& variables);
+void restoreVariables(const std::vector<VariableDeclaration>& variables);
 
 }  // namespace host
