@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the programs need;
 # `scripts/setup.sh fuzz` also installs what the fuzz build needs (clang and
-# its libFuzzer runtime, which Debian ships apart from the compiler).
+# its libFuzzer runtime, which Debian ships apart from the compiler), and
+# `scripts/setup.sh package` what builds and checks the Debian package.
 # Idempotent: quiet and quick when everything is already there.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libudev-dev
-          xvfb xauth openbox libqt6sql6-sqlite libqt6sql6-psql postgresql)
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-dev)
-fi
+packages=(g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libudev-dev
+          xvfb xauth openbox libqt6sql6-sqlite libqt6sql6-psql postgresql help2man man-db bash-completion)
+case "${1:-}" in
+  fuzz) packages+=(clang libclang-rt-dev) ;;
+  package) packages+=(dpkg-dev lintian) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

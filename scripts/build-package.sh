@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the Debian package build/package/tavrix-suite_<version>_amd64.deb
+# and checks it before anyone installs it:
+#   - lintian finds no error in it;
+#   - /etc/velmor/registry.ini is marked as a configuration file;
+#   - unpacked into a throwaway root, the programs start from there
+#     (tavrix --version, tavrix-host list, tavrix-field-setup --version), so
+#     a broken install rule or run path fails here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh package
+
+# Debian's hardening flags (stack protector, fortified functions, read-only
+# relocations), as every Debian package is built with.
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now"
+scripts/build.sh package -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags"
+rm -f build/package/*.deb
+cpack --preset package >/dev/null
+deb=$(ls build/package/tavrix-suite_*_amd64.deb)
+echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
+
+lintian --fail-on error --suppress-tags-from-file packaging/lintian-accepted "$deb"
+dpkg-deb --info "$deb" conffiles | grep -qx /etc/velmor/registry.ini ||
+  { echo "build-package: /etc/velmor/registry.ini is not a configuration file of $deb" >&2; exit 1; }
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+unset VELMOR_REGISTRY
+"$root/usr/bin/tavrix" --version
+"$root/usr/bin/tavrix-host" list >/dev/null
+"$root/usr/bin/tavrix-field-setup" --version
+echo "build-package: $deb installs and its programs start"
