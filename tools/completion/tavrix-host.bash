@@ -2,6 +2,7 @@
 # Installed as share/bash-completion/completions/tavrix-host; from a build
 # tree, `source tools/completion/tavrix-host.bash`. Works with or without the
 # bash-completion package loaded.
+# shellcheck disable=SC2207  # COMPREPLY=($(compgen ...)) is the completion idiom
 
 _tavrix_host_files()
 {

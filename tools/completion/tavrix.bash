@@ -2,6 +2,7 @@
 # Installed as share/bash-completion/completions/tavrix; from a build tree,
 # `source tools/completion/tavrix.bash`. Works with or without the
 # bash-completion package loaded.
+# shellcheck disable=SC2207  # COMPREPLY=($(compgen ...)) is the completion idiom
 
 # words, cword, cur and prev of the caller, as `_init_completion -s` leaves
 # them, for a shell without bash-completion: "--port=X" is one word again,
@@ -62,6 +63,8 @@ _tavrix_ports()
 _tavrix_load_fields()
 {
     local program=$1
+    # A tilde the shell has not expanded yet.
+    # shellcheck disable=SC2088
     [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
     [[ ${_tavrix_fields_program-} == "$program" ]] && return
     _tavrix_field_ids=()

@@ -94,13 +94,14 @@ expect() {
 # The catalogue's ids as the real program lists them, with an awk of its
 # own: the first column of `tavrix fields`.
 catalogue_ids() { "$tavrix_program" fields | awk -v p="$1" 'index($1, p) == 1 { print $1 }'; }
-ids_from_0=$(catalogue_ids 0)
-ids_from_4=$(catalogue_ids 4)
-ids_from_1=$(catalogue_ids 1)
-[[ $ids_from_0 && $ids_from_4 && $ids_from_1 ]] || { echo "FAIL: '$tavrix_program fields' lists no ids"; exit 1; }
+mapfile -t ids_from_0 < <(catalogue_ids 0)
+mapfile -t ids_from_1 < <(catalogue_ids 1)
+mapfile -t ids_from_4 < <(catalogue_ids 4)
+((${#ids_from_0[@]} && ${#ids_from_1[@]} && ${#ids_from_4[@]})) ||
+    { echo "FAIL: '$tavrix_program fields' lists no ids"; exit 1; }
 
-globals="--port --demo --log --attempts --no-online --verbose"
-sensor_free_globals="--log --attempts --no-online --verbose"
+globals=(--port --demo --log --attempts --no-online --verbose)
+sensor_free_globals=(--log --attempts --no-online --verbose)
 
 # The commands and their words.
 expect "tavrix " online read write save info magnets fields output backup restore factory factory-reset \
@@ -115,19 +116,19 @@ expect "tavrix factory " show set
 expect "tavrix save " ""
 
 # FIELD words from the catalogue, as the tool accepts them.
-expect "tavrix read 0" $ids_from_0
-expect "tavrix read 1A 0" $ids_from_0
-expect "tavrix read 0x1" $(printf '0x%s\n' $ids_from_1)
-expect "tavrix read 0X4" $(printf '0X%s\n' $ids_from_4)
+expect "tavrix read 0" "${ids_from_0[@]}"
+expect "tavrix read 1A 0" "${ids_from_0[@]}"
+expect "tavrix read 0x1" "${ids_from_1[@]/#/0x}"
+expect "tavrix read 0X4" "${ids_from_4[@]/#/0X}"
 expect "tavrix read 1a" 1A
 expect "tavrix read measuring" measuringlength
 expect "tavrix read Serial" serialnumber
 expect "tavrix read magnet" magnet1position magnet2position
 expect "tavrix write 1A " ""
-expect "tavrix write 1A 5 4" $ids_from_4
-expect "tavrix --no-online write 1A -5 4" $ids_from_4
-expect "tavrix --port /dev/x read 0" $ids_from_0
-expect "tavrix --port=/dev/x read 0" $ids_from_0
+expect "tavrix write 1A 5 4" "${ids_from_4[@]}"
+expect "tavrix --no-online write 1A -5 4" "${ids_from_4[@]}"
+expect "tavrix --port /dev/x read 0" "${ids_from_0[@]}"
+expect "tavrix --port=/dev/x read 0" "${ids_from_0[@]}"
 expect "tavrix read zz" ""
 
 # Serial ports: those that exist, in the device folder.
@@ -144,29 +145,29 @@ expect "tavrix --log=b" b.bak
 expect "tavrix restore a.bak " ""
 
 # Options and their values.
-expect "tavrix output 1 set --" $globals --inches --function --magnet --null --span --out-null --out-span \
+expect "tavrix output 1 set --" "${globals[@]}" --inches --function --magnet --null --span --out-null --out-span \
     --err-low --err-high --err-other --yes
-expect "tavrix output 1 set --function position --null 5 --" $globals --inches --magnet --span --out-null \
+expect "tavrix output 1 set --function position --null 5 --" "${globals[@]}" --inches --magnet --span --out-null \
     --out-span --err-low --err-high --err-other --yes
-expect "tavrix output 1 show --" $globals --inches
+expect "tavrix output 1 show --" "${globals[@]}" --inches
 expect "tavrix output 1 set --function " inactive position velocity velocity-no-direction
 expect "tavrix output 1 set --magnet " 1 2
 expect "tavrix dac 2 set --type " current voltage bipolar inactive
 expect "tavrix dac 1 set --type " current voltage bipolar
 expect "tavrix dac 2 set --type=b" bipolar
-expect "tavrix dac 2 set --" $globals --type --at-min --at-max
-expect "tavrix dac 2 manual-setup --" $globals --yes
+expect "tavrix dac 2 set --" "${globals[@]}" --type --at-min --at-max
+expect "tavrix dac 2 manual-setup --" "${globals[@]}" --yes
 expect "tavrix dac 2 set --at-min " ""
-expect "tavrix --" $globals --help --version
-expect "tavrix --port COM1 --" $sensor_free_globals --help --version
-expect "tavrix --demo x.demo info --" $sensor_free_globals --inches
+expect "tavrix --" "${globals[@]}" --help --version
+expect "tavrix --port COM1 --" "${sensor_free_globals[@]}" --help --version
+expect "tavrix --demo x.demo info --" "${sensor_free_globals[@]}" --inches
 expect "tavrix online --" --port --demo --log --attempts --verbose
-expect "tavrix restore x.bak --" $globals --partial --verify
-expect "tavrix magnets --" $globals --watch
-expect "tavrix magnets --watch --" $globals --interval --inches
-expect "tavrix factory-store --" $globals --code --yes
-expect "tavrix factory-reset --" $globals --yes
-expect "tavrix -" -v -h $globals --help --version
+expect "tavrix restore x.bak --" "${globals[@]}" --partial --verify
+expect "tavrix magnets --" "${globals[@]}" --watch
+expect "tavrix magnets --watch --" "${globals[@]}" --interval --inches
+expect "tavrix factory-store --" "${globals[@]}" --code --yes
+expect "tavrix factory-reset --" "${globals[@]}" --yes
+expect "tavrix -" -v -h "${globals[@]}" --help --version
 
 # The field list comes from the program once; later completions keep it.
 saved_path=$PATH
@@ -175,10 +176,10 @@ if type -P tavrix >/dev/null; then
     echo "FAIL: a tavrix on /usr/bin or /bin hides whether the field list is kept"
     failures=$((failures + 1))
 fi
-expect "tavrix read 4" $ids_from_4
+expect "tavrix read 4" "${ids_from_4[@]}"
 unset _tavrix_fields_program
 expect "tavrix read 4" ""
-expect "$tavrix_program read 4" $ids_from_4
+expect "$tavrix_program read 4" "${ids_from_4[@]}"
 PATH=$saved_path
 
 # tavrix-host
