@@ -129,6 +129,7 @@ expect "tavrix write 1A 5 4" "${ids_from_4[@]}"
 expect "tavrix --no-online write 1A -5 4" "${ids_from_4[@]}"
 expect "tavrix --port /dev/x read 0" "${ids_from_0[@]}"
 expect "tavrix --port=/dev/x read 0" "${ids_from_0[@]}"
+expect "tavrix --attempts 3 -v read 0" "${ids_from_0[@]}"
 expect "tavrix read zz" ""
 
 # Serial ports: those that exist, in the device folder.
