@@ -1,0 +1,84 @@
+# bash completion for tavrix-host, the test host of the Tavrix Analog brick.
+# Installed as share/bash-completion/completions/tavrix-host; from a build
+# tree, `source tools/completion/tavrix-host.bash`. Works with or without the
+# bash-completion package loaded.
+# shellcheck disable=SC2207  # COMPREPLY=($(compgen ...)) is the completion idiom
+
+_tavrix_host_files()
+{
+    if declare -F _filedir >/dev/null; then
+        _filedir
+    else
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -f -- "$cur"))
+        compopt -o filenames 2>/dev/null
+    fi
+}
+
+_tavrix_host()
+{
+    local cur prev words cword
+    if declare -F _init_completion >/dev/null; then
+        _init_completion || return
+    else
+        # The program takes no --name=value forms, so the words stand as split.
+        words=("${COMP_WORDS[@]}")
+        cword=$COMP_CWORD
+        cur=${words[cword]}
+        prev=${words[cword - 1]}
+    fi
+
+    if ((cword == 1)); then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "-h --help" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "list run edit db help" -- "$cur"))
+        fi
+        return
+    fi
+
+    case $prev in
+        --report | --brick | --schema) _tavrix_host_files; return ;;
+        --specimens) return ;;
+    esac
+
+    # The command's arguments that are not options, and the options given.
+    local command=${words[1]} args=() given=" " i
+    for ((i = 2; i < cword; i++)); do
+        case ${words[i]} in
+            --report | --brick | --schema | --specimens) given+="${words[i]} "; ((i++)) ;;
+            -*) given+="${words[i]} " ;;
+            *) args+=("${words[i]}") ;;
+        esac
+    done
+
+    local options="" fileAt=0
+    case $command in
+        list) ;;
+        run) options="--report --specimens --brick" ;;
+        edit) options="--brick" ;;
+        db)
+            if ((${#args[@]} == 0)); then
+                [[ $cur == -* ]] || COMPREPLY=($(compgen -W "init" -- "$cur"))
+                return
+            fi
+            [[ ${args[0]} == init ]] || return
+            options="--schema --force"
+            fileAt=1
+            ;;
+        *) return ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        local option offered=()
+        for option in $options; do
+            [[ $given == *" $option "* ]] || offered+=("$option")
+        done
+        COMPREPLY=($(compgen -W "${offered[*]}" -- "$cur"))
+    elif ((${#args[@]} == fileAt)); then
+        # list: the brick; run and edit: the method file; db init: the database.
+        _tavrix_host_files
+    fi
+}
+
+complete -F _tavrix_host tavrix-host
