@@ -21,7 +21,7 @@ cpack --preset package >/dev/null
 deb=$(ls build/package/tavrix-suite_*_amd64.deb)
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 
-lintian --fail-on error --suppress-tags-from-file packaging/lintian-accepted "$deb"
+lintian --fail-on error "$deb"
 dpkg-deb --info "$deb" conffiles | grep -qx /etc/velmor/registry.ini ||
   { echo "build-package: /etc/velmor/registry.ini is not a configuration file of $deb" >&2; exit 1; }
 
