@@ -4,6 +4,7 @@
 #include "main_frame.h"
 #include "platform/serial_line.h"
 #include "platform/text_format.h"
+#include "platform/user_data_file.h"
 #include "port_option.h"
 #include "port_selection_dialog.h"
 #include "program_values.h"
@@ -20,7 +21,9 @@ FieldSetupApp::FieldSetupApp() {
         demoFilePath_ = registry.getValue("DemoFileName", "");
     }
     if (!applicationPath_.empty() && applicationPath_.back() != '/') applicationPath_ += '/';
-    demoFilePath_ = applicationPath_ + demoFilePath_;
+    // Demonstration mode writes the fields it is sent into the file; a user
+    // who may not write the installed one plays a copy of their own.
+    demoFilePath_ = platform::userWritableDataFile(applicationPath_ + demoFilePath_, kProgramName);
 }
 
 FieldSetupApp::~FieldSetupApp() {
