@@ -12,8 +12,7 @@ if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 scripts/setup.sh fuzz
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+scripts/build.sh fuzz
 build=build/fuzz
 mkdir -p "$build/findings" "$build/logs"
 failed=()
