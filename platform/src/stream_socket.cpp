@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -100,9 +101,25 @@ SocketStatus StreamSocket::connectUnix(const std::string& path, std::chrono::mil
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path) return failure(ENAMETOOLONG, "connect to");
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return connectLocal(address, sizeof address, timeout);
+}
+
+SocketStatus StreamSocket::connectAbstract(const std::string& name, std::chrono::milliseconds timeout) {
+    close();
+    peer_ = "@" + name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // The name follows a leading NUL byte; its length, not a terminator, ends it.
+    if (name.empty() || name.size() + 1 > sizeof address.sun_path) return failure(ENAMETOOLONG, "connect to");
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    return connectLocal(address, offsetof(sockaddr_un, sun_path) + 1 + name.size(), timeout);
+}
+
+SocketStatus StreamSocket::connectLocal(const sockaddr_un& address, std::size_t length,
+                                        std::chrono::milliseconds timeout) {
     const int fd = openSocket(AF_UNIX);
     if (fd < 0) return failure(errno, "connect to");
-    const int e = connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address,
+    const int e = connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), static_cast<socklen_t>(length),
                                 Clock::now() + timeout);
     if (e != 0) {
         ::close(fd);

@@ -2,25 +2,120 @@
 
 #include <charconv>
 
+#ifndef TAVRIX_VERSION
+#error "TAVRIX_VERSION must be defined by the build"
+#endif
+
 namespace host {
 namespace {
 
 HostError badArgument(const std::string& text) { return HostError{kExitBadMethod, text}; }
 
+// The program's forms, which both the help and an argument error show.
+constexpr const char* kUsageForms[] = {
+    "list [BRICK]",
+    "run METHOD [--report FILE] [--specimens N] [--brick BRICK]",
+    "edit METHOD [--brick BRICK]",
+    "db init FILE [--schema SCHEMA] [--force]",
+};
+
+// One line per form: `first` before the first, `next` before the others.
+std::string usageLines(const std::string& first, const std::string& next) {
+    std::string lines;
+    for (const char* form : kUsageForms) lines += (lines.empty() ? first : next) + "tavrix-host " + form + "\n";
+    return lines;
+}
+
 }  // namespace
 
 const char* hostUsage() {
-    return "usage: tavrix-host list [BRICK]\n"
-           "       tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]\n"
-           "       tavrix-host edit METHOD [--brick BRICK]\n"
-           "       tavrix-host db init FILE [--schema SCHEMA] [--force]\n"
-           "exit status: 0 passed, 1 ran but failed, 2 bad method file or argument, 3 brick or device not opened\n";
+    static const std::string usage =
+        usageLines("usage: ", "       ") +
+        "exit status: 0 passed, 1 ran but failed, 2 bad method file or argument, 3 brick or device not opened\n";
+    return usage.c_str();
+}
+
+std::string hostVersion() { return std::string("tavrix-host ") + TAVRIX_VERSION + "\n"; }
+
+std::string hostHelp() {
+    // The "Usage:" and "or:" layout is the one that manual page generators read.
+    return usageLines("Usage: ", "  or:  ") + R"(  or:  tavrix-host --help | --version
+
+Runs test methods with the Tavrix Analog sensor brick (TavrixAnalog.brk) as
+the host test framework does: it loads the brick, makes the method's devices
+and test segments through it, and runs them for each specimen.
+
+Commands:
+  list [BRICK]              print the brick's descriptors, one tab-separated
+                            line each (kind, class, display name, view class,
+                            texts 6 and 7, settings)
+  run METHOD                read the method file, make its devices and
+                            segments, open the sensor's port, check every
+                            segment, then run the segments in order for each
+                            specimen and print a summary; without a display
+                            the windows live offscreen, status texts go to
+                            standard error and questions are asked on the
+                            terminal; Ctrl-C ends the run cleanly
+  edit METHOD               open the method window: the method's segments,
+                            devices and the brick's tools, with their dialogs;
+                            Save writes the changed values back into METHOD,
+                            Run saves and runs it once; needs a display
+  db init FILE              create an SQLite production database FILE from a
+                            schema file, whole or not at all; an existing FILE
+                            is refused without --force
+
+Options:
+  --report FILE             run: write the report to FILE (JSON: the method,
+                            whether it passed, and per specimen its warnings,
+                            test status, variables and segments)
+  --specimens N             run: run the method for N specimens, each fresh
+                            (1 to 10000, default 1)
+  --brick BRICK             run, edit: load the brick from the file BRICK
+  --schema SCHEMA           db init: create the tables from the file SCHEMA
+                            (default: the sample production-database.sql, see
+                            below)
+  --force                   db init: replace an existing FILE
+  -h, --help                show this help
+  --version                 show the version
+
+Exit status:
+  0    every specimen passed (db init: the database was created)
+  1    the method ran and a specimen failed: a warning, a test status other
+       than 0, a question that no one answered, or an interrupt
+  2    the method file, a setting or an argument is wrong (the message names
+       the section and key); db init: the schema file is missing or one of its
+       statements fails, or FILE exists without --force
+  3    the brick or a device's port could not be opened (db init: FILE cannot
+       be written)
+
+Files:
+  TavrixAnalog.brk          the brick, when no BRICK is named: beside the
+                            program, else in the application folder
+                            (lib/tavrix-analog beside the program's bin/), else
+                            in the folder that the registry value Path names
+  registry.ini              the registry file: $VELMOR_REGISTRY, else
+                            etc/velmor/registry.ini beside the installation,
+                            else /etc/velmor/registry.ini; it names the
+                            production database (SQLServer, SQLDatabase)
+  production-database.sql   the sample schema of db init, in
+                            share/tavrix-analog/data beside the program's bin/
+
+Environment:
+  DISPLAY, WAYLAND_DISPLAY  the display for windows; DISPLAY counts only when
+                            its X server answers. Without a display run keeps
+                            its windows offscreen and edit refuses to start:
+                            run it on a virtual display instead
+                            (xvfb-run tavrix-host edit METHOD)
+  QT_QPA_PLATFORM           a window system chosen by the user, taken as it is
+  VELMOR_REGISTRY           the registry file to read
+)";
 }
 
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args) {
     if (args.empty()) return badArgument("no command (list, run, edit or db)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return HostCommand{HelpCommand{}};
+    if (command == "--version") return HostCommand{VersionCommand{}};
     if (command == "list") {
         if (args.size() > 2) return badArgument("list takes one brick path at most, not '" + args[2] + "'");
         return HostCommand{ListCommand{args.size() == 2 ? args[1] : std::string()}};

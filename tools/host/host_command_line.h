@@ -5,6 +5,7 @@
 //   tavrix-host edit METHOD [--brick BRICK]
 //   tavrix-host db init FILE [--schema SCHEMA] [--force]
 //   tavrix-host --help
+//   tavrix-host --version
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,14 +24,20 @@ struct EditCommand {
     std::string brickPath;  // empty: defaultBrickPath()
 };
 struct HelpCommand {};
+struct VersionCommand {};
 
-using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand, DbInitCommand>;
+using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand, VersionCommand, DbInitCommand>;
 
 // The command, or kExitBadMethod with what was wrong.
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args);
 
-// The usage text printed for --help and after an argument error.
+// The usage text printed after an argument error.
 const char* hostUsage();
+// The text of --help: what the program does, the usage lines, its commands,
+// options and exit statuses.
+std::string hostHelp();
+// The text of --version: "tavrix-host" and the suite's version.
+std::string hostVersion();
 
 // The most specimens one run takes.
 constexpr int kMaxSpecimens = 10000;

@@ -11,6 +11,7 @@
 #include "host_command_line.h"
 #include "method_editor_window.h"
 #include "method_runner.h"
+#include "platform/display_check.h"
 
 namespace {
 
@@ -35,16 +36,12 @@ int listBrick(const host::ListCommand& list) {
     return host::kExitPassed;
 }
 
-bool hasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
-}
+platform::DisplayCheck displayCheck() { return platform::checkDisplay(platform::displaySettingsFromEnvironment()); }
 
 int runMethod(const host::RunOptions& options, int argc, char** argv) {
     // Dialogs and status windows need an application; without a display
     // they live offscreen and their texts go to standard error.
-    if (!hasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!displayCheck().usable) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     QApplication::setApplicationName("tavrix-host");
@@ -52,8 +49,9 @@ int runMethod(const host::RunOptions& options, int argc, char** argv) {
 }
 
 int editMethod(const host::EditCommand& edit, int argc, char** argv) {
-    if (!hasDisplay()) {
-        std::cerr << "tavrix-host: edit needs a display (DISPLAY or WAYLAND_DISPLAY)\n";
+    if (const auto display = displayCheck(); !display.usable) {
+        std::cerr << "tavrix-host: edit needs a display: " << display.reason
+                  << "; on a virtual display: xvfb-run tavrix-host edit METHOD\n";
         return host::kExitBadMethod;
     }
     QApplication application(argc, argv);
@@ -79,7 +77,11 @@ int main(int argc, char** argv) {
     }
     const host::HostCommand& command = std::get<host::HostCommand>(parsed);
     if (std::holds_alternative<host::HelpCommand>(command)) {
-        std::cout << host::hostUsage();
+        std::cout << host::hostHelp();
+        return host::kExitPassed;
+    }
+    if (std::holds_alternative<host::VersionCommand>(command)) {
+        std::cout << host::hostVersion();
         return host::kExitPassed;
     }
     if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);

@@ -404,16 +404,15 @@ Output setup (output N set; every option is required):
   --out-null X, --out-span X  the output at the null and at the span setpoint
   --err-low X, --err-high X   the output below the null and beyond the span
   --err-other X             the output on any other error
-                            outputs are in volts on a voltage output and in mA on
-                            a current output (the sensor's hardware type says
-                            which); they must lie in the output's calibrated range
   --yes                     answer Yes to the view's two questions (other error
                             within the output range; magnet 2 for output 1);
                             without it they are asked on the terminal
-The checks are those of the view; a refused entry exits with status 2 and the
-view's message, and nothing is written. The fields are written in the view's
-order and then stored in the EEPROM user space (field 0x44); a failed write
-exits with status 1 naming the field, without storing.
+Outputs are in volts on a voltage output and in mA on a current output (the
+sensor's hardware type says which); they must lie in the output's calibrated
+range. The checks are those of the view; a refused entry exits with status 2
+and the view's message, and nothing is written. The fields are written in the
+view's order and then stored in the EEPROM user space (field 0x44); a failed
+write exits with status 1 naming the field, without storing.
 
 DAC calibration (dac N set; every option is required):
   --type TYPE               current (20 mA), voltage (unipolar, +10 V), bipolar

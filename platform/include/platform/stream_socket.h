@@ -4,8 +4,11 @@
 // connect, a send and the read of one text line never block longer than the
 // time they are given. One thread uses a socket at a time.
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+struct sockaddr_un;
 
 namespace platform {
 
@@ -37,6 +40,9 @@ public:
     // Connects to the Unix-domain stream socket at `path`, closing any
     // earlier connection first.
     SocketStatus connectUnix(const std::string& path, std::chrono::milliseconds timeout);
+    // Connects to the Unix-domain stream socket named `name` in the abstract
+    // namespace (no file behind it; shown as "@name" in messages).
+    SocketStatus connectAbstract(const std::string& name, std::chrono::milliseconds timeout);
     // Connects to a TCP port; `host` is a name or a numeric IPv4 or IPv6
     // address. Each address the name resolves to is tried in turn within
     // the one time-out. A name that does not resolve fails with EHOSTUNREACH;
@@ -60,6 +66,7 @@ public:
     const std::string& peer() const { return peer_; }
 
 private:
+    SocketStatus connectLocal(const sockaddr_un& address, std::size_t length, std::chrono::milliseconds timeout);
     SocketStatus failure(int error, const std::string& what) const;
 
     int fd_ = -1;

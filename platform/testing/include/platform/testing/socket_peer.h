@@ -10,7 +10,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +72,20 @@ public:
         a.sun_family = AF_UNIX;
         std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
         if (::bind(l.fd_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(l.fd_.get(), 8) != 0)
+            l.fd_.reset();
+        return l;
+    }
+
+    // Listens on a Unix-domain socket named `name` in the abstract namespace.
+    static TestListener abstractAt(const std::string& name) {
+        TestListener l;
+        l.fd_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const std::size_t size = std::min(name.size(), sizeof a.sun_path - 1);
+        std::memcpy(a.sun_path + 1, name.data(), size);
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+        if (::bind(l.fd_.get(), reinterpret_cast<sockaddr*>(&a), length) != 0 || ::listen(l.fd_.get(), 8) != 0)
             l.fd_.reset();
         return l;
     }

@@ -1,0 +1,56 @@
+// What the real tavrix-host answers before it runs anything: its help and
+// version, and what it does with a display whose X server does not answer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "host_e2e_support.h"
+#include "platform/testing/silent_display.h"
+
+namespace {
+
+using namespace hoste2e;
+
+TEST(HostFrontDoor, HelpNamesEveryCommandAndOptionAndVersionNamesTheSuite) {
+    const e2e::RunResult help = tavrixHost({"--help"});
+    ASSERT_EQ(help.exitCode, 0) << describe(help);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("Usage: tavrix-host list [BRICK]\n  or:  tavrix-host run METHOD")) << help.out;
+    for (const char* part : {"\nCommands:\n", "\n  list [BRICK]", "\n  run METHOD", "\n  edit METHOD", "\n  db init FILE",
+                             "\nOptions:\n", "\n  --report FILE", "\n  --specimens N", "\n  --brick BRICK",
+                             "\n  --schema SCHEMA", "\n  --force", "\n  -h, --help", "\n  --version", "\nExit status:\n",
+                             "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 "})
+        EXPECT_TRUE(contains(help.out, part)) << part;
+
+    const e2e::RunResult version = tavrixHost({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("tavrix-host ") + TAVRIX_VERSION + "\n");
+
+    // An argument error still shows the short usage, on standard error.
+    const e2e::RunResult wrong = tavrixHost({"--versions"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_TRUE(wrong.err.starts_with("tavrix-host: unknown command '--versions'")) << wrong.err;
+    EXPECT_TRUE(contains(wrong.err, "\nusage: tavrix-host list [BRICK]\n       tavrix-host run METHOD")) << wrong.err;
+}
+
+TEST(HostFrontDoor, ASilentXServerCountsAsNoDisplay) {
+    const std::map<std::string, std::string> silent{{"DISPLAY", testsupport::silentDisplay()}, {"QT_QPA_PLATFORM", ""}};
+    MethodFolder folder;
+
+    // run keeps its windows offscreen and reaches the method file.
+    const e2e::RunResult run = tavrixHost({"run", folder.file("absent.method")}, silent);
+    EXPECT_EQ(run.exitCode, 2) << describe(run);
+    EXPECT_TRUE(contains(run.err, "absent.method: cannot read the method file")) << run.err;
+
+    // edit refuses in one line that says why and what to do.
+    const e2e::RunResult edit = tavrixHost({"edit", folder.methodPath()}, silent);
+    EXPECT_EQ(edit.exitCode, 2) << describe(edit);
+    EXPECT_TRUE(edit.err.starts_with("tavrix-host: edit needs a display: the X server of DISPLAY '" +
+                                     silent.at("DISPLAY") + "' does not answer"))
+        << edit.err;
+    EXPECT_TRUE(contains(edit.err, "xvfb-run tavrix-host edit METHOD")) << edit.err;
+    EXPECT_EQ(std::count(edit.err.begin(), edit.err.end(), '\n'), 1) << edit.err;
+}
+
+}  // namespace
