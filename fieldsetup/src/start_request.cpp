@@ -79,7 +79,10 @@ Files:
   TavrixAnalogDemo.dat      the demonstration file (DemoFileName, in the
                             application folder): played in demonstration mode
                             in place of a sensor, it takes the values written
-                            to it, so it must be writable by the user
+                            to it; a user who may not write the installed
+                            file plays a copy of their own, made on first
+                            use in ~/.local/share/tavrix-field-setup
+                            ($XDG_DATA_HOME/tavrix-field-setup)
   tavrix-field-setup.ini    the profile, in ~/.config: section [Setup] keeps
                             the port (COMPort), Language, LengthUnit and
                             AutoEstablishComm from one run to the next
