@@ -46,8 +46,10 @@ in_root "tavrix --version && tavrix-host list >/dev/null && tavrix-field-setup -
 in_root "echo '; edited by the administrator' >> /etc/velmor/registry.ini && apt-get install -y -qq --reinstall /tmp/$name >/dev/null 2>&1 && grep -q 'edited by the administrator' /etc/velmor/registry.ini" &&
   echo "reinstall:           the edited registry file is kept"
 in_root "dpkg-query -L tavrix-suite > /tmp/files && apt-get remove -y -qq tavrix-suite >/dev/null 2>&1"
-left=$(in_root 'while read -r f; do [ -e "$f" ] && [ ! -d "$f" ] && echo "$f"; done < /tmp/files' | tr '\n' ' ')
+left=$(in_root 'while read -r f; do if [ -e "$f" ] && [ ! -d "$f" ]; then echo "$f"; fi; done < /tmp/files' | tr '\n' ' ')
 echo "after remove:        ${left:-nothing} left"
 in_root "apt-get purge -y -qq tavrix-suite >/dev/null 2>&1"
-left=$(in_root 'while read -r f; do [ -e "$f" ] && echo "$f"; done < /tmp/files | grep -v -x -e / -e /etc -e /usr -e "/usr/[a-z]*" -e "/usr/share/[a-z-]*" -e "/usr/share/man/man1" -e "/usr/share/icons/hicolor.*" || true' | tr '\n' ' ')
+# What is left and belongs to no other package (shared folders such as
+# /usr/share/man/man1 stay with their other owners).
+left=$(in_root 'while read -r f; do if [ -e "$f" ] && ! dpkg-query -S "$f" >/dev/null 2>&1; then echo "$f"; fi; done < /tmp/files' | tr '\n' ' ')
 echo "after purge:         ${left:-nothing} left"
