@@ -4,7 +4,7 @@
 
 #include "c_format.h"
 #include "plugin/brick_strings.h"
-#include "plugin/output_specifier.h"
+#include "plugin/output_code.h"
 
 using plugin::cFormat;
 
@@ -100,7 +100,7 @@ TokenValue TavrixAnalogGlobalConfigurationFunction::evaluate(int) {
     evaluateArguments();
     // The filter argument is part of the prototype but takes no part in the word.
     const double length = doubleArgument(1);
-    const std::string specifier = textArgument(2);
+    const std::string outputCode = textArgument(2);
     const double velocity = doubleArgument(3);
     if (openDatabase() != 1) {
         showError(connection_.getErrorMessage());
@@ -112,7 +112,7 @@ TokenValue TavrixAnalogGlobalConfigurationFunction::evaluate(int) {
     long chargePump = 0;
     long hardware = 0;
     const bool ok = lookUpVWindow(length, vWindow) && lookUpChargePump(length, chargePump) &&
-                    decodeOutputHardware(specifier, velocity, hardware);
+                    decodeOutputHardware(outputCode, velocity, hardware);
     connection_.close();
     if (ok)
         storeResult(static_cast<double>(hardware * 0x10000 + chargePump * 0x100 + vWindow));
@@ -145,12 +145,12 @@ bool TavrixAnalogGlobalConfigurationFunction::lookUpChargePump(double length, lo
     return true;
 }
 
-bool TavrixAnalogGlobalConfigurationFunction::decodeOutputHardware(const std::string& specifier, double velocity,
+bool TavrixAnalogGlobalConfigurationFunction::decodeOutputHardware(const std::string& outputCode, double velocity,
                                                                    long& byte) {
-    const std::optional<int> hardware = plugin::outputHardwareByte(specifier, velocity > 0.0);
+    const std::optional<int> hardware = plugin::outputHardwareByte(outputCode, velocity > 0.0);
     if (!hardware) {
         showError(cFormat("TavrixAnalogGlobalConfiguration Function: Invalid Tavrix Analog Output Specifier of '%s'",
-                          specifier.c_str()));
+                          outputCode.c_str()));
         return false;
     }
     byte = *hardware;

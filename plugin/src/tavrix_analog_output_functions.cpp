@@ -2,7 +2,7 @@
 
 #include "c_format.h"
 #include "plugin/brick_strings.h"
-#include "plugin/output_specifier.h"
+#include "plugin/output_code.h"
 
 using plugin::cFormat;
 
@@ -50,19 +50,19 @@ int TavrixAnalogOutputConfigurationFunction::isValid() {
 TokenValue TavrixAnalogOutputConfigurationFunction::evaluate(int) {
     evaluateArguments();
     const long channel = integerArgument(0);
-    const std::string specifier = textArgument(1);
+    const std::string outputCode = textArgument(1);
     const double velocity = getArgumentCount() == 3 ? doubleArgument(2) : 0.0;
-    if (const auto word = plugin::outputConfigurationWord(channel, specifier, velocity)) {
+    if (const auto word = plugin::outputConfigurationWord(channel, outputCode, velocity)) {
         storeResult(static_cast<double>(*word));
         return getValue();
     }
-    // Only outputs 1 and 2 exist; a specifier that is fine otherwise is not
+    // Only outputs 1 and 2 exist; an output code that is fine otherwise is not
     // to blame for another channel.
-    if (specifier.size() >= 3 && channel != 0 && channel != 1)
+    if (outputCode.size() >= 3 && channel != 0 && channel != 1)
         showError(cFormat("TavrixAnalogOutputConfiguration Function: Invalid output channel of %ld", channel));
     else
         showError(cFormat("TavrixAnalogOutputConfiguration Function: Invalid output specifier of '%s'",
-                          specifier.c_str()));
+                          outputCode.c_str()));
     stopTest();
     return getValue();
 }

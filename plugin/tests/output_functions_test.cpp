@@ -93,13 +93,13 @@ TEST(OutputFunctions, WorkedExamplesAndInvalidResults) {
 TEST(OutputFunctions, AFailedEvaluationKeepsThePreviousResult) {
     FunctionHarness host;
     Variable* output = VariableManager::instance()->addNumberVariable("Output", 12.0);
-    Variable* specifier = VariableManager::instance()->addTextVariable("OutputDesc", "V61");
+    Variable* outputCode = VariableManager::instance()->addTextVariable("OutputDesc", "V61");
     Variable* end = VariableManager::instance()->addNumberVariable("End", 100.0);
 
     auto errorOutput = FunctionHarness::make("TavrixAnalogErrorOutputFunction", {20.0, 4.0});
     errorOutput->addArgument(std::make_unique<VariableToken>(*output));
     auto configuration = FunctionHarness::make("TavrixAnalogOutputConfigurationFunction", {1L});
-    configuration->addArgument(std::make_unique<VariableToken>(*specifier));
+    configuration->addArgument(std::make_unique<VariableToken>(*outputCode));
     configuration->addArgument(std::make_unique<ConstantToken>(TokenValue(500.0), "500.0"));
     auto scaling = FunctionHarness::make("TavrixAnalogOutputScalingFunction", {0.0});
     scaling->addArgument(std::make_unique<VariableToken>(*end));
@@ -110,7 +110,7 @@ TEST(OutputFunctions, AFailedEvaluationKeepsThePreviousResult) {
     EXPECT_EQ(host.evaluate(*scaling).result, 42950);
 
     output->setValue(21.0);
-    specifier->setValue("V4");
+    outputCode->setValue("V4");
     end->setValue(0.0);
     const Evaluation warned = host.evaluate(*errorOutput);
     EXPECT_EQ(warned.result, 32768);

@@ -5,9 +5,9 @@
 //     the "Cycle Time" field for a sensor of that length (millimetres);
 //   TavrixAnalogGlobalConfiguration(Filter, Length, Output Desc, Full-Scale Velocity)
 //     the "Global Configuration" field: output hardware (from the output
-//     specifier) in bits 16 to 23, charge pump in bits 8 to 15, VWindow in
+//     output code) in bits 16 to 23, charge pump in bits 8 to 15, VWindow in
 //     bits 0 to 7.
-// A failed lookup or a bad specifier shows a message box, adds the message
+// A failed lookup or a bad output code shows a message box, adds the message
 // as a warning to the specimen and stops the test; the result stays the
 // previous one.
 #include "plugin/base_tavrix_analog_function.h"
@@ -35,5 +35,5 @@ private:
     // Each step reports its own failure and answers false.
     bool lookUpVWindow(double length, long& byte);
     bool lookUpChargePump(double length, long& byte);
-    bool decodeOutputHardware(const std::string& specifier, double velocity, long& byte);
+    bool decodeOutputHardware(const std::string& outputCode, double velocity, long& byte);
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The formula functions that compute output fields from test parameters:
 //   TavrixAnalogOutputConfiguration(Channel, Output Desc, [FS Velocity])
-//     an output's "Configuration" field; a bad specifier stops the test;
+//     an output's "Configuration" field; a bad output code stops the test;
 //   TavrixAnalogErrorOutput(Output At Max, Output At Min, Output)
 //   TavrixAnalogDACOffset(Output At Max, Output At Min, Start Output)
 //   TavrixAnalogDACGain(Output At Max, Output At Min, Start Output, End Output)

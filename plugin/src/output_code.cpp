@@ -1,4 +1,4 @@
-#include "plugin/output_specifier.h"
+#include "plugin/output_code.h"
 
 #include <cctype>
 
@@ -17,7 +17,7 @@ constexpr long kFunctionPosition = 1;
 constexpr long kFunctionVelocityWithDirection = 2;
 constexpr long kFunctionVelocity = 3;
 
-constexpr std::size_t kShortestSpecifier = 3;
+constexpr std::size_t kShortestOutputCode = 3;
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -25,16 +25,16 @@ long configurationWord(long output, long function, long magnet) { return output 
 
 }  // namespace
 
-std::optional<int> outputHardwareByte(const std::string& specifier, bool velocity) {
-    if (specifier.size() < kShortestSpecifier) return std::nullopt;
-    const bool secondActive = specifier[2] == '2' || velocity;
+std::optional<int> outputHardwareByte(const std::string& outputCode, bool velocity) {
+    if (outputCode.size() < kShortestOutputCode) return std::nullopt;
+    const bool secondActive = outputCode[2] == '2' || velocity;
     int first = 0;
     int second = 0;
-    if (specifier[0] == 'A') {
+    if (outputCode[0] == 'A') {
         first = kHardwareCurrent;
         second = secondActive ? kHardwareCurrent : kHardwareInactive;
-    } else if (specifier[0] == 'V') {
-        switch (specifier[1]) {
+    } else if (outputCode[0] == 'V') {
+        switch (outputCode[1]) {
             case '0':
             case '1':
                 first = kHardwareVoltageUnipolar;
@@ -62,17 +62,17 @@ std::optional<int> outputHardwareByte(const std::string& specifier, bool velocit
     return first | second << 4;
 }
 
-std::optional<long> outputConfigurationWord(long channel, const std::string& specifier, double velocity) {
-    const bool velocityFlag = velocity > 0.0 || (specifier.size() > 3 && isDigit(specifier[3]));
-    if (specifier.size() < kShortestSpecifier) return std::nullopt;
+std::optional<long> outputConfigurationWord(long channel, const std::string& outputCode, double velocity) {
+    const bool velocityFlag = velocity > 0.0 || (outputCode.size() > 3 && isDigit(outputCode[3]));
+    if (outputCode.size() < kShortestOutputCode) return std::nullopt;
     if (channel == 0) return configurationWord(1, kFunctionPosition, 1);
     if (channel != 1) return std::nullopt;
-    if (specifier[2] == '2') return configurationWord(2, kFunctionPosition, 2);
+    if (outputCode[2] == '2') return configurationWord(2, kFunctionPosition, 2);
     if (!velocityFlag) return configurationWord(2, kFunctionInactive, 1);
-    const char range = specifier[1];
-    if (specifier[0] == 'A')
+    const char range = outputCode[1];
+    if (outputCode[0] == 'A')
         return configurationWord(2, range == '4' ? kFunctionVelocityWithDirection : kFunctionVelocity, 1);
-    if (specifier[0] == 'V')
+    if (outputCode[0] == 'V')
         return configurationWord(2, range >= '6' && range <= '9' ? kFunctionVelocityWithDirection : kFunctionVelocity,
                                  1);
     return std::nullopt;
