@@ -135,7 +135,7 @@ void PtySensorServer::serve(std::unique_ptr<Session> session) {
         }
         outgoingCycle = cycle;
     };
-    bool closing = false;       // the last request has come: send its replies, then go
+    bool closing = false;       // the last request has come: send its replies, then hang up
     bool waitWritable = false;  // the client's input buffer is full
 
     for (;;) {
@@ -158,18 +158,17 @@ void PtySensorServer::serve(std::unique_ptr<Session> session) {
                 waitWritable = sent < due.size();
             }
         }
-        if (closing && outgoing.empty()) {
-            session.reset();  // the client's side of the line hangs up
-            lineGone_.store(true);
-            return;
-        }
+        // Hanging up discards what the client has not read yet, so the line
+        // goes only once the last replies are out and the client moves on:
+        // it sends again or lets go of the line.
+        const bool lastRepliesSent = closing && outgoing.empty();
 
         // A bootloader that has heard nothing for its quiet limit restarts the
         // sensor; the limit is one of the times the poll below wakes up for.
         if (model_->idle(LineClock::now()) && options_.log) options_.log("bootloader quiet: the sensor restarts");
 
         pollfd fds[3] = {
-            {master, static_cast<short>((closing ? 0 : POLLIN) | (waitWritable ? POLLOUT : 0)), 0},
+            {master, static_cast<short>((closing && !lastRepliesSent ? 0 : POLLIN) | (waitWritable ? POLLOUT : 0)), 0},
             {stopFd_.load(), POLLIN, 0},
             {session->closeWatch.get(), POLLIN, 0},
         };
@@ -191,6 +190,11 @@ void PtySensorServer::serve(std::unique_ptr<Session> session) {
             break;
         }
         if (fds[1].revents) break;
+        if (lastRepliesSent && ((fds[0].revents & POLLIN) || (fds[2].revents & POLLIN))) {
+            session.reset();  // the client's side of the line hangs up
+            lineGone_.store(true);
+            return;
+        }
         if (fds[2].revents & POLLIN) {
             char events[4096];
             while (::read(session->closeWatch.get(), events, sizeof events) > 0) {

@@ -195,7 +195,8 @@ Options:
                          values (a sensor that does not take a restore)
   --delay MS             start every reply MS milliseconds late
   --delay-fields F,...   delay only the replies for these fields
-  --gone-after N         close the line after N requests and exit
+  --gone-after N         answer N requests, then close the line when the
+                         client sends again or lets go of it, and exit
   --line-timing          take 4800-baud time for every byte in both directions
   --link PATH            make PATH a symbolic link to the terminal while running
   --control PATH         switch the sensor's supply through a Unix-domain

@@ -55,6 +55,12 @@ public:
         return bytes;
     }
 
+    // Whether the line hangs up within the time, leaving unread bytes unread.
+    bool hangsUp(std::chrono::milliseconds within) {
+        pollfd p{fd_, 0, 0};
+        return ::poll(&p, 1, static_cast<int>(within.count())) > 0 && (p.revents & (POLLHUP | POLLERR));
+    }
+
 private:
     int fd_;
 };

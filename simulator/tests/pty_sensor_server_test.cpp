@@ -69,18 +69,39 @@ TEST_F(PtyServer, LineTimingPacesTheExchange) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 18ms);
 }
 
-TEST_F(PtyServer, LineDisappearsAfterTheLastRequest) {
+TEST_F(PtyServer, LineDisappearsWhenTheClientSendsAgainAfterTheLastRequest) {
     PtyServerOptions options;
     options.goneAfterRequests = 2;
     start(std::move(options));
     EXPECT_EQ(ask(programmingRequest(), 2), kAckReply);
-    EXPECT_EQ(ask(getRequest(0x1A), 6), valueReply(1000));  // the last one is still answered
+    // The last reply waits for a client that is slow to read it: hanging up
+    // now would throw it away.
+    ASSERT_EQ(client->send(getRequest(0x1A)), 3);
+    EXPECT_FALSE(client->hangsUp(300ms));
+    EXPECT_EQ(client->receive(6), valueReply(1000));
+    EXPECT_FALSE(server->lineGone());
+
+    ASSERT_EQ(client->send(getRequest(0x1A)), 3);
+    EXPECT_EQ(client->receive(6), Bytes{}) << "no answer after the last request";
     server->wait();
     EXPECT_TRUE(server->lineGone());
     EXPECT_EQ(server->error(), 0);
     errno = 0;
     EXPECT_EQ(client->send(getRequest(0x1A)), -1);
     EXPECT_EQ(errno, EIO);
+}
+
+TEST_F(PtyServer, LineDisappearsWhenTheClientLetsGoAfterTheLastRequest) {
+    PtyServerOptions options;
+    options.goneAfterRequests = 1;
+    start(std::move(options));
+    EXPECT_EQ(ask(programmingRequest(), 2), kAckReply);
+    const std::string path = server->slavePath();
+    client.reset();
+    server->wait();
+    EXPECT_TRUE(server->lineGone());
+    EXPECT_EQ(server->error(), 0);
+    EXPECT_FALSE(PtyClient(path).isOpen());
 }
 
 TEST_F(PtyServer, NextClientIsServedAfterTheFirstLeaves) {

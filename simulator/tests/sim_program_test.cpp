@@ -163,6 +163,8 @@ TEST_F(SimProgram, EndsWhenTheLineIsGone) {
     ASSERT_TRUE(client.isOpen());
     ASSERT_EQ(client.send(programmingRequest()), 7);
     EXPECT_EQ(client.receive(2), kAckReply);
+    ASSERT_EQ(client.send(getRequest(0x1A)), 3);
+    EXPECT_EQ(client.receive(6), Bytes{});
     EXPECT_EQ(program.exitCode(), 0);
 }
 

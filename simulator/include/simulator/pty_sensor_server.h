@@ -18,8 +18,10 @@ namespace simulator {
 struct PtyServerOptions {
     // Every byte takes its 4800-baud time in both directions.
     bool lineTiming = false;
-    // When above 0: after this many complete requests (and their replies)
-    // the line disappears: the pseudo-terminal is closed, so that the
+    // When above 0: after this many complete requests the line disappears.
+    // Their replies are all sent first; the pseudo-terminal is closed when
+    // the client next sends or closes the line (closing it earlier would
+    // throw away replies the client has not read yet). From then on the
     // client's reads and writes fail with EIO, and serving ends.
     int goneAfterRequests = 0;
     // Receives one text line per frame received and per reply sent, and one
