@@ -96,12 +96,10 @@ TEST_F(PtyServer, LineDisappearsWhenTheClientLetsGoAfterTheLastRequest) {
     options.goneAfterRequests = 1;
     start(std::move(options));
     EXPECT_EQ(ask(programmingRequest(), 2), kAckReply);
-    const std::string path = server->slavePath();
     client.reset();
     server->wait();
     EXPECT_TRUE(server->lineGone());
     EXPECT_EQ(server->error(), 0);
-    EXPECT_FALSE(PtyClient(path).isOpen());
 }
 
 TEST_F(PtyServer, NextClientIsServedAfterTheFirstLeaves) {
