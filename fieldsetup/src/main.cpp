@@ -10,6 +10,24 @@
 #include "main_frame.h"
 #include "platform/display_check.h"
 #include "start_request.h"
+#include "uikit/application_end.h"
+
+namespace {
+
+int runProgram(int argc, char** argv, const std::vector<std::string>& args) {
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(fieldsetup::programIcon());
+    std::string commandLine;
+    for (std::size_t i = 0; i < args.size(); ++i) commandLine += (i > 0 ? " " : "") + args[i];
+
+    int exitCode = 0;
+    fieldsetup::FieldSetupApp app;
+    if (app.InitInstance(commandLine) != 0 && app.mainFrame() != nullptr) exitCode = QApplication::exec();
+    app.ExitInstance();
+    return exitCode;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Help and version are answered, and a missing display reported, before
@@ -29,15 +47,7 @@ int main(int argc, char** argv) {
         std::cerr << fieldsetup::noDisplayLine(display.reason);
         return fieldsetup::kExitNoDisplay;
     }
-
-    QApplication application(argc, argv);
-    QApplication::setWindowIcon(fieldsetup::programIcon());
-    std::string commandLine;
-    for (std::size_t i = 0; i < args.size(); ++i) commandLine += (i > 0 ? " " : "") + args[i];
-
-    int exitCode = 0;
-    fieldsetup::FieldSetupApp app;
-    if (app.InitInstance(commandLine) != 0 && app.mainFrame() != nullptr) exitCode = QApplication::exec();
-    app.ExitInstance();
+    const int exitCode = runProgram(argc, argv, args);
+    uikit::awaitPaintThreadsEnded();
     return exitCode;
 }

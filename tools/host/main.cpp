@@ -12,6 +12,7 @@
 #include "method_editor_window.h"
 #include "method_runner.h"
 #include "platform/display_check.h"
+#include "uikit/application_end.h"
 
 namespace {
 
@@ -85,7 +86,10 @@ int main(int argc, char** argv) {
         return host::kExitPassed;
     }
     if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);
-    if (const auto* edit = std::get_if<host::EditCommand>(&command)) return editMethod(*edit, argc, argv);
     if (const auto* init = std::get_if<host::DbInitCommand>(&command)) return host::initDatabase(*init, std::cout, std::cerr);
-    return runMethod(std::get<host::RunOptions>(command), argc, argv);
+    const auto* edit = std::get_if<host::EditCommand>(&command);
+    const int status = edit != nullptr ? editMethod(*edit, argc, argv)
+                                       : runMethod(std::get<host::RunOptions>(command), argc, argv);
+    uikit::awaitPaintThreadsEnded();
+    return status;
 }
