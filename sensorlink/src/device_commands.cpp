@@ -54,13 +54,24 @@ int TavrixAnalogSerialDevice::executePDC(const std::string& command, void*) {
 }
 
 double TavrixAnalogSerialDevice::getData(long) {
-    if (dataStreamOn) magnetReadRequest.set();
+    if (dataStreamOn) {
+        std::lock_guard lock(stateMutex_);
+        state_.magnetReadWanted = true;
+        stateChanged_.notify_all();
+    }
     return magnetPos1;
 }
 
-void TavrixAnalogSerialDevice::waitForDataRead() {
+bool TavrixAnalogSerialDevice::waitForDataRead() {
+    // Two unanswered reads with their quiet waits, the pauses, and margin.
+    constexpr auto kLongestCycle = std::chrono::milliseconds(2 * (sensorlink::kDefaultTimeoutMs + sensorlink::kLineSettleLimitMs) + 260 + 1000);
+    std::unique_lock lock(stateMutex_);
     // Without a worker nobody would ever answer.
-    if (!portOpen_) return;
-    magnetReadRequest.set();
-    dataReadDone.wait();
+    if (!state_.workerRunning || state_.stopWanted) return false;
+    const uint64_t seen = state_.magnetCyclesDone;
+    state_.magnetReadWanted = true;
+    stateChanged_.notify_all();
+    return stateChanged_.wait_for(lock, kLongestCycle, [&] {
+        return state_.magnetCyclesDone != seen || !state_.workerRunning;
+    }) && state_.magnetCyclesDone != seen;
 }

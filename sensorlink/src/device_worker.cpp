@@ -9,46 +9,67 @@
 
 using namespace sensorlink;
 
+TavrixAnalogSerialDevice::Work TavrixAnalogSerialDevice::waitForWork(DeviceRequest& request) {
+    std::unique_lock lock(stateMutex_);
+    // A magnet reading first, then the pending request; the stop only once
+    // nothing is pending, so that every accepted request is served.
+    stateChanged_.wait(lock, [this] {
+        return state_.magnetReadWanted || (state_.pending && !state_.pendingTaken) || state_.stopWanted;
+    });
+    if (state_.magnetReadWanted) return Work::MagnetRead;
+    if (state_.pending && !state_.pendingTaken) {
+        state_.pendingTaken = true;
+        request = *state_.pending;
+        return Work::Request;
+    }
+    return Work::Stop;
+}
+
 void TavrixAnalogSerialDevice::workerLoop() {
-    const std::vector<platform::Event*> events{&magnetReadRequest, &bringOnlineRequest, &readRequest, &writeRequest,
-                                               &cyclePowerRequest, &downloadRequest,   &stopRequest};
     for (;;) {
-        const auto request = static_cast<Request>(platform::waitAny(events));
-        if (request == kStop) break;
-        if (request == kMagnetRead) {
+        DeviceRequest request;
+        const Work work = waitForWork(request);
+        if (work == Work::Stop) break;
+        if (work == Work::MagnetRead) {
             readMagnets();
             continue;
         }
         const int result = serveRequest(request);
+        runner_.requestFinished(result);
         executeCallback(result);
         releaseRequest();
     }
+    std::lock_guard lock(stateMutex_);
+    state_.workerRunning = false;
     // Nobody may stay waiting for a magnet reading that will never come.
-    dataReadDone.set();
-    workerEnded.set();
+    stateChanged_.notify_all();
 }
 
-int TavrixAnalogSerialDevice::serveRequest(Request request) {
-    const uint8_t field = requestField;
-    switch (request) {
-        case kBringOnline:
+bool TavrixAnalogSerialDevice::aborting() const {
+    std::lock_guard lock(stateMutex_);
+    return state_.abortWanted;
+}
+
+int TavrixAnalogSerialDevice::serveRequest(const DeviceRequest& request) {
+    const uint8_t field = request.field;
+    switch (request.kind) {
+        case DeviceRequest::Kind::BringOnline:
             if (demoMode) {
                 pause(100);
                 return 1;
             }
-            return bringOnline(bringOnlineAttempts) ? 1 : 0;
-        case kRead:
+            return bringOnline(request.attempts) ? 1 : 0;
+        case DeviceRequest::Kind::Read:
             return (demoMode ? demoRead(field) : getField(field)) ? 1 : 0;
-        case kWrite:
+        case DeviceRequest::Kind::Write:
             return (demoMode ? demoWrite(field) : setField(field)) ? 1 : 0;
-        case kCyclePower:
+        case DeviceRequest::Kind::CyclePower:
             if (!demoMode) cyclePower();
             return 1;
-        case kDownloadFirmware:
-            return downloadFirmware();
-        default:
-            return 0;
+        case DeviceRequest::Kind::DownloadFirmware:
+            return downloadFirmware(request.path);
     }
+    return 0;
 }
 
 void TavrixAnalogSerialDevice::readMagnets() {
@@ -58,8 +79,10 @@ void TavrixAnalogSerialDevice::readMagnets() {
         magnetPos2 = (getField(field::kMagnet2Position) ? dataElements[field::kMagnet2Position] * 0.001 : 0.0);
     }
     pause(250);
-    magnetReadRequest.reset();
-    dataReadDone.set();
+    std::lock_guard lock(stateMutex_);
+    state_.magnetReadWanted = false;
+    ++state_.magnetCyclesDone;
+    stateChanged_.notify_all();
 }
 
 namespace {
@@ -108,14 +131,14 @@ bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
     setCommTimeout(kBringOnlineTimeoutMs);
     bool online = false;
     bool unanswered = false;  // a frame's acknowledgement may still come
-    for (int attempt = 1; attempt <= attempts && !online && !abortPauses.isSet(); ++attempt) {
+    for (int attempt = 1; attempt <= attempts && !online && !aborting(); ++attempt) {
         if (inQTX__ == 0) {
             setRts(true);
             pause(500);
             setRts(false);
             pause(350);
         }
-        for (int i = 0; i < 7 && !online && !abortPauses.isSet(); ++i) {
+        for (int i = 0; i < 7 && !online && !aborting(); ++i) {
             serialWrite(progFrame.data(), progFrame.size());
             uint8_t reply[kSetReplyLength];
             const std::size_t n = serialRead(reply, sizeof reply);
@@ -137,10 +160,11 @@ void TavrixAnalogSerialDevice::cyclePower() {
     setRts(false);
 }
 
-int TavrixAnalogSerialDevice::downloadFirmware() {
+int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path) {
+    burner.setPort(port_.get());
     // A sensor in its bootloader runs no firmware until an image arrives
     // whole: an image the bootloader cannot take is refused before then.
-    if (!burner.acceptsFile(firmwareFileName)) return 0;
+    if (!burner.acceptsFile(path)) return 0;
     if (inQTX__ == 0) {
         // The sensor starts its bootloader at the next power-up.
         dataElements[field::kEnterBootloader] = kSecurityReleaseCode;
@@ -150,7 +174,7 @@ int TavrixAnalogSerialDevice::downloadFirmware() {
         pause(1000);
     }
     setCommTimeout(kFirmwareTimeoutMs);
-    const int result = burner.download(firmwareFileName);
+    const int result = burner.download(path);
     setCommTimeout(kDefaultTimeoutMs);
     return result;
 }
@@ -160,7 +184,10 @@ void TavrixAnalogSerialDevice::setRts(bool high) {
     if (int e = port_->setRts(high)) log(sensorlink::formatText(high ? "Unable to set RTS. Error = %d" : "Unable to clear RTS. Error = %d", e));
 }
 
-void TavrixAnalogSerialDevice::pause(int milliseconds) { abortPauses.wait(milliseconds); }
+void TavrixAnalogSerialDevice::pause(int milliseconds) {
+    std::unique_lock lock(stateMutex_);
+    stateChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return state_.abortWanted; });
+}
 
 void TavrixAnalogSerialDevice::markLinkMissing() {
     commMissing = 1;
@@ -197,7 +224,7 @@ void TavrixAnalogSerialDevice::letLineSettle() {
     // sending is left after kLineSettleLimitMs.
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineSettleLimitMs);
     uint8_t discarded[16];
-    while (!abortPauses.isSet() && std::chrono::steady_clock::now() < giveUpAt) {
+    while (!aborting() && std::chrono::steady_clock::now() < giveUpAt) {
         std::size_t received = 0;
         if (port_->read(discarded, sizeof discarded, received) != 0 || received == 0) return;
         log(formatLogLine(false, discarded, received, inQTX__ == 0));

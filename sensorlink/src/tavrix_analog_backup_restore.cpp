@@ -9,13 +9,19 @@
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 TavrixAnalogBackupRestore::TavrixAnalogBackupRestore(TavrixAnalogSerialDevice* d)
-    : device(d), arrivalCallback(this, &TavrixAnalogBackupRestore::OnDataArrival, 10) {}
+    : device(d), requester_(d->requestRunner()) {}
 
 TavrixAnalogBackupRestore::~TavrixAnalogBackupRestore() {
-    cancel();
-    abandon.set();
-    arrivalEvent.set();
+    cancelled_ = true;
+    requester_.cancel();
     if (transferThread.joinable()) transferThread.join();
+}
+
+int TavrixAnalogBackupRestore::getMaxSteps() const { return static_cast<int>(sensorlink::backupFieldSet().size()); }
+
+void TavrixAnalogBackupRestore::cancel() {
+    cancelled_ = true;
+    if (mode == kBackup) requester_.cancel();
 }
 
 int TavrixAnalogBackupRestore::execute(int runMode, const std::string& file) {
@@ -23,14 +29,13 @@ int TavrixAnalogBackupRestore::execute(int runMode, const std::string& file) {
     lastError = kNoError;
     mode = runMode;
     fileName = file;
-    cancelRequested = 0;
+    cancelled_ = false;
+    endedByCancel_ = false;
+    requester_.resume();
     step = 0;
-    attempts = 0;
     failedField = -1;
-    arrivalEvent.reset();
+    fieldsWritten_ = 0;
     running = 1;
-    // The device's callback is taken over by the transfer thread, once the
-    // device is free.
     try {
         transferThread = std::thread([this] { threadProc(); });
     } catch (const std::system_error&) {
@@ -42,34 +47,12 @@ int TavrixAnalogBackupRestore::execute(int runMode, const std::string& file) {
     return kNoError;
 }
 
-void TavrixAnalogBackupRestore::OnDataArrival(long result) {
-    // The sensor needs a moment between requests.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    lastResult = result;
-    arrivalEvent.set();
-}
-
 void TavrixAnalogBackupRestore::threadProc() {
-    if (takeOverCallback()) {
-        if (mode == kBackup)
-            backup();
-        else
-            restore();
-        device->uponDataArrival(savedCallback ? &savedCallback : nullptr, 0, 1, 0);
-    }
+    if (mode == kBackup)
+        backup();
+    else
+        restore();
     running = 0;
-}
-
-bool TavrixAnalogBackupRestore::takeOverCallback() {
-    // A request made before the run may still be under way; its result
-    // belongs to whoever made it, not to the run's first field.
-    for (;;) {
-        if (auto previous = device->replaceCallbackWhenFree(arrivalCallback, kRetryIntervalMs)) {
-            savedCallback = *previous;
-            return true;
-        }
-        if (abandon.isSet()) return false;
-    }
 }
 
 unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
@@ -78,49 +61,41 @@ unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
     return (s >= 0 && s < static_cast<int>(set.size())) ? set[static_cast<std::size_t>(s)] : 0xFF;
 }
 
-bool TavrixAnalogBackupRestore::waitBeforeRetry() {
-    // A closed device refuses every post, and no later one would get through.
-    if (!device->isPortOpen()) return false;
-    // Refused posts are tried again every 50 ms, but mostly the device is
-    // only just finishing the callback that woke this thread: try again as
-    // soon as it is free.
-    device->waitUntilFree(kRetryIntervalMs);
-    return !abandon.isSet();
-}
-
-bool TavrixAnalogBackupRestore::postRead(uint8_t field) {
-    while (!device->postRead(field))
-        if (!waitBeforeRetry()) return false;
-    return true;
-}
-
-bool TavrixAnalogBackupRestore::postWrite(uint8_t field) {
-    while (!device->postWrite(field))
-        if (!waitBeforeRetry()) return false;
-    return true;
-}
-
-bool TavrixAnalogBackupRestore::transferField(uint8_t field, bool write) {
-    lastResult = 0;
-    attempts = 0;
-    for (;;) {
-        if (++attempts == 4 || abandon.isSet()) break;
-        if (!(write ? postWrite(field) : postRead(field))) break;
-        arrivalEvent.wait();
-        if (lastResult != 0) break;
+bool TavrixAnalogBackupRestore::transferField(uint8_t field, bool write, int32_t value) {
+    const auto request = write ? sensorlink::DeviceRequest::write(field, value) : sensorlink::DeviceRequest::read(field);
+    for (int attempt = 0; attempt < kTriesPerField; ++attempt) {
+        const sensorlink::RequestResult result = requester_.run(request);
+        if (result.outcome == sensorlink::RequestOutcome::Abandoned) return false;  // cancelled
+        if (result.ok()) {
+            values_[field] = result.value;
+            // The sensor needs a moment between requests.
+            requester_.pause(std::chrono::milliseconds(kPauseBetweenRequestsMs));
+            return true;
+        }
+        // A closed port serves no later try either.
+        if (result.outcome == sensorlink::RequestOutcome::PortClosed) break;
+        requester_.pause(std::chrono::milliseconds(kPauseBetweenRequestsMs));
     }
-    if (lastResult == 0) failedField = field;
-    return lastResult != 0;
+    failedField = field;
+    return false;
 }
 
 void TavrixAnalogBackupRestore::backup() {
-    for (step = 0; step < 27; ++step) {
-        if (cancelRequested) break;
+    const int fields = getMaxSteps();
+    for (step = 0; step < fields; ++step) {
         if (!transferField(indexToCommand(), false)) {
+            if (cancelled_) {
+                endedByCancel_ = true;
+                return;
+            }
             lastError = kReadFailed;
             ++step;
             return;
         }
+    }
+    if (cancelled_) {
+        endedByCancel_ = true;
+        return;
     }
     if (flushToFile() != 0) lastError = kSystemError;
 }
@@ -130,25 +105,30 @@ void TavrixAnalogBackupRestore::restore() {
         lastError = e;
         return;
     }
-    for (step = 0; step < 27; ++step) {
-        if (cancelRequested) break;
-        if (!transferField(indexToCommand(), true)) {
+    const int fields = getMaxSteps();
+    for (step = 0; step < fields && !cancelled_; ++step) {
+        const uint8_t field = indexToCommand();
+        if (!transferField(field, true, values_[field])) {
+            if (cancelled_) break;
             lastError = kWriteFailed;
             return;
         }
+        ++fieldsWritten_;
     }
-    device->putDataElement(sensorlink::field::kSaveUserSpace, 0);
-    if (!transferField(sensorlink::field::kSaveUserSpace, true)) lastError = kWriteFailed;
+    endedByCancel_ = cancelled_.load() && fieldsWritten_ < fields;
+    // What was written is stored, also after a cancel: the store itself is
+    // not cancelled.
+    if (fieldsWritten_ == 0) return;
+    if (!transferField(sensorlink::field::kSaveUserSpace, true, 0)) lastError = kWriteFailed;
 }
 
 int TavrixAnalogBackupRestore::flushToFile() {
     // The file is replaced whole or not at all, so that a failed backup never
     // destroys the last good one.
     std::string text = std::string(kHeader) + "\r\n";
-    for (step = 0; step < 27; ++step) {
+    for (const uint8_t field : sensorlink::backupFieldSet()) {
         char line[32];
-        const uint8_t field = indexToCommand();
-        std::snprintf(line, sizeof line, "%02X:%08X\r\n", field, static_cast<unsigned>(device->getDataElement(field)));
+        std::snprintf(line, sizeof line, "%02X:%08X\r\n", field, static_cast<unsigned>(values_[field]));
         text += line;
     }
     return platform::writeFileAtomically(fileName, text) == 0 ? kNoError : kSystemError;
@@ -160,7 +140,9 @@ int TavrixAnalogBackupRestore::fillFromFile() {
     // of the wrong kind.
     std::string content;
     if (platform::readWholeFile(fileName, kMaxFileBytes, content) != 0) return kSystemError;
-    const bool read = sensorlink::readBackupText(
-        content, [this](uint8_t field, int32_t value) { device->putDataElement(field, value); });
+    const bool read = sensorlink::readBackupText(content, [this](uint8_t field, int32_t value) {
+        values_[field] = value;
+        device->putDataElement(field, value);
+    });
     return read ? kNoError : kNotABackupFile;
 }

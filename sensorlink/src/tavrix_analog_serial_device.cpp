@@ -131,14 +131,19 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
         port_ = std::move(line);
         openedPath_ = path;
     }
-    stopRequest.reset();
-    magnetReadRequest.reset();  // asked for while closed: nobody waits for it
-    dataReadDone.reset();
-    abortPauses.reset();
-    workerEnded.reset();
+    {
+        std::lock_guard lock(stateMutex_);
+        // A magnet reading asked for while closed is waited for by nobody.
+        state_ = WorkerState{};
+        state_.workerRunning = true;
+    }
     try {
         workerThread = std::thread([this] { workerLoop(); });
     } catch (const std::system_error& e) {
+        {
+            std::lock_guard lock(stateMutex_);
+            state_.workerRunning = false;
+        }
         std::lock_guard lock(portMutex_);
         port_.reset();
         demoFile.close();
@@ -147,7 +152,8 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
     }
     commMissing = 0;
     {
-        std::lock_guard lock(postMutex_);
+        std::lock_guard lock(stateMutex_);
+        state_.accepting = true;
         portOpen_ = true;
     }
     return 1;
@@ -156,17 +162,22 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
 int TavrixAnalogSerialDevice::closePort() {
     {
         // From here on every post is refused; a request accepted before is
-        // served before the stop request, which the worker takes last.
-        std::lock_guard lock(postMutex_);
+        // served before the worker ends, which it does only once nothing is
+        // pending.
+        std::unique_lock lock(stateMutex_);
         if (!portOpen_) return 1;
         portOpen_ = false;
-    }
-    stopRequest.set();
-    if (!workerEnded.wait(1000)) {
-        // The worker is inside an exchange or a pause: wake it so it ends now.
-        abortPauses.set();
-        std::lock_guard lock(portMutex_);
-        if (port_) port_->cancel();
+        state_.accepting = false;
+        state_.stopWanted = true;
+        stateChanged_.notify_all();
+        if (!stateChanged_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return !state_.workerRunning; })) {
+            // The worker is inside an exchange or a pause: wake it so it ends now.
+            state_.abortWanted = true;
+            stateChanged_.notify_all();
+            lock.unlock();
+            std::lock_guard portLock(portMutex_);
+            if (port_) port_->cancel();
+        }
     }
     if (workerThread.joinable()) workerThread.join();
     if (demoMode) demoFile.close();
@@ -175,88 +186,53 @@ int TavrixAnalogSerialDevice::closePort() {
         port_.reset();
         openedPath_.clear();
     }
-    releaseRequest();
+    // What the runner still holds can no longer be served: it tells the owners.
+    runner_.deviceFree();
     return 1;
 }
 
-bool TavrixAnalogSerialDevice::tryAcquire() {
+bool TavrixAnalogSerialDevice::accept(sensorlink::DeviceRequest request) {
+    std::lock_guard lock(stateMutex_);
     // No worker serves a closed port, and a request left waiting would be
-    // served by the next open, long after its poster gave up.
-    if (!portOpen_) return false;
-    // One atomic step: of several posters racing, exactly one wins.
-    int expected = 0;
-    return requestBusy.compare_exchange_strong(expected, 1);
+    // served by the next open, long after its poster gave up. Of several
+    // posters racing, exactly one finds the device free.
+    if (!state_.accepting || state_.pending) return false;
+    state_.pending = std::move(request);
+    state_.pendingTaken = false;
+    stateChanged_.notify_all();
+    return true;
 }
 
 void TavrixAnalogSerialDevice::releaseRequest() {
     {
-        std::lock_guard lock(freeMutex_);
-        requestBusy = 0;
+        std::lock_guard lock(stateMutex_);
+        state_.pending.reset();
+        state_.pendingTaken = false;
     }
-    freed_.notify_all();
+    stateChanged_.notify_all();
+    runner_.deviceFree();
 }
 
 bool TavrixAnalogSerialDevice::waitUntilFree(int timeoutMs) const {
-    std::unique_lock lock(freeMutex_);
-    return freed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return requestBusy.load() == 0; });
+    std::unique_lock lock(stateMutex_);
+    return stateChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !state_.pending; });
 }
 
-std::optional<Callback> TavrixAnalogSerialDevice::replaceCallbackWhenFree(const Callback& callback, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    {
-        std::unique_lock lock(freeMutex_);
-        for (;;) {
-            if (!freed_.wait_until(lock, deadline, [this] { return requestBusy.load() == 0; })) return std::nullopt;
-            // Holding the busy flag keeps every poster out while the callback
-            // changes; a poster that came first is waited for again.
-            int expected = 0;
-            if (requestBusy.compare_exchange_strong(expected, 1)) break;
-        }
-    }
-    Callback previous = getInputDataCb();
-    uponDataArrival(&callback);
-    releaseRequest();
-    return previous;
-}
-
-int TavrixAnalogSerialDevice::postRead(uint8_t field) {
-    std::lock_guard lock(postMutex_);
-    if (!tryAcquire()) return 0;
-    requestField = field;
-    readRequest.set();
-    return 1;
-}
+int TavrixAnalogSerialDevice::postRead(uint8_t field) { return accept(sensorlink::DeviceRequest::read(field)) ? 1 : 0; }
 
 int TavrixAnalogSerialDevice::postWrite(uint8_t field) {
-    std::lock_guard lock(postMutex_);
-    if (!tryAcquire()) return 0;
-    requestField = field;
-    writeRequest.set();
-    return 1;
+    // The value travels in the field table, where the poster has put it.
+    return accept(sensorlink::DeviceRequest::write(field, 0)) ? 1 : 0;
 }
 
 int TavrixAnalogSerialDevice::postBringOnline(int attempts) {
-    std::lock_guard lock(postMutex_);
-    if (!tryAcquire()) return 0;
-    bringOnlineAttempts = attempts == -1 ? 3 : attempts;
-    bringOnlineRequest.set();
-    return 1;
+    return accept(sensorlink::DeviceRequest::bringOnline(attempts == -1 ? 3 : attempts)) ? 1 : 0;
 }
 
-int TavrixAnalogSerialDevice::postCyclePower() {
-    std::lock_guard lock(postMutex_);
-    if (!tryAcquire()) return 0;
-    cyclePowerRequest.set();
-    return 1;
-}
+int TavrixAnalogSerialDevice::postCyclePower() { return accept(sensorlink::DeviceRequest::cyclePower()) ? 1 : 0; }
 
 int TavrixAnalogSerialDevice::postDownloadFirmware(const std::string& path) {
-    std::lock_guard lock(postMutex_);
-    if (!tryAcquire()) return 0;
-    firmwareFileName = path;
-    burner.setPort(port_.get());
-    downloadRequest.set();
-    return 1;
+    return accept(sensorlink::DeviceRequest::downloadFirmware(path)) ? 1 : 0;
 }
 
 void TavrixAnalogSerialDevice::putDataElement(uint8_t field, int value) { dataElements[field] = value; }

@@ -437,10 +437,10 @@ writes the security release (field 0x41), unless --no-online is given.
 
 backup, restore and firmware show a progress bar on stderr when it is a
 terminal (not with --verbose). An interrupt (Ctrl-C) during backup or
-restore ends the run cleanly: an interrupted backup still writes a complete
-FILE, in which only the fields read before the interrupt come from the
-sensor; an interrupted restore writes no further field but still stores
-those written in the EEPROM user space. A second interrupt ends the program
+restore ends the run cleanly: an interrupted backup stops reading at once
+and writes no file (an existing FILE is left as it was); an interrupted
+restore writes no further field, stores those written in the EEPROM user
+space and says how many they were. A second interrupt ends the program
 at once. --demo cannot stand in for a sensor for firmware.
 
 Exit status:

@@ -11,7 +11,6 @@
 namespace tavrix {
 namespace {
 
-constexpr int kRetryIntervalMs = 50;
 constexpr unsigned long kBaudRate = 4800;
 
 std::unique_ptr<TavrixAnalogSerialDevice> createDevice() {
@@ -45,18 +44,11 @@ private:
 
 }  // namespace
 
-SensorSession::SensorSession()
-    : device_(createDevice()), callback_([this](long result) {
-          result_ = result;
-          resultArrived_.set();
-      }) {
-    device_->init("");
-    device_->uponDataArrival(&callback_);
-}
+SensorSession::SensorSession() : device_(createDevice()), requester_(device_->requestRunner()) { device_->init(""); }
 
 SensorSession::~SensorSession() {
+    requester_.cancel();
     device_->closePort();
-    device_->uponDataArrival(nullptr);
 }
 
 void SensorSession::setLogListener(std::function<void(const std::string&)> listener) {
@@ -81,25 +73,8 @@ OpenResult SensorSession::openDemo(const std::string& file) {
     return open("COM0");
 }
 
-long SensorSession::run(const std::function<int()>& post, std::chrono::milliseconds slice,
-                        const std::function<void()>& tick) {
-    // A post made just as the last result's callback returns may be refused
-    // for a moment: it is made again as soon as the device is free.
-    while (post() != 1) {
-        // A device without an open port refuses every post.
-        if (!device_->isPortOpen()) return 0;
-        device_->waitUntilFree(kRetryIntervalMs);
-    }
-    if (tick) {
-        while (!resultArrived_.wait(static_cast<int>(slice.count()))) tick();
-    } else {
-        resultArrived_.wait();
-    }
-    return result_.load();
-}
-
 bool SensorSession::bringOnline(int attempts) {
-    return run([&] { return device_->postBringOnline(attempts); }) == 1;
+    return requester_.run(sensorlink::DeviceRequest::bringOnline(attempts)).ok();
 }
 
 ExchangeResult SensorSession::release() {
@@ -111,14 +86,11 @@ ExchangeResult SensorSession::read(uint8_t field) {
     // and the read succeeds without touching the table: start from that value
     // so that the result matches the file. A real reply overwrites it.
     device_->putDataElement(field, -1);
-    const bool ok = run([&] { return device_->postRead(field); }) == 1;
-    return outcome(ok, field);
+    return outcome(requester_.run(sensorlink::DeviceRequest::read(field)));
 }
 
 ExchangeResult SensorSession::write(uint8_t field, int32_t value) {
-    device_->putDataElement(field, value);
-    const bool ok = run([&] { return device_->postWrite(field); }) == 1;
-    return outcome(ok, field);
+    return outcome(requester_.run(sensorlink::DeviceRequest::write(field, value)));
 }
 
 ExchangeResult SensorSession::writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs) {
@@ -128,8 +100,20 @@ ExchangeResult SensorSession::writeWithReplyTime(uint8_t field, int32_t value, u
     return result;
 }
 
-ExchangeResult SensorSession::outcome(bool ok, uint8_t field) const {
-    return {ok, device_->getDataElement(field), ok ? std::string() : failureText()};
+ExchangeResult SensorSession::outcome(const sensorlink::RequestResult& result) const {
+    const bool ok = result.ok();
+    std::string failure;
+    if (!ok) {
+        switch (result.outcome) {
+            case sensorlink::RequestOutcome::Done:
+                failure = demo_ ? "the demonstration file could not be read or written" : sensorlink::verdictText(result.verdict);
+                break;
+            case sensorlink::RequestOutcome::PortClosed: failure = "the port is closed"; break;
+            case sensorlink::RequestOutcome::Abandoned: failure = "interrupted"; break;
+            case sensorlink::RequestOutcome::TimedOut: failure = "the device did not finish the request in time"; break;
+        }
+    }
+    return {ok, result.value, failure};
 }
 
 std::string SensorSession::failureText() const {
@@ -138,7 +122,7 @@ std::string SensorSession::failureText() const {
 
 bool SensorSession::downloadFirmware(const std::string& path, std::chrono::milliseconds slice,
                                      const std::function<void()>& tick) {
-    return run([&] { return device_->postDownloadFirmware(path); }, slice, tick) == 1;
+    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(path), std::nullopt, slice, tick).ok();
 }
 
 MagnetPositions SensorSession::readMagnets() {

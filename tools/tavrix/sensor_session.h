@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "basekit/callback.h"
-#include "platform/event.h"
+#include "sensorlink/request_runner.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 namespace tavrix {
@@ -78,18 +77,11 @@ public:
 
 private:
     OpenResult open(const std::string& port);
-    // Posts until the device accepts (as soon as it is free, at the latest
-    // every 50 ms), then waits for the result, calling `tick` every `slice`
-    // meanwhile if one is given. 0 at once when the port is not open.
-    long run(const std::function<int()>& post, std::chrono::milliseconds slice = {},
-             const std::function<void()>& tick = {});
-    ExchangeResult outcome(bool ok, uint8_t field) const;
+    ExchangeResult outcome(const sensorlink::RequestResult& result) const;
 
     std::unique_ptr<TavrixAnalogSerialDevice> device_;
     bool demo_ = false;
-    platform::Event resultArrived_{false};
-    std::atomic<long> result_{0};
-    Callback callback_;
+    sensorlink::BlockingRequester requester_;
 };
 
 }  // namespace tavrix

@@ -67,9 +67,8 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
             return kExitUsage;
         default: return unexpected(err, "backup", code);
     }
-    if (*cancelled) {
-        err << "tavrix: backup interrupted: " << file
-            << " was written, but only the fields read before the interrupt come from the sensor\n";
+    if (engine.wasCancelled()) {
+        err << "tavrix: backup cancelled: no file written (" << file << " is as it was)\n";
         return kExitInterrupted;
     }
     out << "backup: " << engine.getMaxSteps() << " fields written to " << file << "\n";
@@ -112,9 +111,9 @@ ExitCode runRestore(SensorSession& session, const std::string& file, const std::
         }
         default: return unexpected(err, "restore", code);
     }
-    if (*cancelled) {
-        err << "tavrix: restore interrupted: the fields written before the interrupt were stored in the EEPROM user "
-               "space; the others were not written\n";
+    if (engine.wasCancelled()) {
+        err << "tavrix: restore cancelled: " << engine.fieldsWritten() << " of " << engine.getMaxSteps()
+            << " fields written and stored in the EEPROM user space; the others were not written\n";
         return kExitInterrupted;
     }
     out << "restore: " << engine.getMaxSteps() << " fields written and stored in the EEPROM user space";

@@ -39,3 +39,11 @@ void MessageTarget::detach() {
 }
 
 }  // namespace uikit
+
+namespace uikit {
+
+std::function<void(std::function<void()>)> threadPosterFor(QObject* context) {
+    return [context](std::function<void()> f) { QMetaObject::invokeMethod(context, std::move(f), Qt::QueuedConnection); };
+}
+
+}  // namespace uikit

@@ -2,15 +2,19 @@
 // Copies the sensor's 27 parameter fields to a backup file (backup) or from
 // one into the sensor, followed by the save to user EEPROM (restore), on a
 // transfer thread of its own. The caller polls getStep and isFinished, may
-// cancel, and reads getLastError at the end. While a run goes on, the
-// device's result callback belongs to the run.
+// cancel, and reads getLastError at the end. The run asks the device through
+// its request runner, as every caller does.
+//
+// A cancelled backup stops reading at once and leaves an existing file as it
+// was (a file with unread fields would pass for a backup); a cancelled
+// restore writes no further field but stores the ones written.
+#include <array>
 #include <atomic>
 #include <string>
 #include <thread>
 
-#include "basekit/callback.h"
 #include "basekit/runtime_class.h"
-#include "platform/event.h"
+#include "sensorlink/request_runner.h"
 
 class TavrixAnalogSerialDevice;
 
@@ -31,47 +35,46 @@ public:
     int execute(int mode, const std::string& file);
     int isFinished() const { return running.load() ? 0 : 1; }
     int getStep() const { return step.load(); }
-    int getMaxSteps() const { return 27; }
-    void cancel() { cancelRequested = 1; }
+    int getMaxSteps() const;
+    // Any thread: a backup stops at once (the read under way is given up);
+    // a restore lets the write under way finish, so that the count of fields
+    // written is true, and then stores them.
+    void cancel();
+    // The last run ended because of cancel(): a backup wrote no file, a
+    // restore stored the fieldsWritten() it had written.
+    bool wasCancelled() const { return endedByCancel_.load(); }
+    // Fields the last restore wrote (and then stored).
+    int fieldsWritten() const { return fieldsWritten_.load(); }
     int getLastError() const { return lastError.load(); }
     // The field whose transfer failed (codes 3 and 4), for messages.
     int getFailedField() const { return failedField.load(); }
 
 private:
-    static constexpr int kRetryIntervalMs = 50;  // between refused posts
+    // Between requests: the sensor needs a moment (cut short by cancel).
+    static constexpr int kPauseBetweenRequestsMs = 100;
+    // Tries per field before the transfer fails.
+    static constexpr int kTriesPerField = 3;
 
-    void OnDataArrival(long result);
     void threadProc();
     void backup();
     void restore();
-    // Installs arrivalCallback once the device is free and keeps the one it
-    // replaces; false when the object is going away first.
-    bool takeOverCallback();
-    bool transferField(uint8_t field, bool write);
-    // Post until the device accepts; false when it is closed or the object
-    // is going away.
-    bool postRead(uint8_t field);
-    bool postWrite(uint8_t field);
+    bool transferField(uint8_t field, bool write, int32_t value = 0);
     int flushToFile();
     int fillFromFile();
     unsigned char indexToCommand() const;
-    // Waits before a post is tried again (until the device is free, at most
-    // 50 ms); false when the object is going away.
-    bool waitBeforeRetry();
 
     TavrixAnalogSerialDevice* const device;
-    Callback arrivalCallback;
-    Callback savedCallback;
-    std::atomic<long> lastResult{0};
-    std::atomic<int> cancelRequested{0};
+    sensorlink::BlockingRequester requester_;
     std::atomic<int> running{0};
     std::atomic<int> lastError{0};
-    int mode = kBackup;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> endedByCancel_{false};
+    std::atomic<int> fieldsWritten_{0};
+    std::atomic<int> mode{kBackup};
     std::atomic<int> step{0};
-    int attempts = 0;
-    platform::Event arrivalEvent{false};
     std::thread transferThread;
     std::string fileName;
     std::atomic<int> failedField{-1};
-    platform::Event abandon{true};  // set by the destructor
+    // The values the run read or will write, by field (transfer thread).
+    std::array<int32_t, 256> values_{};
 };

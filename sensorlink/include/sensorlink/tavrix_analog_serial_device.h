@@ -14,10 +14,11 @@
 #include <thread>
 
 #include "devkit/generic_serial_device.h"
-#include "platform/event.h"
 #include "platform/line_list.h"
 #include "sensorlink/demo_file.h"
+#include "sensorlink/device_request.h"
 #include "sensorlink/firmware_burner.h"
+#include "sensorlink/request_runner.h"
 #include "sensorlink/wire_protocol.h"
 
 // The message posted to the application's main window when the line is
@@ -69,16 +70,11 @@ public:
     int postCyclePower();
     int postDownloadFirmware(const std::string& path);
     // Waits until no request is pending or running, at most `timeoutMs`;
-    // true when the device is free. The device frees just after the callback
-    // of a result has returned, so a caller woken by that callback may find
-    // its post refused for a moment: it waits here and posts again as soon as
-    // the device is free, instead of after a fixed pause.
+    // true when the device is free.
     bool waitUntilFree(int timeoutMs) const;
-    // Installs `callback` as soon as no request is pending or running, before
-    // any other post can be accepted, and returns the callback it replaced;
-    // nothing when the device was still busy after `timeoutMs`. The result of
-    // a request made before the change never reaches `callback`.
-    std::optional<Callback> replaceCallbackWhenFree(const Callback& callback, int timeoutMs);
+    // The one way callers ask for work: queues, numbers and routes requests
+    // to the owners that asked (sensorlink/request_runner.h).
+    sensorlink::RequestRunner& requestRunner() { return runner_; }
 
     void putDataElement(uint8_t field, int value);
     int getDataElement(uint8_t field) const;
@@ -88,8 +84,10 @@ public:
     platform::LineList* getFirmwareBurnerMessages() { return burner.getMessages(); }
     const FirmwareBurner& firmwareBurner() const { return burner; }
 
-    // Runs one magnet-read cycle on the worker and waits for its end.
-    void waitForDataRead();
+    // Runs one magnet-read cycle on the worker and waits for its end, at
+    // most a bound (a cycle of two unanswered reads with their quiet waits);
+    // false when no cycle ended in time or the port is closed.
+    bool waitForDataRead();
 
     static double DACCountsToOutput(int low, int high, int counts);
     static unsigned short OutputToDACCounts(int low, int high, double output);
@@ -101,16 +99,34 @@ public:
     std::string openedDevicePath() const;
 
 private:
-    enum Request { kMagnetRead, kBringOnline, kRead, kWrite, kCyclePower, kDownloadFirmware, kStop, kRequestCount };
+    // Everything the worker and the posting threads share about requests,
+    // behind one lock: the pending request as one value, the magnet-read
+    // cycle, and the close.
+    struct WorkerState {
+        bool accepting = false;  // open and not closing: posts are taken
+        // Accepted and not yet finished (its callback not yet returned): the
+        // device is busy while it is set.
+        std::optional<sensorlink::DeviceRequest> pending;
+        bool pendingTaken = false;     // the worker is serving `pending`
+        bool magnetReadWanted = false;  // cleared at the end of a cycle: asks during one are absorbed by it
+        uint64_t magnetCyclesDone = 0;
+        bool stopWanted = false;   // the worker ends once nothing is pending
+        bool abortWanted = false;  // pauses and exchanges are cut short
+        bool workerRunning = false;
+    };
+    enum class Work { MagnetRead, Request, Stop };
 
     void createPDCs();
-    // Takes the busy flag for a new request; false while one is pending or
-    // the port is not open. Caller holds postMutex_.
-    bool tryAcquire();
-    // Clears requestBusy and wakes waitUntilFree.
+    // Makes `request` the pending one; false while one is pending or the
+    // port does not take posts.
+    bool accept(sensorlink::DeviceRequest request);
+    // The pending request has finished: the device is free, and the runner
+    // posts what it has queued.
     void releaseRequest();
+    Work waitForWork(sensorlink::DeviceRequest& request);
+    bool aborting() const;
     void workerLoop();
-    int serveRequest(Request request);
+    int serveRequest(const sensorlink::DeviceRequest& request);
     void readMagnets();
 
     // Exchanges (worker thread only).
@@ -118,7 +134,7 @@ private:
     bool setField(uint8_t field);
     bool bringOnline(int attempts);
     void cyclePower();
-    int downloadFirmware();
+    int downloadFirmware(const std::string& path);
     bool demoRead(uint8_t field);
     bool demoWrite(uint8_t field);
     // After an exchange without a valid reply: reads and discards until the
@@ -135,27 +151,12 @@ private:
 
     std::array<std::atomic<int32_t>, 256> dataElements;
     std::thread workerThread;
-    platform::Event magnetReadRequest{true};
-    platform::Event bringOnlineRequest{false};
-    platform::Event readRequest{false};
-    platform::Event writeRequest{false};
-    platform::Event cyclePowerRequest{false};
-    platform::Event downloadRequest{false};
-    platform::Event stopRequest{false};
-    platform::Event dataReadDone{false};
-    platform::Event workerEnded{true};
-    platform::Event abortPauses{true};
-    std::atomic<int> requestBusy{0};
-    // Orders posts against closePort: once closing has begun no post is
-    // accepted, so every accepted request is served before the worker ends.
-    std::mutex postMutex_;
-    mutable std::mutex freeMutex_;  // orders releaseRequest against waitUntilFree
-    mutable std::condition_variable freed_;
+    mutable std::mutex stateMutex_;
+    mutable std::condition_variable stateChanged_;
+    WorkerState state_;  // guarded by stateMutex_
     std::atomic<int> dataStreamOn{0};
     std::atomic<int> demoMode{0};  // the mode the device was opened with
-    std::atomic<uint8_t> requestField{0};
     platform::LineList commLog;
-    std::atomic<int> bringOnlineAttempts{3};
     const std::array<uint8_t, 7> progFrame;
     std::atomic<double> magnetPos1{0.0};
     std::atomic<double> magnetPos2{0.0};
@@ -164,10 +165,12 @@ private:
     std::mutex demoRequestMutex_;  // guards the mode and file chosen for the next open
     int requestedDemoMode_ = 0;
     std::string requestedDemoFileName_;
-    std::string firmwareFileName;
     FirmwareBurner burner;
     std::atomic<int> commMissing{0};
     std::atomic<sensorlink::ReplyVerdict> lastVerdict_{sensorlink::ReplyVerdict::Accepted};
     mutable std::mutex portMutex_;  // guards port_ against setCommTimeout from other threads during close
     std::string openedPath_;
+    // Last, so that it goes first: nothing may reach the runner of a device
+    // that is being taken apart.
+    sensorlink::RequestRunner runner_{*this};
 };

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -42,5 +43,15 @@ private:
     std::mutex mutex_;
     QObject* target_;
 };
+
+}  // namespace uikit
+
+namespace uikit {
+
+// A function that runs functions on `context`'s thread: each call posts its
+// function there (it runs when that thread's event loop comes to it) and
+// returns at once. Safe from any thread while `context` lives; a function
+// still waiting when `context` is destroyed never runs.
+std::function<void(std::function<void()>)> threadPosterFor(QObject* context);
 
 }  // namespace uikit
