@@ -11,6 +11,7 @@
 
 #include "platform/event.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/request_runner.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "simulator/in_process_line.h"
 #include "simulator/pty_sensor_server.h"
@@ -26,29 +27,14 @@ double cpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// A device with a callback that wakes the caller at each result.
+// A device asked through its request runner, as every caller asks it.
 struct Session {
-    Session() {
-        callback = Callback([this](long r) {
-            result = r;
-            done.set();
-        });
-        device.init("");
-        device.uponDataArrival(&callback);
-    }
-    // The busy flag clears just after the callback: a caller that posts at
-    // once may be refused for a moment, so it waits until the device is free.
-    long run(const std::function<int()>& post) {
-        while (!post()) device.waitUntilFree(50);
-        done.wait();
-        return result;
-    }
-    long read(uint8_t field) { return run([&] { return device.postRead(field); }); }
+    Session() { device.init(""); }
+    long run(const sensorlink::DeviceRequest& request) { return requester.run(request).ok() ? 1 : 0; }
+    long read(uint8_t field) { return run(sensorlink::DeviceRequest::read(field)); }
 
     TavrixAnalogSerialDevice device;
-    Callback callback;
-    platform::Event done{false};
-    std::atomic<long> result{0};
+    sensorlink::BlockingRequester requester{device.requestRunner()};
 };
 
 void exchangeOverhead() {
@@ -61,7 +47,7 @@ void exchangeOverhead() {
         return;
     }
     Session s;
-    if (!s.device.openPort(server.slavePath(), 4800, 0) || s.run([&] { return s.device.postBringOnline(1); }) != 1) {
+    if (!s.device.openPort(server.slavePath(), 4800, 0) || s.run(sensorlink::DeviceRequest::bringOnline(1)) != 1) {
         std::printf("exchange overhead: the simulated sensor did not come online\n");
         return;
     }
@@ -85,12 +71,12 @@ void softwareCost() {
     simulator::registerSimulatedPort(5, model);
     Session s;
     s.device.openPort("COM5", 4800, 0);
-    s.run([&] { return s.device.postBringOnline(1); });
+    s.run(sensorlink::DeviceRequest::bringOnline(1));
     const int count = 20000;
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) s.read(0x1A);
     const double elapsed = seconds(Clock::now() - start);
-    std::printf("software cost: %d Gets through device, worker and callback on an untimed in-process line: "
+    std::printf("software cost: %d Gets through request runner, device and worker on an untimed in-process line: "
                 "%.0f exchanges/s, %.1f us each (target >= 2000/s)\n",
                 count, count / elapsed, elapsed / count * 1e6);
     s.device.closePort();

@@ -38,12 +38,7 @@ class LinedSensor {
 public:
     LinedSensor() {
         TavrixAnalogSerialDevice::inQTX__ = 1;
-        callback_ = Callback([this](long r) {
-            result_ = r;
-            done_.set();
-        });
         device.init("");
-        device.uponDataArrival(&callback_);
     }
     ~LinedSensor() { device.closePort(); }
 
@@ -55,20 +50,14 @@ public:
         tellModel(sensorlink::setRequest(sensorlink::field::kSecurityRelease,
                                          static_cast<int32_t>(sensorlink::kSecurityReleaseCode)));
     }
-    // Posts until accepted, then waits for the result.
-    long run(const std::function<int()>& post) {
-        while (!post()) device.waitUntilFree(50);
-        done_.wait();
-        return result_;
-    }
+    // Asks through the device's request runner and waits for the result.
+    long run(const sensorlink::DeviceRequest& request) { return requester_.run(request).ok() ? 1 : 0; }
 
     TavrixAnalogSerialDevice device;
 
 private:
     bench::LinedPtySensor sensor_;
-    Callback callback_;
-    platform::Event done_{false};
-    std::atomic<long> result_{0};
+    sensorlink::BlockingRequester requester_{device.requestRunner()};
 };
 
 void firmwareThroughput(std::size_t kib) {
@@ -83,7 +72,7 @@ void firmwareThroughput(std::size_t kib) {
     sensor.tellModel(sensorlink::setRequest(sensorlink::field::kEnterBootloader,
                                             static_cast<int32_t>(sensorlink::kSecurityReleaseCode)));
     const auto start = Clock::now();
-    const long result = sensor.run([&] { return sensor.device.postDownloadFirmware(file); });
+    const long result = sensor.run(sensorlink::DeviceRequest::downloadFirmware(file));
     const double elapsed = seconds(Clock::now() - start);
     std::filesystem::remove(file);
 

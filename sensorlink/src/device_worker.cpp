@@ -35,8 +35,9 @@ void TavrixAnalogSerialDevice::workerLoop() {
             continue;
         }
         const int result = serveRequest(request);
-        runner_.requestFinished(result);
-        executeCallback(result);
+        // The installed callback hears only of the requests posted past the
+        // runner: a result goes to the one who asked for it.
+        if (!runner_.requestFinished(result)) executeCallback(result);
         releaseRequest();
     }
     std::lock_guard lock(stateMutex_);

@@ -217,12 +217,12 @@ std::vector<RequestRunner::Delivery> RequestRunner::pumpLocked() {
     return failed;
 }
 
-void RequestRunner::requestFinished(int result) {
+bool RequestRunner::requestFinished(int result) {
     std::optional<Delivery> delivery;
     {
         std::lock_guard lock(mutex_);
         // A request posted past the runner is none of its owners' business.
-        if (!inFlight_) return;
+        if (!inFlight_) return false;
         const DeviceRequest& request = inFlight_->request;
         RequestResult r{inFlightNumber_, RequestOutcome::Done, result, device_.lastVerdict(), 0};
         if (request.kind == DeviceRequest::Kind::Read || request.kind == DeviceRequest::Kind::Write)
@@ -231,6 +231,7 @@ void RequestRunner::requestFinished(int result) {
         inFlight_.reset();
     }
     deliver(*delivery);
+    return true;
 }
 
 void RequestRunner::deviceFree() {

@@ -140,6 +140,8 @@ int TavrixAnalogBackupRestore::fillFromFile() {
     // of the wrong kind.
     std::string content;
     if (platform::readWholeFile(fileName, kMaxFileBytes, content) != 0) return kSystemError;
+    // A field the file lacks is written with the value the field table holds.
+    for (const uint8_t field : sensorlink::backupFieldSet()) values_[field] = device->getDataElement(field);
     const bool read = sensorlink::readBackupText(content, [this](uint8_t field, int32_t value) {
         values_[field] = value;
         device->putDataElement(field, value);

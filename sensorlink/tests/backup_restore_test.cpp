@@ -130,7 +130,8 @@ TEST_F(BackupRestoreTest, AnUnwritableBackupPathFailsAfterAllReads) {
 }
 
 TEST_F(BackupRestoreTest, CancelledRunsStillEndProperly) {
-    // A cancelled restore writes no further field but still saves.
+    // A cancelled restore writes no further field but still saves, and says
+    // how many it wrote.
     const std::string in = dir.write("in.bak", backupText([](uint8_t f) { return f; }));
     TavrixAnalogBackupRestore engine(&device);
     ASSERT_EQ(engine.execute(TavrixAnalogBackupRestore::kRestore, in), 0);
@@ -142,17 +143,21 @@ TEST_F(BackupRestoreTest, CancelledRunsStillEndProperly) {
     ASSERT_GE(fields.size(), 11u);
     EXPECT_LE(fields.size(), 12u);
     EXPECT_EQ(fields.back(), 0x44);
+    EXPECT_TRUE(engine.wasCancelled());
+    EXPECT_EQ(engine.fieldsWritten(), static_cast<int>(fields.size()) - 1);
 
-    // A cancelled backup still writes a whole file, with what the table held.
-    for (uint8_t f : sensorlink::backupFieldSet()) device.putDataElement(f, 0x100 + f);
-    const std::string out = dir.file("out.bak");
+    // A cancelled backup stops reading and leaves the file it would have
+    // replaced as it was: a file with fields never read is no backup.
+    const std::string out = dir.write("out.bak", "the last good backup");
+    wire.clearWrites();
     ASSERT_EQ(engine.execute(TavrixAnalogBackupRestore::kBackup, out), 0);
+    while (engine.getStep() < 5 && !engine.isFinished()) platform::Event(false).wait(5);
     engine.cancel();
     while (!engine.isFinished()) platform::Event(false).wait(20);
     EXPECT_EQ(engine.getLastError(), 0);
-    const std::string text = TempDir::read(out);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
-    EXPECT_NE(text.find("1E:0000011E\r\n"), std::string::npos);
+    EXPECT_TRUE(engine.wasCancelled());
+    EXPECT_LT(wire.writes().size(), 27u) << "reading stopped";
+    EXPECT_EQ(TempDir::read(out), "the last good backup");
 }
 
 TEST_F(BackupRestoreTest, DestroyingARunningEngineWaitsForItsThread) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -81,6 +82,12 @@ protected:
         return fields;
     }
 
+    std::size_t getsOnTheLine() const {
+        std::size_t n = 0;
+        for (const auto& w : wire.writes()) n += w.size() == 3 && w[0] == 0x52;
+        return n;
+    }
+
     std::shared_ptr<simulator::SensorModel> model = std::make_shared<simulator::SensorModel>();
     simulator::InProcessLine::Controller wire;
     std::unique_ptr<SensorSession> session;
@@ -139,11 +146,14 @@ TEST_F(LongCommands, AnInterruptedRestoreStoresWhatItWrote) {
     const auto interrupt = interruptWhen([&] { return fieldsSet().size() >= 5; });
     EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {}, out, err, progress, interrupt),
               kExitInterrupted);
-    EXPECT_NE(err.str().find("tavrix: restore interrupted"), std::string::npos) << err.str();
     const auto fields = fieldsSet();
     ASSERT_GE(fields.size(), 6u);
     EXPECT_LE(fields.size(), 10u) << "the run went on after the interrupt";
     EXPECT_EQ(fields.back(), sensorlink::field::kSaveUserSpace);
+    EXPECT_NE(err.str().find("tavrix: restore cancelled: " + std::to_string(fields.size() - 1) +
+                             " of 27 fields written and stored in the EEPROM user space"),
+              std::string::npos)
+        << err.str();
     EXPECT_EQ(model->eepromSaves(), 1);
     powerCycle();
     EXPECT_EQ(model->field(0x01), fileValue(0x01));
@@ -164,14 +174,25 @@ TEST_F(LongCommands, ABackupThatCannotReadAFieldNamesItAndLeavesTheOldFile) {
     EXPECT_EQ(testsupport::TempDir::read(file), "the last good backup");
 }
 
-TEST_F(LongCommands, AnInterruptedBackupStillWritesAWholeFile) {
-    const std::string file = dir.file("out.bak");
-    EXPECT_EQ(runBackup(*session, file, out, err, progress, interruptWhen([] { return true; })), kExitInterrupted);
-    EXPECT_NE(err.str().find("tavrix: backup interrupted: " + file + " was written"), std::string::npos) << err.str();
-    const std::string text = testsupport::TempDir::read(file);
-    EXPECT_TRUE(text.starts_with("~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n01:")) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
-    EXPECT_TRUE(text.ends_with("\r\n")) << text;
+TEST_F(LongCommands, AnInterruptedBackupStopsReadingAndLeavesTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        bool fileExists;
+    };
+    for (const Case c : {Case{"an existing backup", true}, Case{"no file yet", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.fileExists ? dir.write("kept.bak", "the last good backup") : dir.file("new.bak");
+        err.str("");
+        EXPECT_EQ(runBackup(*session, file, out, err, progress, interruptWhen([&] { return getsOnTheLine() >= 3; })),
+                  kExitInterrupted);
+        EXPECT_NE(err.str().find("tavrix: backup cancelled: no file written"), std::string::npos) << err.str();
+        EXPECT_LT(getsOnTheLine(), 27u) << "reading went on after the interrupt";
+        if (c.fileExists)
+            EXPECT_EQ(testsupport::TempDir::read(file), "the last good backup");
+        else
+            EXPECT_FALSE(std::filesystem::exists(file));
+        wire.clearWrites();
+    }
 }
 
 TEST_F(LongCommands, FirmwareGoesThroughAPowerCycleIntoTheBootloader) {

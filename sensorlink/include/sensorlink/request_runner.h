@@ -127,9 +127,10 @@ public:
     RequestRunner& operator=(const RequestRunner&) = delete;
 
     // What the device tells its runner (the worker thread, or the closing thread).
-    // The request in flight has finished with `result`; called before the
-    // device's own callback and before its busy flag clears.
-    void requestFinished(int result);
+    // The request in flight has finished with `result`; called before its
+    // busy flag clears. False when the request was not the runner's (posted
+    // past it): its result then belongs to the device's installed callback.
+    bool requestFinished(int result);
     // The device takes posts again: the oldest queued request is posted.
     void deviceFree();
 

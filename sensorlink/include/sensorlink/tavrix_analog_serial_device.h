@@ -2,8 +2,10 @@
 // The sensor driver. Owns the serial line, a worker thread that performs
 // every exchange with the sensor, the PC-side copy of the 256 fields, the
 // communications log and the demonstration mode that plays a text file in
-// place of the sensor. Callers post one request at a time; the worker calls
-// the installed callback with the result, on the worker thread.
+// place of the sensor. One request is pending at a time. Callers ask through
+// the device's request runner, which hands each result to the owner that
+// asked; a request posted past the runner (postRead and the others) gets its
+// result through the installed callback, on the worker thread.
 #include <array>
 #include <atomic>
 #include <condition_variable>
