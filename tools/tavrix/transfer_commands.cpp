@@ -68,7 +68,7 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
         default: return unexpected(err, "backup", code);
     }
     if (engine.wasCancelled()) {
-        err << "tavrix: backup cancelled: no file written (" << file << " is as it was)\n";
+        err << "tavrix: backup cancelled: no file written; " << file << " was not touched\n";
         return kExitInterrupted;
     }
     out << "backup: " << engine.getMaxSteps() << " fields written to " << file << "\n";
