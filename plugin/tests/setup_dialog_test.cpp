@@ -267,6 +267,7 @@ TEST_F(SetupDialogTest, ARequestStillUnderWayWhenTheDialogGoesReachesNoOne) {
     model->setFaults(late);
     model->clearFramesReceived();
     static_cast<QPushButton*>(dialog->control(Dialog::kMagnetReadButtonId))->click();
+    ASSERT_TRUE(wire.waitForBlockedRead(5000)) << "the read is not under way";
     dialog.reset();
 
     // The runner serves the next owner's request after the abandoned one, so
