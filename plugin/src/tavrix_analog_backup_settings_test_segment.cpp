@@ -129,18 +129,20 @@ void TavrixAnalogBackupSettingsTestSegment::onStateEvent(long value) {
     basekitProcessDelay(kPollIntervalMs);
 
     std::optional<std::string> problem;
+    const char* failureBox = nullptr;
     if (backup_->execute(TavrixAnalogBackupRestore::kBackup, fileName) != 0) {
         problem = std::string(kStartFailedMessage) + "; no file written";
-        uikit::messageBox(kStartFailedMessage, platform::kMbOk, parent);
+        failureBox = kStartFailedMessage;
     } else if (!followBackup()) {
         return;
     } else {
         problem = backupProblem(*backup_, fileName);
-        // The operator pressed Cancel and needs no box to confirm it.
-        if (problem && !backup_->wasCancelled()) uikit::messageBox(kBackupFailedMessage, platform::kMbOk, parent);
+        if (problem && !backup_->wasCancelled()) failureBox = kBackupFailedMessage;
     }
     // Without a warning the specimen would pass with no backup of its settings.
     if (problem) reportFailure(*problem, false);
+    // The operator confirms a failure; a cancel was the operator's own doing.
+    if (failureBox != nullptr) uikit::messageBox(failureBox, platform::kMbOk, parent);
     backup_.reset();
     closeProgressWindow();
     step_ = kStepNextSegment;
