@@ -1,6 +1,7 @@
 #include "plugin/base_tavrix_analog_test_segment.h"
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "basekit/error.h"
@@ -17,8 +18,14 @@
 
 namespace {
 
-// The longest a post waits for a busy device before it tries again.
-constexpr int kRepostIntervalMs = 50;
+// The segments' step machines take their results on the device's worker
+// thread, where the result is made: the handler runs there at once instead
+// of being posted to the host's thread, which may not take posted work when
+// a result comes (it sleeps between two points without an event loop, or
+// waits in a modal question while bring-online runs). What the handler
+// changes, the step and the failure count, is atomic; the status text is
+// guarded.
+void runOnResultThread(std::function<void()> handle) { handle(); }
 
 const RuntimeClassRegistration registration(&BaseTavrixAnalogTestSegment::classBaseTavrixAnalogTestSegment);
 
@@ -36,7 +43,6 @@ BaseTavrixAnalogTestSegment::BaseTavrixAnalogTestSegment()
     // Errors are filed under the base's name, also by derived segments.
     : errorSource_(classBaseTavrixAnalogTestSegment.className),
       resourceModule_(plugin::brickModule()),
-      dataCallback_(std::make_unique<Callback>(this, &BaseTavrixAnalogTestSegment::deviceResultArrived, 10)),
       stateCallback_(std::make_unique<Callback>(this, &BaseTavrixAnalogTestSegment::stateEventArrived, 10)) {
     RegistryConfig registry;
     if (registry.setStorage(plugin::kHostRegistryKey, 0) == 1) {
@@ -46,8 +52,10 @@ BaseTavrixAnalogTestSegment::BaseTavrixAnalogTestSegment()
 }
 
 BaseTavrixAnalogTestSegment::~BaseTavrixAnalogTestSegment() {
-    // A segment deleted while it is current must not be called by the hub.
+    // A segment deleted while it is current must not be called by the hub,
+    // nor by a result still on its way.
     StateMachine::instance()->getEventHub()->removeHandler(stateCallback_.get(), kEventStatusWindowReady);
+    requests_.reset();
 }
 
 int BaseTavrixAnalogTestSegment::isValid() {
@@ -60,7 +68,8 @@ int BaseTavrixAnalogTestSegment::isValid() {
 void BaseTavrixAnalogTestSegment::beginSegment() {
     step_ = 0;
     failures_ = 0;
-    if (device_ != nullptr) device_->uponDataArrival(dataCallback_.get(), 0, 1, 0);
+    if (device_ != nullptr)
+        requests_ = std::make_unique<sensorlink::RequestOwner>(device_->requestRunner(), &runOnResultThread);
     if (useStatusWindow_ == 1) performStateHandshake();
 }
 
@@ -73,15 +82,15 @@ void BaseTavrixAnalogTestSegment::performStateHandshake() {
 void BaseTavrixAnalogTestSegment::endSegment() {
     if (statusWindow_ && statusWindow_->testAttribute(Qt::WA_WState_Created)) statusWindow_->postClose();
     statusWindow_ = nullptr;
-    if (device_ != nullptr) device_->uponDataArrival(nullptr, 0, 1, 0);
+    // Waits for a handler that is running on the worker; a result that has
+    // not come yet is dropped.
+    requests_.reset();
     StateMachine::instance()->getEventHub()->removeHandler(stateCallback_.get(), kEventStatusWindowReady);
 }
 
 void BaseTavrixAnalogTestSegment::onDeviceResult(int) {}
 
 void BaseTavrixAnalogTestSegment::onStateEvent(long) {}
-
-void BaseTavrixAnalogTestSegment::deviceResultArrived(long result) { onDeviceResult(static_cast<int>(result)); }
 
 void BaseTavrixAnalogTestSegment::stateEventArrived(long value) {
     if (useStatusWindow_ == 1) {
@@ -93,29 +102,22 @@ void BaseTavrixAnalogTestSegment::stateEventArrived(long value) {
     onStateEvent(value);
 }
 
-template <class Post>
-void BaseTavrixAnalogTestSegment::postUntilTaken(Post post) {
-    while (!post()) {
-        if (!device_->isPortOpen()) {
-            // Nothing serves a closed port: the request failed.
-            deviceResultArrived(0);
-            return;
-        }
-        device_->waitUntilFree(kRepostIntervalMs);
-    }
+void BaseTavrixAnalogTestSegment::submit(const sensorlink::DeviceRequest& request) {
+    requests_->submit(request, [this](const sensorlink::RequestResult& result) {
+        onDeviceResult(result.ok() ? plugin::kRequestSucceeded : plugin::kRequestFailed);
+    });
 }
 
 void BaseTavrixAnalogTestSegment::readField(int field) {
-    postUntilTaken([&] { return device_->postRead(static_cast<uint8_t>(field)); });
+    submit(sensorlink::DeviceRequest::read(static_cast<uint8_t>(field)));
 }
 
 void BaseTavrixAnalogTestSegment::writeField(int field, int32_t value) {
-    device_->putDataElement(static_cast<uint8_t>(field), value);
-    postUntilTaken([&] { return device_->postWrite(static_cast<uint8_t>(field)); });
+    submit(sensorlink::DeviceRequest::write(static_cast<uint8_t>(field), value));
 }
 
 void BaseTavrixAnalogTestSegment::postBringOnline(int attempts) {
-    postUntilTaken([&] { return device_->postBringOnline(attempts); });
+    submit(sensorlink::DeviceRequest::bringOnline(attempts));
 }
 
 int32_t BaseTavrixAnalogTestSegment::getField(int field) const {

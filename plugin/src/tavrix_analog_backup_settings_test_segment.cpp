@@ -1,5 +1,7 @@
 #include "plugin/tavrix_analog_backup_settings_test_segment.h"
 
+#include <cstdio>
+
 #include "basekit/message_dispatch.h"
 #include "basekit/state_machine.h"
 #include "platform/file_access.h"
@@ -126,16 +128,39 @@ void TavrixAnalogBackupSettingsTestSegment::onStateEvent(long value) {
     progressWindow_->setFullScale(backup_->getMaxSteps());
     basekitProcessDelay(kPollIntervalMs);
 
+    std::optional<std::string> problem;
+    const char* failureBox = nullptr;
     if (backup_->execute(TavrixAnalogBackupRestore::kBackup, fileName) != 0) {
-        uikit::messageBox(kStartFailedMessage, platform::kMbOk, parent);
+        problem = std::string(kStartFailedMessage) + "; no file written";
+        failureBox = kStartFailedMessage;
     } else if (!followBackup()) {
         return;
-    } else if (backup_->getLastError() != TavrixAnalogBackupRestore::kNoError) {
-        uikit::messageBox(kBackupFailedMessage, platform::kMbOk, parent);
+    } else {
+        problem = backupProblem(*backup_, fileName);
+        if (problem && !backup_->wasCancelled()) failureBox = kBackupFailedMessage;
     }
+    // Without a warning the specimen would pass with no backup of its settings.
+    if (problem) reportFailure(*problem, false);
+    // The operator confirms a failure; a cancel was the operator's own doing.
+    if (failureBox != nullptr) uikit::messageBox(failureBox, platform::kMbOk, parent);
     backup_.reset();
     closeProgressWindow();
     step_ = kStepNextSegment;
+}
+
+std::optional<std::string> TavrixAnalogBackupSettingsTestSegment::backupProblem(const TavrixAnalogBackupRestore& backup,
+                                                                                const std::string& fileName) {
+    if (backup.wasCancelled()) return "Backup cancelled: no file written (" + fileName + " is as it was)";
+    const std::string failed = std::string(kBackupFailedMessage) + ": ";
+    char field[8];
+    std::snprintf(field, sizeof field, "$%02X", static_cast<unsigned>(backup.getFailedField() & 0xFF));
+    switch (backup.getLastError()) {
+        case TavrixAnalogBackupRestore::kNoError: return std::nullopt;
+        case TavrixAnalogBackupRestore::kReadFailed:
+            return failed + "field " + field + " could not be read; no file written";
+        case TavrixAnalogBackupRestore::kSystemError: return failed + fileName + " could not be written";
+        default: return failed + "error " + std::to_string(backup.getLastError()) + "; no file written";
+    }
 }
 
 bool TavrixAnalogBackupSettingsTestSegment::followBackup() {

@@ -6,6 +6,7 @@
 #include "devkit/base_device.h"
 #include "devkit/platform_services.h"
 #include "plugin/brick_strings.h"
+#include "sensorlink/field_catalogue.h"
 #include "testkit/method.h"
 #include "testkit/variable_manager.h"
 #include "uikit/modal_questions.h"
@@ -118,7 +119,7 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
         case kStepReleaseSecurity:
             showStatus("Releasing security...");
             step_ = kStepAwaitRelease;
-            writeField(plugin::kSecurityReleaseField, plugin::kSecurityReleaseCode);
+            writeField(sensorlink::field::kSecurityRelease, sensorlink::kSecurityReleaseCode);
             break;
         case kStepNextSegment:
             goToNextSegment();

@@ -12,7 +12,6 @@
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/firmware_file_check.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
-#include "sensorlink/wire_protocol.h"
 #include "testkit/method.h"
 #include "testkit/variable_manager.h"
 
@@ -22,8 +21,6 @@ namespace field = sensorlink::field;
 using Segment = TavrixAnalogDownloadFirmwareTestSegment;
 
 constexpr double kNoWaitYet = -1.0;
-// The device's own reply time, back in force after the download.
-constexpr unsigned long kDeviceDefaultTimeout = static_cast<unsigned long>(-1);
 
 const RuntimeClassRegistration registration(&Segment::classTavrixAnalogDownloadFirmwareTestSegment);
 
@@ -106,7 +103,7 @@ void Segment::newPoint() {
         case kStepEnterBootloader:
             step_ = kStepAwaitBootloader;
             showStatus("Sending enter bootloader command...");
-            writeField(field::kEnterBootloader, plugin::kSecurityReleaseCode);
+            writeField(field::kEnterBootloader, sensorlink::kSecurityReleaseCode);
             break;
         case kStepTurnOffPower:
             step_ = kStepWaitPowerOff;
@@ -157,13 +154,11 @@ void Segment::waitThenGoTo(Step next) {
 
 void Segment::download() {
     showStatus("Downloading firmware...");
-    burner_.setPort(device_->portHandle());
-    // A frame's acknowledgement comes once the whole frame has gone over the
-    // line: the device's reply time for one field is too short for it.
-    device_->setCommTimeout(sensorlink::kFirmwareTimeoutMs);
-    const int downloaded = burner_.download(firmwareFile_);
-    device_->setCommTimeout(kDeviceDefaultTimeout);
-    if (downloaded == 1) {
+    // The device's worker runs the burner on its line with the download's
+    // reply time, as it runs every exchange; this thread waits for it (with
+    // the bound of the largest image).
+    sensorlink::BlockingRequester requester(device_->requestRunner());
+    if (requester.run(sensorlink::DeviceRequest::downloadFirmware(firmwareFile_)).ok()) {
         basekitProcessDelay(kRestartPauseMs);
         step_ = kStepNextSegment;
         return;

@@ -9,6 +9,7 @@
 #include "devkit/platform_services.h"
 #include "platform/text_format.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/magnet_positions.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "uikit/com_log_dialog.h"
 #include "uikit/main_window.h"
@@ -17,14 +18,18 @@
 namespace {
 
 using Dialog = TavrixAnalogSetupDialog;
+using sensorlink::DeviceRequest;
+using sensorlink::RequestResult;
+namespace field = sensorlink::field;
 
 // Between two rows of a read or write sequence the sensor gets a rest.
 constexpr int kRowPauseMs = 100;
-// A busy device is asked again after this long.
-constexpr int kRepostMs = 50;
 // The device's own number of bring-online attempts.
 constexpr int kDefaultAttempts = -1;
-constexpr int kCallbackKind = 10;
+constexpr int kSequenceButtons[] = {Dialog::kOnlineButtonId, Dialog::kReadButtonId, Dialog::kWriteButtonId,
+                                    Dialog::kSaveButtonId, Dialog::kMagnetReadButtonId};
+
+uint8_t fieldOfRow(int row) { return Dialog::listedFields()[static_cast<std::size_t>(row)]; }
 
 class SetupTemplate : public uikit::DialogTemplate {
 public:
@@ -84,15 +89,12 @@ const std::vector<uint8_t>& Dialog::listedFields() {
 Dialog::TavrixAnalogSetupDialog(QWidget* parent, TavrixAnalogSerialDevice* device)
     : uikit::BaseDialog(&setupTemplate, parent),
       device_(device),
-      resultCallback_(this, &Dialog::onDeviceResult, kCallbackKind) {
+      requests_(device->requestRunner(), uikit::threadPosterFor(this)) {
     (void)openerInstalled;
     setWindowTitle("Tavrix Analog Setup");
-    device_->uponDataArrival(&resultCallback_, 0, 1, 0);
 }
 
 Dialog::~TavrixAnalogSetupDialog() {
-    // Once this returns no result of the device runs onDeviceResult any more.
-    device_->uponDataArrival(nullptr, 0, 1, 0);
     if (cellEditor_) cellEditor_->end(uikit::EditEnd::Drop);
 }
 
@@ -128,7 +130,7 @@ int Dialog::OnInitDialog() {
         value->setTextAlignment(Qt::AlignCenter);
         list_->setItem(row, kValueColumn, value);
     }
-    for (int id : {kReadButtonId, kWriteButtonId, kSaveButtonId}) control(id)->setEnabled(false);
+    updateButtons();
 
     const std::pair<int, void (Dialog::*)()> actions[] = {
         {kOnlineButtonId, &Dialog::startOnlineSequence}, {kReadButtonId, &Dialog::readAll},
@@ -145,18 +147,6 @@ int Dialog::OnInitDialog() {
     return 1;
 }
 
-void Dialog::onDeviceResult(long result) {
-    uikit::postMessage(this, kDeviceResultMessage, static_cast<uintptr_t>(result), 0);
-}
-
-bool Dialog::event(QEvent* event) {
-    if (const auto* message = uikit::MessageEvent::from(event); message && message->message == kDeviceResultMessage) {
-        handleResult(static_cast<long>(message->wParam));
-        return true;
-    }
-    return uikit::BaseDialog::event(event);
-}
-
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     if (list_ != nullptr && watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -169,37 +159,76 @@ void Dialog::setStatus(const QString& text) {
     if (!text.isEmpty()) status_->setText(text);
 }
 
+bool Dialog::beginSequence() {
+    if (sequenceRunning_) return false;
+    sequenceRunning_ = true;
+    updateButtons();
+    return true;
+}
+
+void Dialog::endSequence(const QString& status) {
+    sequenceRunning_ = false;
+    setStatus(status);
+    updateButtons();
+}
+
+void Dialog::updateButtons() {
+    for (int id : kSequenceButtons) {
+        bool enabled = !sequenceRunning_;
+        if (id == kOnlineButtonId) enabled = enabled && !online_;
+        if (id == kReadButtonId || id == kWriteButtonId || id == kSaveButtonId) enabled = enabled && online_;
+        control(id)->setEnabled(enabled);
+    }
+}
+
 void Dialog::startOnlineSequence() {
-    pendingAction_ = Action::BringOnline;
+    if (!beginSequence()) return;
     setStatus("Turn power on now, attempting communication...");
-    postOnce([d = device_] { return d->postBringOnline(kDefaultAttempts); });
+    requests_.submit(DeviceRequest::bringOnline(kDefaultAttempts), [this](const RequestResult& online) {
+        if (!online.ok()) return endSequence("No Tavrix Analog Device Found");
+        // The sensor takes no parameter write before its security release:
+        // the online sequence ends with it.
+        requests_.submit(DeviceRequest::write(field::kSecurityRelease, sensorlink::kSecurityReleaseCode),
+                         [this](const RequestResult& released) {
+                             if (!released.ok()) return endSequence("No Tavrix Analog Device Found");
+                             online_ = true;
+                             endSequence("Tavrix Analog Device Online");
+                         });
+    });
 }
 
 void Dialog::readAll() {
+    if (!beginSequence()) return;
     setStatus("Reading...");
     for (int row = 0; row < list_->rowCount(); ++row) list_->item(row, kValueColumn)->setText(QString());
-    pendingAction_ = Action::ReadAll;
-    rowIndex_ = 0;
-    readRow(rowIndex_);
+    readRow(0);
 }
 
 void Dialog::writeAll() {
+    if (!beginSequence()) return;
     closeCellEditor();
-    rowIndex_ = 0;
-    pendingAction_ = Action::WriteAll;
-    writeRow(rowIndex_);
+    writeRow(0);
 }
 
 void Dialog::saveToEeprom() {
-    pendingAction_ = Action::EepromSave;
-    device_->putDataElement(sensorlink::field::kSaveUserSpace, 0);
-    postOnce([d = device_] { return d->postWrite(sensorlink::field::kSaveUserSpace); });
+    if (!beginSequence()) return;
+    requests_.submit(DeviceRequest::write(field::kSaveUserSpace, 0), [this](const RequestResult& saved) {
+        endSequence(saved.ok() ? "EEPROM Write Complete" : "Error During EEPROM Write");
+    });
 }
 
 void Dialog::readMagnet1() {
-    pendingAction_ = Action::MagnetReading;
+    if (!beginSequence()) return;
     setStatus("Reading magnet 1...");
-    postOnce([d = device_] { return d->postRead(sensorlink::field::kMagnet1Position); });
+    requests_.submit(DeviceRequest::read(field::kMagnet1Position), [this](const RequestResult& read) {
+        if (!read.ok()) {
+            magnetReading_->clear();
+            return endSequence("Error reading magnet 1");
+        }
+        const double millimetres = sensorlink::positionInUnit(read.value, sensorlink::LengthUnit::Millimetres);
+        magnetReading_->setText(QString::asprintf("%01.03f", millimetres));
+        endSequence("Magnet 1 Read Complete");
+    });
 }
 
 void Dialog::showComLog() {
@@ -208,104 +237,29 @@ void Dialog::showComLog() {
 }
 
 void Dialog::readRow(int row) {
-    const auto field = listedFields()[static_cast<std::size_t>(row)];
-    postUntilAccepted([d = device_, field] { return d->postRead(field); });
+    requests_.submit(DeviceRequest::read(fieldOfRow(row)), [this, row](const RequestResult& read) {
+        if (!read.ok())
+            return endSequence(QString::asprintf("Error reading index %d field %02X", row, fieldOfRow(row)));
+        list_->item(row, kValueColumn)->setText(QString::asprintf("%08X", static_cast<uint32_t>(read.value)));
+        if (row + 1 == list_->rowCount()) return endSequence("Read Complete");
+        afterRowPause([this, row] { readRow(row + 1); });
+    });
 }
 
 void Dialog::writeRow(int row) {
-    const auto field = listedFields()[static_cast<std::size_t>(row)];
     const uint32_t value = Platform::hexToInt(list_->item(row, kValueColumn)->text().toStdString());
-    device_->putDataElement(field, static_cast<int>(value));
-    postUntilAccepted([d = device_, field] { return d->postWrite(field); });
+    const auto request = DeviceRequest::write(fieldOfRow(row), static_cast<int32_t>(value));
+    requests_.submit(request, [this, row](const RequestResult& written) {
+        if (!written.ok())
+            return endSequence(QString::asprintf("Error writing index %d field %02X", row, fieldOfRow(row)));
+        if (row + 1 == list_->rowCount()) return endSequence("Write Complete");
+        afterRowPause([this, row] { writeRow(row + 1); });
+    });
 }
 
-void Dialog::postOnce(const std::function<int()>& post) {
-    ++postingGeneration_;  // an earlier action's retries stop
-    post();
-}
-
-void Dialog::postUntilAccepted(std::function<int()> post) { tryPost(++postingGeneration_, std::move(post)); }
-
-void Dialog::tryPost(unsigned generation, std::function<int()> post) {
-    if (generation != postingGeneration_) return;
-    if (post() != 0) return;
-    QTimer::singleShot(kRepostMs, this, [this, generation, post = std::move(post)] { tryPost(generation, post); });
-}
-
-void Dialog::handleResult(long result) {
-    const bool ok = result == 1;
-    const int rows = list_->rowCount();
-    const auto fieldOfRow = [](int row) { return listedFields()[static_cast<std::size_t>(row)]; };
-    switch (pendingAction_) {
-        case Action::BringOnline:
-            if (!ok) {
-                setStatus("No Tavrix Analog Device Found");
-                break;
-            }
-            // The sensor takes no parameter write before its security
-            // release: the online sequence ends with it.
-            pendingAction_ = Action::SecurityRelease;
-            device_->putDataElement(sensorlink::field::kSecurityRelease, sensorlink::kSecurityReleaseCode);
-            postUntilAccepted([d = device_] { return d->postWrite(sensorlink::field::kSecurityRelease); });
-            break;
-        case Action::SecurityRelease:
-            if (!ok) {
-                setStatus("No Tavrix Analog Device Found");
-                break;
-            }
-            setStatus("Tavrix Analog Device Online");
-            control(kOnlineButtonId)->setEnabled(false);
-            for (int id : {kReadButtonId, kWriteButtonId, kSaveButtonId}) control(id)->setEnabled(true);
-            break;
-        case Action::ReadAll: {
-            if (rowIndex_ >= rows) break;  // a result after the sequence ended belongs to nothing
-            if (!ok) {
-                setStatus(QString::asprintf("Error reading index %d field %02X", rowIndex_, fieldOfRow(rowIndex_)));
-                rowIndex_ = rows;
-                break;
-            }
-            const auto value = static_cast<uint32_t>(device_->getDataElement(fieldOfRow(rowIndex_)));
-            list_->item(rowIndex_, kValueColumn)->setText(QString::asprintf("%08X", value));
-            if (++rowIndex_ < rows) {
-                const unsigned generation = ++postingGeneration_;
-                QTimer::singleShot(kRowPauseMs, this, [this, generation] {
-                    if (generation == postingGeneration_ && pendingAction_ == Action::ReadAll) readRow(rowIndex_);
-                });
-            } else {
-                setStatus("Read Complete");
-            }
-            break;
-        }
-        case Action::WriteAll:
-            if (rowIndex_ >= rows) break;
-            if (!ok) {
-                setStatus(QString::asprintf("Error writing index %d field %02X", rowIndex_, fieldOfRow(rowIndex_)));
-                rowIndex_ = rows;
-                break;
-            }
-            if (++rowIndex_ < rows) {
-                const unsigned generation = ++postingGeneration_;
-                QTimer::singleShot(kRowPauseMs, this, [this, generation] {
-                    if (generation == postingGeneration_ && pendingAction_ == Action::WriteAll) writeRow(rowIndex_);
-                });
-            } else {
-                setStatus("Write Complete");
-            }
-            break;
-        case Action::MagnetReading:
-            if (!ok) {
-                magnetReading_->clear();
-                setStatus("Error reading magnet 1");
-                break;
-            }
-            magnetReading_->setText(QString::asprintf(
-                "%01.03f", device_->getDataElement(sensorlink::field::kMagnet1Position) * 0.001));
-            setStatus("Magnet 1 Read Complete");
-            break;
-        case Action::EepromSave:
-            setStatus(ok ? "EEPROM Write Complete" : "Error During EEPROM Write");
-            break;
-    }
+void Dialog::afterRowPause(std::function<void()> next) {
+    // No other sequence starts meanwhile, and a closed dialog drops the timer.
+    QTimer::singleShot(kRowPauseMs, this, std::move(next));
 }
 
 void Dialog::listClicked(const QPoint& position) {

@@ -4,16 +4,13 @@
 
 #include <QPushButton>
 
-#include <atomic>
 #include <memory>
-
-#include "basekit/callback.h"
-#include "platform/event.h"
 
 #include "devkit/platform_services.h"
 #include "platform/serial_line.h"
 #include "plugin/tavrix_analog_proxy_device.h"
 #include "plugin/tavrix_analog_proxy_device_dialog.h"
+#include "sensorlink/request_runner.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "simulator/in_process_line.h"
 #include "simulator/sensor_model.h"
@@ -34,18 +31,8 @@ protected:
         ASSERT_EQ(sensor.openPort("COM14", 4800, 0), 1);
         // Online (a sensor in measuring mode answers nothing else), then one
         // magnet reading cycle, so the sensor device holds magnet 1's position.
-        platform::Event done(false);
-        std::atomic<long> result{-1};
-        Callback callback([&](long r) {
-            result = r;
-            done.set();
-        });
-        sensor.uponDataArrival(&callback);
-        ASSERT_EQ(sensor.postBringOnline(-1), 1);
-        ASSERT_TRUE(done.wait(30000));
-        ASSERT_EQ(result.load(), 1);
-        sensor.uponDataArrival(nullptr);
-        ASSERT_TRUE(sensor.waitUntilFree(30000));
+        sensorlink::BlockingRequester requester(sensor.requestRunner());
+        ASSERT_TRUE(requester.run(sensorlink::DeviceRequest::bringOnline(-1)).ok());
         sensor.executePDC("ReadMagnetPositionNow", nullptr);
         ASSERT_DOUBLE_EQ(sensor.getData(0), 412.345);
         Platform::instance()->clear();

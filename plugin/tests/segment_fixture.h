@@ -22,9 +22,10 @@
 #include "devkit/base_device.h"
 #include "devkit/platform_services.h"
 #include "devkit/raw_channel_manager.h"
-#include "platform/event.h"
 #include "platform/serial_line.h"
 #include "platform/testing/temp_dir.h"
+#include "sensorlink/field_catalogue.h"
+#include "sensorlink/request_runner.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "simulator/in_process_line.h"
 #include "simulator/sensor_model.h"
@@ -129,26 +130,13 @@ protected:
     }
 
     // Programming mode and the security release, as a bring-online segment
-    // leaves the sensor, done straight through the device.
+    // leaves the sensor, asked for straight through the device's runner.
     void bringSensorOnline() {
-        platform::Event done(false);
-        std::atomic<long> result{-1};
-        Callback callback([&](long r) {
-            result = r;
-            done.set();
-        });
-        device.uponDataArrival(&callback);
-        auto run = [&](auto post) {
-            done.reset();
-            while (!post()) device.waitUntilFree(50);
-            ASSERT_TRUE(done.wait(30000));
-            ASSERT_EQ(result.load(), 1);
-        };
-        run([&] { return device.postBringOnline(-1); });
-        device.putDataElement(0x41, 0x5A455751);
-        run([&] { return device.postWrite(0x41); });
-        ASSERT_TRUE(device.waitUntilFree(5000));
-        device.uponDataArrival(nullptr);
+        sensorlink::BlockingRequester requester(device.requestRunner());
+        ASSERT_TRUE(requester.run(sensorlink::DeviceRequest::bringOnline(-1)).ok());
+        ASSERT_TRUE(requester.run(sensorlink::DeviceRequest::write(sensorlink::field::kSecurityRelease,
+                                                                   sensorlink::kSecurityReleaseCode))
+                        .ok());
         model->clearFramesReceived();
     }
 

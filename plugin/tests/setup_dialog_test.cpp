@@ -1,6 +1,7 @@
 // The setup command and its dialog against the in-process simulated sensor:
 // the dialog driven through its buttons and list, what the sensor holds and
-// heard afterwards, and the device's callback once the dialog is gone.
+// heard afterwards, one sequence at a time, and results that come after the
+// dialog is gone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/serial_line.h"
 #include "plugin/tavrix_analog_setup_command.h"
 #include "plugin/tavrix_analog_setup_dialog.h"
+#include "sensorlink/request_runner.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "simulator/in_process_line.h"
 #include "simulator/sensor_model.h"
@@ -77,6 +79,15 @@ protected:
 
     QString valueText(int row) const { return dialog->list()->item(row, Dialog::kValueColumn)->text(); }
 
+    // The buttons that start a sequence, by whether they are enabled.
+    std::vector<int> enabledSequenceButtons() const {
+        std::vector<int> enabled;
+        for (int id : {Dialog::kOnlineButtonId, Dialog::kReadButtonId, Dialog::kWriteButtonId, Dialog::kSaveButtonId,
+                       Dialog::kMagnetReadButtonId})
+            if (dialog->control(id)->isEnabled()) enabled.push_back(id);
+        return enabled;
+    }
+
     std::shared_ptr<simulator::SensorModel> model;
     simulator::InProcessLine::Controller wire;
     TavrixAnalogSerialDevice device;
@@ -130,6 +141,53 @@ TEST_F(SetupDialogTest, ARefusalAtRowFiveStopsTheReadThere) {
     for (int row = 5; row < 28; ++row) EXPECT_TRUE(valueText(row).isEmpty()) << row;
     // Nothing was asked after the refused field.
     EXPECT_EQ(model->framesReceived().size(), 6u);
+    // The failed sequence has ended: the next one may start.
+    EXPECT_FALSE(dialog->sequenceRunning());
+    EXPECT_THAT(enabledSequenceButtons(), ::testing::ElementsAre(Dialog::kReadButtonId, Dialog::kWriteButtonId,
+                                                                 Dialog::kSaveButtonId, Dialog::kMagnetReadButtonId));
+}
+
+TEST_F(SetupDialogTest, AClickWhileReadRunsIsRefusedAndEachResultGoesToTheSequenceThatAskedForIt) {
+    for (uint8_t field : Dialog::listedFields()) model->setStoredField(field, 0x0C000000 | field);
+    model->setMagnetPosition(1, 123456);
+    openDialog();
+    goOnline();
+    // The first rows answer late, so that Read is still running when the
+    // operator turns to the magnet.
+    simulator::FaultSettings late;
+    late.replyDelayMs = 200;
+    late.delayedFields = {0x01, 0x02, 0x03};
+    model->setFaults(late);
+    model->clearFramesReceived();
+
+    static_cast<QPushButton*>(dialog->control(Dialog::kReadButtonId))->click();
+    ASSERT_TRUE(processUntil([&] { return !valueText(0).isEmpty(); }));
+    ASSERT_TRUE(dialog->sequenceRunning());
+    EXPECT_THAT(enabledSequenceButtons(), ::testing::IsEmpty());
+    EXPECT_TRUE(dialog->control(Dialog::kComLogButtonId)->isEnabled());
+    EXPECT_TRUE(dialog->control(uikit::kIdOkButton)->isEnabled());
+    // Neither the disabled button nor the actions behind the others start
+    // anything while Read runs.
+    static_cast<QPushButton*>(dialog->control(Dialog::kMagnetReadButtonId))->click();
+    dialog->readMagnet1();
+    dialog->saveToEeprom();
+    dialog->writeAll();
+    dialog->startOnlineSequence();
+    EXPECT_EQ(dialog->statusText(), "Reading...");
+
+    ASSERT_TRUE(processUntil([&] { return dialog->statusText() != "Reading..."; }));
+    EXPECT_EQ(dialog->statusText(), "Read Complete");
+    for (int row = 0; row < 28; ++row)
+        EXPECT_EQ(valueText(row), QString::asprintf("0C0000%02X", Dialog::listedFields()[static_cast<std::size_t>(row)]))
+            << row;
+    EXPECT_TRUE(dialog->magnetReading().isEmpty());
+    std::vector<std::vector<uint8_t>> reads;
+    for (uint8_t field : Dialog::listedFields()) reads.push_back({0x52, field, 0x0D});
+    EXPECT_EQ(model->framesReceived(), reads) << "the sensor heard only Read's requests";
+
+    // Once Read has ended the magnet is read, and its own value shown.
+    click(Dialog::kMagnetReadButtonId, "Magnet 1 Read Complete");
+    EXPECT_EQ(dialog->magnetReading(), "123.456");
 }
 
 TEST_F(SetupDialogTest, AnEditedCellIsWrittenAndSavedEmptyCellsGoOutAsZero) {
@@ -198,26 +256,35 @@ TEST_F(SetupDialogTest, ACommLogShowsTheDevicesLog) {
     EXPECT_EQ(answers->dialogsRun(), 1);
 }
 
-TEST_F(SetupDialogTest, TheDeviceHasNoCallbackOnceTheDialogIsGone) {
-    {
-        Dialog d(nullptr, &device);
-        EXPECT_TRUE(device.getInputDataCb());
-    }
-    EXPECT_FALSE(device.getInputDataCb());
+TEST_F(SetupDialogTest, ARequestStillUnderWayWhenTheDialogGoesReachesNoOne) {
+    model->setMagnetPosition(1, 5000);
+    openDialog();
+    goOnline();
+    EXPECT_FALSE(device.getInputDataCb()) << "the dialog asks through the runner, not the device's callback";
+    simulator::FaultSettings late;
+    late.replyDelayMs = 200;
+    late.delayedFields = {0x49};
+    model->setFaults(late);
+    model->clearFramesReceived();
+    static_cast<QPushButton*>(dialog->control(Dialog::kMagnetReadButtonId))->click();
+    ASSERT_TRUE(wire.waitForBlockedRead(5000)) << "the read is not under way";
+    dialog.reset();
 
-    // The device's calibrate shows the dialog modally and leaves no callback.
+    // The runner serves the next owner's request after the abandoned one, so
+    // once this returns the dialog's result has come and gone.
+    sensorlink::BlockingRequester after(device.requestRunner());
+    EXPECT_TRUE(after.run(sensorlink::DeviceRequest::read(0x01)).ok());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->framesReceived(),
+              (std::vector<std::vector<uint8_t>>{{0x52, 0x49, 0x0D}, {0x52, 0x01, 0x0D}}));
+
+    // The device's calibrate shows the dialog modally.
     answers->answerDialog([&](QDialog& shown) {
         EXPECT_EQ(shown.windowTitle(), "Tavrix Analog Setup");
-        EXPECT_TRUE(device.getInputDataCb());
         return 1;
     });
     EXPECT_EQ(device.calibrate(nullptr), 1);
     EXPECT_EQ(answers->dialogsRun(), 1);
-    EXPECT_FALSE(device.getInputDataCb());
-    // A result after the close reaches no one.
-    device.putDataElement(0x01, 5);
-    EXPECT_EQ(device.postRead(0x01), 1);
-    EXPECT_TRUE(device.waitUntilFree(30000));
 }
 
 TEST_F(SetupDialogTest, TheToolsCommandOpensTheSensorDevicesDialogOrSaysThereIsNone) {

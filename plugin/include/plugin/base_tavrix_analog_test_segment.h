@@ -1,17 +1,19 @@
 #pragma once
 // The common base of the brick's sensor test segments. It finds the sensor
-// device, connects the device's request results to the derived segment's
-// step machine (onDeviceResult), performs the state-machine handshake that
-// opens the status window (event 101 raised as the segment begins, the
-// window made when event 102 arrives), and offers the field reads and
-// writes, the abort report, the test status and the power-supply list that
-// the derived segments share.
+// device, asks it for work through the device's request runner as the owner
+// of the segment's requests, hands each result of its own requests to the
+// derived segment's step machine (onDeviceResult), performs the
+// state-machine handshake that opens the status window (event 101 raised as
+// the segment begins, the window made when event 102 arrives), and offers the
+// field reads and writes, the abort report, the test status and the
+// power-supply list that the derived segments share.
 //
 // Threads: isValid, beginSegment, newPoint and endSegment run on the host's
 // sequencing thread, which is also the thread that delivers event 102 and so
 // owns the status window (the user-interface thread). onDeviceResult runs on
-// the device's worker thread. What both touch is atomic (step, failures) or
-// guarded (the status text).
+// the device's worker thread (or at once on the asking thread when the port
+// is closed). What both touch is atomic (step, failures) or guarded (the
+// status text).
 #include <QPointer>
 
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "basekit/object_array.h"
 #include "platform/module_handle.h"
 #include "plugin/host_registry.h"
+#include "sensorlink/request_runner.h"
 #include "testkit/base_test_segment.h"
 #include "uikit/msg_dialog.h"
 
@@ -36,11 +39,9 @@ namespace plugin {
 constexpr const char* kSensorDeviceClass = "TavrixAnalogSerialDevice";
 // The test status a segment sets when it failed while the method goes on.
 constexpr int kTestStatusSegmentFailed = 30;
-// The sensor field that releases its write protection, and the code it takes.
-constexpr int kSecurityReleaseField = 0x41;
-constexpr int32_t kSecurityReleaseCode = 0x5A455751;
-// Device request results as onDeviceResult gets them.
+// Device request results as onDeviceResult gets them: 1 success, 0 failure.
 constexpr int kRequestSucceeded = 1;
+constexpr int kRequestFailed = 0;
 
 }  // namespace plugin
 
@@ -58,15 +59,19 @@ public:
     // Finds the sensor device; 0 with "No Tavrix Analog Device Found" in the
     // error record when the host has none.
     int isValid() override;
-    // step and failures to 0, the device's result callback installed, and,
-    // with the status window in use, the state-machine handshake.
+    // step and failures to 0, the segment's requests opened with the
+    // device's runner, and, with the status window in use, the state-machine
+    // handshake.
     void beginSegment() override;
-    // Closes the status window (posted, not waited for), removes the device
-    // callback and the event-102 handler.
+    // Closes the status window (posted, not waited for), gives up the
+    // segment's request (once it returns no onDeviceResult runs, also not for
+    // a request still under way) and removes the event-102 handler.
     void endSegment() override;
 
-    // The derived segment's step machine: a finished device request (1 =
-    // success), on the device's worker thread. The base does nothing.
+    // The derived segment's step machine: the segment's own finished request
+    // (kRequestSucceeded or kRequestFailed), once per request, on the
+    // device's worker thread; a request that the port being closed refuses
+    // fails at once, on the thread that asked. The base does nothing.
     virtual void onDeviceResult(int result);
     // Event 102 arrived; `value` is a window that can parent a dialog
     // (windowFromEventValue). The base does nothing.
@@ -89,11 +94,12 @@ public:
     uikit::MsgDialog* statusWindow() const { return statusWindow_.data(); }
 
 protected:
-    // Posts a read of the field; returns once the device took it (the value
-    // arrives with onDeviceResult). While the device is busy the post is
-    // repeated as soon as it is free, at the latest every 50 ms. A device
-    // whose port is closed refuses every post: the request then counts as
-    // failed at once (onDeviceResult(0) on this thread).
+    // Asks for a read of the field and returns at once; the device's runner
+    // posts it as soon as the device is free, and onDeviceResult follows
+    // (the value is then in the field table). A device whose port is closed
+    // serves nothing: the request fails at once (onDeviceResult(0) on this
+    // thread). A segment has one request at a time: a new one gives up the
+    // one before. Only between beginSegment and endSegment.
     void readField(int field);
     // The same for a write of `value` into the field.
     void writeField(int field, int32_t value);
@@ -110,7 +116,7 @@ protected:
     void setStatusText(const std::string& text);
     // Adds the event-102 handler and raises event 101.
     void performStateHandshake();
-    // Posts the bring-online request (`attempts` tries) the way readField posts.
+    // Asks for the bring-online request (`attempts` tries) the way readField asks.
     void postBringOnline(int attempts);
     // The step machine's way out: the step becomes kStepFinished, then the
     // method moves on to its next segment, or to its post test.
@@ -135,14 +141,14 @@ protected:
     int useStatusWindow_ = 1;
 
 private:
-    template <class Post>
-    void postUntilTaken(Post post);
-    void deviceResultArrived(long result);
+    void submit(const sensorlink::DeviceRequest& request);
     void stateEventArrived(long value);
 
     mutable std::mutex statusTextMutex_;
     std::string statusText_;  // guarded by statusTextMutex_
-    std::unique_ptr<Callback> dataCallback_;
+    // The owner of the segment's requests from beginSegment to endSegment
+    // (host thread only; its handler runs on the worker).
+    std::unique_ptr<sensorlink::RequestOwner> requests_;
     std::unique_ptr<Callback> stateCallback_;
     // Cleared by Qt if the window goes away by itself (the user closed it).
     QPointer<uikit::MsgDialog> statusWindow_;

@@ -4,8 +4,9 @@
 // a host text variable, and ".DAT". The transfer and the file format are
 // TavrixAnalogBackupRestore's; this segment names the file, runs the backup
 // with a progress window that lets the operator cancel, and reports a
-// failure in a message box. A failed or cancelled backup still hands control
-// to the next segment.
+// failure in a message box. A failed or cancelled backup (which writes no
+// file) is a warning of the specimen that names what happened, with the
+// failed test status; it still hands control to the next segment.
 //
 // The backup runs when the host delivers event 102 (onStateEvent), with the
 // window it passes as the progress window's parent. The segment opens no
@@ -16,6 +17,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plugin/base_tavrix_analog_test_segment.h"
@@ -66,6 +68,12 @@ public:
     // ".DAT"; empty when the serial number cannot name a file in that folder
     // (empty, ".", "..", or holding a path separator or a NUL).
     static std::string backupFileName(const std::string& path, const std::string& serialNumber);
+    // What an ended backup into `fileName` leaves for the specimen's
+    // warnings: nothing when it wrote the file, else what happened (a
+    // cancel, the field that could not be read, the file that could not be
+    // written).
+    static std::optional<std::string> backupProblem(const TavrixAnalogBackupRestore& backup,
+                                                    const std::string& fileName);
 
     const std::string& path() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }

@@ -3,9 +3,8 @@
 // database says so: it reads the firmware version, looks it up in the
 // enabled firmware rules, and when exactly one rule applies it counts the
 // upload, sends the sensor into its bootloader, cycles its supply through
-// the host's power-supply device and downloads the rule's file with the
-// firmware burner on the sensor device's line. A sensor for which no rule
-// exists passes through untouched.
+// the host's power-supply device and has the sensor device download the
+// rule's file. A sensor for which no rule exists passes through untouched.
 //
 // A rule's file is checked (readable, a whole-frame image of allowed size)
 // before the upload is counted and before the sensor is sent into its
@@ -14,12 +13,11 @@
 //
 // Threads: newPoint and onStateEvent (the database check) on the host's
 // thread; onDeviceResult on the device's worker thread. They share step and
-// failures (atomic) and the status text (guarded). The download blocks the
-// host's thread for its whole length.
+// failures (atomic) and the status text (guarded). The download runs on the
+// device's worker while the host's thread waits for it, for its whole length.
 #include <string>
 
 #include "plugin/base_tavrix_analog_test_segment.h"
-#include "sensorlink/firmware_burner.h"
 
 class BaseDevice;
 class Channel;
@@ -102,5 +100,4 @@ private:
     std::string firmwareFile_;  // host thread only
     Channel* timeChannel_ = nullptr;
     double waitStart_ = -1.0;  // host thread only
-    FirmwareBurner burner_;
 };

@@ -4,10 +4,14 @@
 // to the sensor's EEPROM, reads magnet 1 once and shows the communications
 // log. Modal; opened by the sensor device's calibrate.
 //
-// Threads: the device's results arrive on its worker thread, where the
-// dialog's callback only posts kDeviceResultMessage to the dialog; all the
-// rest runs on the user-interface thread. The destructor removes the
-// callback from the device, so that no result reaches a dialog that is gone.
+// One sequence at a time: while one runs (online, read, write, save,
+// magnet reading) the buttons that would start another are disabled and
+// their actions do nothing, and each result is handled by the step of the
+// sequence whose request produced it.
+//
+// Threads: the dialog asks the device through its request runner; results
+// come to the dialog's (user-interface) thread, and none after the dialog
+// is gone.
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -17,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-#include "basekit/callback.h"
+#include "sensorlink/request_runner.h"
 #include "uikit/base_dialog.h"
 #include "uikit/in_cell_editor.h"
 
@@ -35,9 +39,6 @@ public:
     static constexpr int kMagnetReadButtonId = 1016;
     static constexpr int kComLogButtonId = 1017;
     static constexpr int kCellEditorId = 5001;
-    // The first user message number plus 50: a device result, the result in
-    // wParam.
-    static constexpr unsigned kDeviceResultMessage = 0x400 + 50;
     static constexpr int kFieldColumn = 0;
     static constexpr int kValueColumn = 1;
 
@@ -54,7 +55,7 @@ public:
     // it has closed.
     static int runFor(QWidget* parent, TavrixAnalogSerialDevice& device);
 
-    // The button actions.
+    // The button actions; each starts its sequence only while none runs.
     void startOnlineSequence();
     void readAll();
     void writeAll();
@@ -70,36 +71,34 @@ public:
     QString statusText() const { return status_->text(); }
     QString magnetReading() const { return magnetReading_->text(); }
     QLineEdit* cellEditor() const { return cellEditor_.data(); }
+    bool sequenceRunning() const { return sequenceRunning_; }
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Action { BringOnline, SecurityRelease, ReadAll, WriteAll, MagnetReading, EepromSave };
-
-    // Runs on the device's worker thread.
-    void onDeviceResult(long result);
-    void handleResult(long result);
+    // Marks a sequence as running; false (and nothing changes) while one is.
+    bool beginSequence();
+    // Ends the running sequence with its status text.
+    void endSequence(const QString& status);
+    // Online, Read, Write, Save and "< Read" as the sequence and the online
+    // state allow.
+    void updateButtons();
     void setStatus(const QString& text);
-    void writeRow(int row);
     void readRow(int row);
-    // Calls `post` now and every 50 ms until the device accepts it; a later
-    // action abandons the retries of an earlier one.
-    void postUntilAccepted(std::function<int()> post);
-    void tryPost(unsigned generation, std::function<int()> post);
-    // One post; a busy device refuses it and nothing more happens.
-    void postOnce(const std::function<int()>& post);
+    void writeRow(int row);
+    // The next row of a read or write, after the sensor's rest.
+    void afterRowPause(std::function<void()> next);
     void cellEditEnded(uikit::EditEnd how);
 
     QTableWidget* list_ = nullptr;
     QLineEdit* status_ = nullptr;
     QLineEdit* magnetReading_ = nullptr;
     TavrixAnalogSerialDevice* const device_;
-    Callback resultCallback_;
     QPointer<uikit::InCellEditBox> cellEditor_;
-    Action pendingAction_ = Action::BringOnline;
-    int rowIndex_ = 0;
+    bool sequenceRunning_ = false;
+    bool online_ = false;  // the online sequence succeeded
     int editRow_ = -1;
-    unsigned postingGeneration_ = 0;
+    // Last, so that it goes first: no result reaches a dialog being taken apart.
+    sensorlink::RequestOwner requests_;
 };
