@@ -42,8 +42,43 @@ void MessageTarget::detach() {
 
 namespace uikit {
 
+namespace {
+
+// A function travelling to its thread as an event.
+class FunctionEvent : public QEvent {
+public:
+    explicit FunctionEvent(std::function<void()> f) : QEvent(type()), function(std::move(f)) {}
+    static QEvent::Type type() {
+        static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return t;
+    }
+    std::function<void()> function;
+};
+
+// Runs the functions posted to it; a child of the context, so it goes with it
+// and takes the functions still queued along.
+class FunctionRunner : public QObject {
+public:
+    explicit FunctionRunner(QObject* context) : QObject(context) {}
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != FunctionEvent::type()) return QObject::event(e);
+        platform::markReceived(e);  // Qt's queue is invisible to the race checker
+        static_cast<FunctionEvent*>(e)->function();
+        return true;
+    }
+};
+
+}  // namespace
+
 std::function<void(std::function<void()>)> threadPosterFor(QObject* context) {
-    return [context](std::function<void()> f) { QMetaObject::invokeMethod(context, std::move(f), Qt::QueuedConnection); };
+    auto* runner = new FunctionRunner(context);
+    return [runner](std::function<void()> f) {
+        auto* event = new FunctionEvent(std::move(f));
+        platform::markHandedOver(event);
+        QCoreApplication::postEvent(runner, event);
+    };
 }
 
 }  // namespace uikit
