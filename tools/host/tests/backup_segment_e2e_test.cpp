@@ -74,7 +74,7 @@ TEST(BackupSegmentEndToEnd, ARelativeFolderIsTakenFromTheMethodFilesFolder) {
     EXPECT_EQ(lines(testsupport::TempDir::read(folder.file("backups/12345678.DAT"))).size(), 28u);
 }
 
-TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhoseFileHoldsTheFieldsReadSoFar) {
+TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhichWritesNoFile) {
     MethodFolder folder;
     // Slow replies for the first fields of the backup, so that it is still
     // running when the interrupt comes.
@@ -89,13 +89,12 @@ TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhoseFileHoldsTheFieldsRead
     EXPECT_TRUE(report["interrupted"].toBool());
     EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Backup:stopped"}));
 
-    // A cancelled backup still writes every field's line; those it did not
-    // read hold what the device had before.
-    const Strings partial = lines(testsupport::TempDir::read(folder.file("backups/4711.DAT")));
-    const Strings whole = lines(toolBackup(folder));
-    ASSERT_EQ(partial.size(), whole.size());
-    EXPECT_NE(partial, whole) << "not every field was read";
-    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(partial[i].substr(0, 3), whole[i].substr(0, 3)) << i;
+    // A file with fields never read would pass for a backup: none is written,
+    // and the run says why.
+    EXPECT_FALSE(fs::exists(folder.file("backups/4711.DAT")));
+    const Strings w = warnings(report);
+    ASSERT_FALSE(w.empty());
+    EXPECT_TRUE(contains(w[0], "Backup cancelled: no file written")) << w[0];
 }
 
 TEST(BackupSegmentEndToEnd, AFolderThatCannotBeWrittenIsABadMethodAndAFailedWriteIsAFailedRun) {
@@ -112,7 +111,9 @@ TEST(BackupSegmentEndToEnd, AFolderThatCannotBeWrittenIsABadMethodAndAFailedWrit
     fs::create_directories(folder.file("backups/12345678.DAT"));
     const e2e::RunResult r = runBackup(folder, backupMethod(folder.file("backups") + "/", "12345678"));
     EXPECT_EQ(r.exitCode, 1) << describe(r);
-    ASSERT_EQ(warnings(folder.report()).size(), 1u);
+    // Without a terminal the failure box is answered by no one, which the
+    // host adds as a warning of its own after the segment's.
+    ASSERT_GE(warnings(folder.report()).size(), 1u);
     EXPECT_TRUE(contains(warnings(folder.report())[0], "Error backingup Tavrix Analog Device Settings"))
         << warnings(folder.report())[0];
 }
