@@ -63,8 +63,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        if (e->type() != FunctionEvent::type()) return QObject::event(e);
         platform::markReceived(e);  // Qt's queue is invisible to the race checker
+        if (e->type() != FunctionEvent::type()) return QObject::event(e);
         static_cast<FunctionEvent*>(e)->function();
         return true;
     }
