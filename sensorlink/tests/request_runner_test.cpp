@@ -196,6 +196,7 @@ TEST_F(RequestRunnerTest, ARequestWaitsForOnePostedPastTheRunnerAndAWriteCarries
         f.replyDelayMs = 100;
         return f;
     }());
+    ASSERT_TRUE(device.waitUntilFree(5000));
     ASSERT_EQ(device.postRead(0x10), 1);
     BlockingRequester requester(runner());
     const RequestResult written = requester.run(DeviceRequest::write(0x1C, 9));
