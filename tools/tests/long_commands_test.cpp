@@ -139,7 +139,8 @@ TEST_F(LongCommands, AnInterruptedRestoreStoresWhatItWrote) {
     const auto interrupt = interruptWhen([&] { return fieldsSet().size() >= 5; });
     EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {}, out, err, progress, interrupt),
               kExitInterrupted);
-    EXPECT_NE(err.str().find("tavrix: restore interrupted"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("tavrix: restore cancelled: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(" of 27 fields written and stored in the EEPROM user space"), std::string::npos) << err.str();
     const auto fields = fieldsSet();
     ASSERT_GE(fields.size(), 6u);
     EXPECT_LE(fields.size(), 10u) << "the run went on after the interrupt";
@@ -164,14 +165,12 @@ TEST_F(LongCommands, ABackupThatCannotReadAFieldNamesItAndLeavesTheOldFile) {
     EXPECT_EQ(testsupport::TempDir::read(file), "the last good backup");
 }
 
-TEST_F(LongCommands, AnInterruptedBackupStillWritesAWholeFile) {
-    const std::string file = dir.file("out.bak");
+TEST_F(LongCommands, AnInterruptedBackupLeavesTheFileAsItWas) {
+    const std::string file = dir.write("out.bak", "the last good backup");
     EXPECT_EQ(runBackup(*session, file, out, err, progress, interruptWhen([] { return true; })), kExitInterrupted);
-    EXPECT_NE(err.str().find("tavrix: backup interrupted: " + file + " was written"), std::string::npos) << err.str();
-    const std::string text = testsupport::TempDir::read(file);
-    EXPECT_TRUE(text.starts_with("~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n01:")) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
-    EXPECT_TRUE(text.ends_with("\r\n")) << text;
+    EXPECT_EQ(err.str().substr(err.str().find("tavrix: ")),
+              "tavrix: backup cancelled: no file written (" + file + " is as it was)\n");
+    EXPECT_EQ(testsupport::TempDir::read(file), "the last good backup");
 }
 
 TEST_F(LongCommands, FirmwareGoesThroughAPowerCycleIntoTheBootloader) {

@@ -190,7 +190,8 @@ TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith13
         return release != std::string::npos && countOf(err.substr(release), "TX: [Set]") >= 4 ? SIGINT : 0;
     });
     EXPECT_EQ(r.exitCode, 130) << describe(r);
-    EXPECT_TRUE(contains(r.err, "tavrix: restore interrupted: the fields written before the interrupt were stored")) << r.err;
+    EXPECT_TRUE(contains(r.err, "tavrix: restore cancelled: ")) << r.err;
+    EXPECT_TRUE(contains(r.err, " of 27 fields written and stored in the EEPROM user space")) << r.err;
     const std::string traffic = r.err.substr(0, r.err.rfind("RX: [OK][TERM]"));
     ASSERT_TRUE(contains(traffic, kSaveLine)) << r.err;
     EXPECT_EQ(traffic.substr(traffic.rfind("TX: ")), std::string(kSaveLine) + "\ntavrix: ") << "the save comes last";
