@@ -22,7 +22,7 @@ struct Case {
     const char* keep;
     Args args;
     const char* notTaken;   // standard error when the read-back finds what was kept
-    const char* verified;   // standard output with --no-verify, where nothing is read back
+    const char* stored;     // standard output of a run that succeeds
 };
 
 const Case kCases[] = {
@@ -45,47 +45,57 @@ const Case kCases[] = {
      "dac 2 set: current, 4.000 mA at the minimum, 19.500 mA at the maximum; written and stored\n"},
 };
 
-// The requests after the store (0x44) in a communications log.
-std::vector<std::string> afterTheStore(const std::string& log) {
-    const auto store = log.rfind("TX: [Set][BB]");
-    return store == std::string::npos ? std::vector<std::string>{} : setsInLog(log.substr(store + 1));
+// tavrix with `args` against a simulated sensor started with `sensorOptions`:
+// the run and its communications log.
+struct LoggedRun {
+    RunResult result;
+    std::string traffic;
+};
+LoggedRun runLogged(const Args& sensorOptions, const Args& args) {
+    TempDir dir;
+    SimulatedSensor sensor(sensorOptions);
+    const std::string log = dir.file("log.txt");
+    LoggedRun run{tavrix(with({"--port", sensor.path(), "--log", log}, args)), {}};
+    run.traffic = readFile(log);
+    return run;
+}
+
+// The Gets and Sets that follow the one store (Set of 0x44) of a log.
+int getsAfterTheStore(const std::string& traffic) {
+    const auto store = traffic.rfind("TX: [Set][BB]");
+    return store == std::string::npos ? -1 : countOf(traffic.substr(store), "TX: [Get]");
+}
+int setsAfterTheStore(const std::string& traffic) {
+    const auto store = traffic.rfind("TX: [Set][BB]");
+    return store == std::string::npos ? -1 : countOf(traffic.substr(store), "TX: [Set]") - 1;
 }
 
 }  // namespace
 
 TEST(TavrixReadBackEndToEnd, AFieldTheSensorKeptIsNamedWithBothValuesAndExitsOne) {
-    TempDir dir;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        SimulatedSensor sensor({"--keep", c.keep});
-        const std::string log = dir.file("log.txt");
-        const RunResult r = tavrix(with({"--port", sensor.path(), "--log", log}, c.args));
-        EXPECT_EQ(r.exitCode, 1) << describe(r);
-        EXPECT_EQ(r.err, c.notTaken);
-        EXPECT_EQ(r.out, "");
-        const std::string traffic = readFile(log);
-        EXPECT_EQ(countOf(traffic, "TX: [Set][BB]"), 1) << "stored once, before the read-back";
-        EXPECT_TRUE(afterTheStore(traffic).empty()) << "only reads follow the store";
-        EXPECT_GT(countOf(traffic.substr(traffic.rfind("TX: [Set][BB]")), "TX: [Get]"), 0) << traffic;
+        const LoggedRun run = runLogged({"--keep", c.keep}, c.args);
+        EXPECT_EQ(run.result.exitCode, 1) << describe(run.result);
+        EXPECT_EQ(run.result.err, c.notTaken);
+        EXPECT_EQ(run.result.out, "");
+        EXPECT_EQ(countOf(run.traffic, "TX: [Set][BB]"), 1) << "stored once";
+        EXPECT_EQ(setsAfterTheStore(run.traffic), 0) << run.traffic;
+        EXPECT_GT(getsAfterTheStore(run.traffic), 0) << run.traffic;
     }
 }
 
 TEST(TavrixReadBackEndToEnd, NoVerifyReadsNothingBackAndASensorThatTakesEveryFieldPasses) {
-    TempDir dir;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        {
-            SimulatedSensor keeps({"--keep", c.keep});
-            const std::string log = dir.file("unverified.txt");
-            const RunResult r = tavrix(with(with({"--port", keeps.path(), "--log", log}, c.args), {"--no-verify"}));
-            EXPECT_EQ(r.exitCode, 0) << describe(r);
-            EXPECT_EQ(r.out, c.verified);
-            const std::string traffic = readFile(log);
-            EXPECT_EQ(countOf(traffic.substr(traffic.rfind("TX: [Set][BB]")), "TX: [Get]"), 0) << traffic;
-        }
-        SimulatedSensor takes({});
-        const RunResult r = tavrix(with({"--port", takes.path()}, c.args));
-        EXPECT_EQ(r.exitCode, 0) << describe(r);
-        EXPECT_EQ(r.out, c.verified);
+        const LoggedRun unverified = runLogged({"--keep", c.keep}, with(c.args, {"--no-verify"}));
+        EXPECT_EQ(unverified.result.exitCode, 0) << describe(unverified.result);
+        EXPECT_EQ(unverified.result.out, c.stored);
+        EXPECT_EQ(getsAfterTheStore(unverified.traffic), 0) << unverified.traffic;
+
+        const LoggedRun taken = runLogged({}, c.args);
+        EXPECT_EQ(taken.result.exitCode, 0) << describe(taken.result);
+        EXPECT_EQ(taken.result.out, c.stored);
+        EXPECT_GT(getsAfterTheStore(taken.traffic), 0) << taken.traffic;
     }
 }
