@@ -49,9 +49,9 @@ protected:
     // Tells the window that a sequence of this view ended well.
     void sequenceSucceeded();
 
-    // "Apply Changes": writes `writes` in order, stores them (0 to field
-    // 0x44) and reads every one back, one request at a time through
-    // writeField and readField. The view hands each result of it to
+    // "Apply Changes": writes `writes` (at least one) in order, stores them
+    // (0 to field 0x44) and reads every one back, one request at a time
+    // through writeField and readField. The view hands each result of it to
     // takeWriteAndStoreResult from onRequestComplete.
     void startWriteAndStore(std::vector<sensorlink::FieldWrite> writes);
     // Moves the sequence on with the result of its request: posts the next

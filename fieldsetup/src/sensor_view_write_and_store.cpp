@@ -1,8 +1,6 @@
 // The Apply of the views that write parameters: one write-and-store
 // sequence driven through the view's request helpers.
-#include "platform/text_format.h"
 #include "sensor_view.h"
-#include "sensorlink/field_catalogue.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
