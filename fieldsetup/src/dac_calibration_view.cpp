@@ -230,12 +230,15 @@ void DacCalibrationView::applyChanges() {
         focusControl(refusal->focus);
         return;
     }
-    startWrites(Mode::Write, std::move(std::get<std::vector<sensorlink::DacFieldWrite>>(checked)));
+    startWrites(Mode::Write, std::move(std::get<std::vector<sensorlink::FieldWrite>>(checked)));
 }
 
 void DacCalibrationView::setDac(int dac, sensorlink::DacLimit limit) {
     if (mode_ != Mode::Idle) return;
-    startWrites(Mode::SetDac, {sensorlink::dacDriveWrite(dac, limit)});
+    postBusy(1);
+    mode_ = Mode::SetDac;
+    const sensorlink::FieldWrite drive = sensorlink::dacDriveWrite(dac, limit);
+    writeField(drive.field, drive.value);
 }
 
 void DacCalibrationView::setupManualCalibration(int dac) {
@@ -246,12 +249,10 @@ void DacCalibrationView::setupManualCalibration(int dac) {
     startWrites(Mode::ManualSetup, sensorlink::manualCalibrationSetupWrites(dac));
 }
 
-void DacCalibrationView::startWrites(Mode mode, std::vector<sensorlink::DacFieldWrite> writes) {
+void DacCalibrationView::startWrites(Mode mode, std::vector<sensorlink::FieldWrite> writes) {
     postBusy(1);
     mode_ = mode;
-    writes_ = std::move(writes);
-    writeIndex_ = 0;
-    writeField(writes_[0].field, writes_[0].value);
+    startWriteAndStore(std::move(writes));
 }
 
 void DacCalibrationView::finishWithStatus(std::string text, bool reconnect) {
@@ -283,23 +284,21 @@ void DacCalibrationView::onRequestComplete(int result) {
                 sequenceSucceeded();
             }
         }
-    } else if (!ok) {
-        // Earlier writes stay in the sensor; nothing after the failed one is
-        // written, so the user parameters are not stored. A manual setup
-        // that fails asks for no reconnection: the user is at the sensor.
-        const uint8_t failed = writes_[writeIndex_].field;
-        const bool storing = failed == sensorlink::field::kSaveUserSpace;
-        finishWithStatus(uikit::formatString(sid::kErrorWritingField, failed),
-                         mode_ != Mode::ManualSetup || storing);
-    } else if (++writeIndex_ < writes_.size()) {
-        writeField(writes_[writeIndex_].field, writes_[writeIndex_].value);
-    } else {
-        if (mode_ != Mode::SetDac) {
-            markParametersWritten();
-            applyButton_->setEnabled(false);
+    } else if (mode_ == Mode::SetDac) {
+        // The drive is not stored: it lasts until the sensor is written again.
+        if (ok) {
+            finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
+            sequenceSucceeded();
+        } else {
+            finishWithStatus(uikit::formatString(sid::kErrorWritingField, sensorlink::field::kSetDac), true);
         }
-        finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
-        sequenceSucceeded();
+    } else if (const auto outcome = takeWriteAndStoreResult(result)) {
+        // A manual setup whose field fails asks for no reconnection: the
+        // user is at the sensor.
+        const bool manualSetup = mode_ == Mode::ManualSetup;
+        mode_ = Mode::Idle;
+        if (outcome->ok()) applyButton_->setEnabled(false);
+        result = finishWriteAndStore(*outcome, !manualSetup);
     }
     postResult(result);
     if (!statusText.empty()) postStatusText();

@@ -85,7 +85,7 @@ private:
     void fillDac1List();
     void showReadStep(int step, int32_t value);
     void focusControl(sensorlink::DacControl control);
-    void startWrites(Mode mode, std::vector<sensorlink::DacFieldWrite> writes);
+    void startWrites(Mode mode, std::vector<sensorlink::FieldWrite> writes);
     void finishWithStatus(std::string text, bool reconnect);
     static std::optional<int> selectedData(const QComboBox* box);
 
@@ -94,8 +94,6 @@ private:
     int32_t configWord_ = 0;
     // User edits enable Apply only after a complete read.
     bool readDone_ = true;
-    std::vector<sensorlink::DacFieldWrite> writes_;
-    std::size_t writeIndex_ = 0;
 
     QComboBox* dac1Box_ = nullptr;
     QComboBox* dac2Box_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 
 #include "program_values.h"
-#include "sensorlink/field_catalogue.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
@@ -170,19 +169,18 @@ void FactoryParamsView::editEnded(uikit::EditEnd how) {
 void FactoryParamsView::applyChanges() {
     postBusy(1);
     endEdit(uikit::EditEnd::Keep);
-    step_ = 0;
+    std::vector<sensorlink::FieldWrite> writes;
+    for (int step = 0; step < fp::kSteps; ++step) writes.push_back({fp::fieldOfStep(step), params_.valueToWrite(step)});
     mode_ = Mode::Write;
-    writeStep();
+    startWriteAndStore(std::move(writes));
 }
-
-void FactoryParamsView::writeStep() { writeField(fp::fieldOfStep(step_), params_.valueToWrite(step_)); }
 
 void FactoryParamsView::onRequestComplete(int result) {
     // A result while no request of a sequence is outstanding belongs to no
     // step.
     if (mode_ == Mode::Idle) return;
     statusText.clear();
-    const uint8_t field = mode_ == Mode::Commit ? sensorlink::field::kSaveUserSpace : fp::fieldOfStep(step_);
+    const uint8_t field = fp::fieldOfStep(step_);
     switch (mode_) {
         case Mode::Read:
             if (result != 1) {
@@ -205,32 +203,12 @@ void FactoryParamsView::onRequestComplete(int result) {
             sequenceSucceeded();
             break;
         case Mode::Write:
-            if (result != 1) {
+            if (const auto outcome = takeWriteAndStoreResult(result)) {
                 mode_ = Mode::Idle;
-                postBusy(0);
-                statusText = uikit::formatString(fp::sid::kErrorWritingField, field);
-                requestReconnect();
-                break;
+                // A failed Apply keeps the entries and the button for another try.
+                if (outcome->ok()) applyButton_->setEnabled(false);
+                result = finishWriteAndStore(*outcome);
             }
-            if (++step_ < fp::kSteps) {
-                writeStep();
-                break;
-            }
-            mode_ = Mode::Commit;
-            saveUserParameters();
-            break;
-        case Mode::Commit:
-            mode_ = Mode::Idle;
-            postBusy(0);
-            if (result != 1) {
-                statusText = uikit::formatString(fp::sid::kErrorWritingField, field);
-                requestReconnect();
-                break;
-            }
-            markParametersWritten();
-            applyButton_->setEnabled(false);
-            statusText = uikit::loadString(fp::sid::kCommunicationsComplete);
-            sequenceSucceeded();
             break;
         case Mode::Idle: break;
     }

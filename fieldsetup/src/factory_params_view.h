@@ -50,13 +50,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Mode { Idle, Read, Write, Commit };
+    enum class Mode { Idle, Read, Write };
 
     void openEditor(int row);
     void endEdit(uikit::EditEnd how);
     void editEnded(uikit::EditEnd how);
     void showValues();
-    void writeStep();
 
     sensorlink::factory::FactoryParams params_;
     QTableWidget* list_ = nullptr;

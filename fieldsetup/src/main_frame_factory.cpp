@@ -105,7 +105,7 @@ void MainFrame::verifyRestore(const sensorlink::FieldValues& fileValues) {
     if (!sensorValues) return;
     std::string differences;
     for (const auto& d : sensorlink::restoreDifferences(fileValues, *sensorValues))
-        differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", d.field, d.fileValue, d.sensorValue);
+        differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", d.field, d.wanted, d.held);
     if (differences.empty()) return;
     uikit::messageBox("After the restore the sensor holds values that differ from the file:" + differences,
                       platform::kMbOk | platform::kMbIconWarning, this);

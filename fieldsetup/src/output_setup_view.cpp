@@ -318,16 +318,10 @@ void OutputSetupView::applyChanges() {
     }
     const auto& accepted = std::get<sensorlink::CheckedOutputSetup>(checked);
     if (!askQuestions(accepted.questions)) return;
-    writes_ = sensorlink::outputWriteSequence(outputNumber_, accepted, calibration, reading_.hardware.otherOutputAbsent);
     postBusy(1);
     mode_ = Mode::WriteAll;
-    writeIndex_ = 0;
-    writeNext();
-}
-
-void OutputSetupView::writeNext() {
-    const sensorlink::OutputFieldWrite& w = writes_[writeIndex_];
-    writeField(w.field, w.value);
+    startWriteAndStore(
+        sensorlink::outputWriteSequence(outputNumber_, accepted, calibration, reading_.hardware.otherOutputAbsent));
 }
 
 void OutputSetupView::getMagnetPosition(int buttonId) {
@@ -376,18 +370,12 @@ void OutputSetupView::onRequestComplete(int result) {
             break;
         }
         case Mode::WriteAll:
-            if (!ok) {
-                finishWithStatus(uikit::formatString(sid::kErrorWritingField, writes_[writeIndex_].field), true);
-                break;
+            if (const auto outcome = takeWriteAndStoreResult(result)) {
+                mode_ = Mode::Idle;
+                // A failed Apply keeps the entries and the button for another try.
+                if (outcome->ok()) applyButton_->setEnabled(false);
+                result = finishWriteAndStore(*outcome);
             }
-            if (++writeIndex_ < writes_.size()) {
-                writeNext();
-                break;
-            }
-            markParametersWritten();
-            applyButton_->setEnabled(false);
-            finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
-            sequenceSucceeded();
             break;
         case Mode::NullFromMagnet:
         case Mode::SpanFromMagnet: {

@@ -90,7 +90,6 @@ private:
     void showReadStep(int step);
     void focusControl(sensorlink::SetupControl control);
     bool askQuestions(const std::vector<sensorlink::SetupQuestion>& questions);
-    void writeNext();
     void finishWithStatus(std::string text, bool reconnect);
     sensorlink::LengthUnit unitInForce() const;
 
@@ -100,8 +99,6 @@ private:
     // Controls filled by the view itself (a read) do not count as user edits.
     bool editsLive_ = true;
     sensorlink::OutputSetupReading reading_;
-    std::vector<sensorlink::OutputFieldWrite> writes_;
-    std::size_t writeIndex_ = 0;
     uint8_t positionField_ = 0;
 
     QComboBox* functionBox_ = nullptr;

@@ -2,14 +2,9 @@
 
 #include "main_frame.h"
 #include "platform/text_format.h"
-#include "sensorlink/field_catalogue.h"
 #include "window_messages.h"
 
 namespace fieldsetup {
-
-namespace {
-constexpr uint8_t kStoreUserParametersField = sensorlink::field::kSaveUserSpace;
-}
 
 SensorView::SensorView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_,
                        const uikit::DialogTemplate* dialogTemplate)
@@ -25,8 +20,6 @@ void SensorView::writeField(uint8_t field, int value) {
     device->putDataElement(field, value);
     mainWindow->postUntilAccepted([d = device, field] { return d->postWrite(field); }, this);
 }
-
-void SensorView::saveUserParameters() { writeField(kStoreUserParametersField, 0); }
 
 int SensorView::getField(uint8_t field) const { return device->getDataElement(field); }
 

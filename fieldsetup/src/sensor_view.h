@@ -3,9 +3,12 @@
 // window with the helpers that post device requests and tell the window
 // about busy phases, results and status texts.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sensorlink/tavrix_analog_serial_device.h"
+#include "sensorlink/write_and_store_sequence.h"
 #include "uikit/base_dialog.h"
 
 namespace fieldsetup {
@@ -30,7 +33,6 @@ protected:
     // (the window goes on running meanwhile).
     void readField(uint8_t field);
     void writeField(uint8_t field, int value);
-    void saveUserParameters();
     int getField(uint8_t field) const;
     void downloadFirmware(const std::string& path);
 
@@ -47,9 +49,30 @@ protected:
     // Tells the window that a sequence of this view ended well.
     void sequenceSucceeded();
 
+    // "Apply Changes": writes `writes` (at least one) in order, stores them
+    // (0 to field 0x44) and reads every one back, one request at a time
+    // through writeField and readField. The view hands each result of it to
+    // takeWriteAndStoreResult from onRequestComplete.
+    void startWriteAndStore(std::vector<sensorlink::FieldWrite> writes);
+    // Moves the sequence on with the result of its request: posts the next
+    // request, or, once it has ended, returns its outcome.
+    std::optional<sensorlink::WriteAndStoreOutcome> takeWriteAndStoreResult(int result);
+    // Ends an Apply as the window shows it: busy off; statusText
+    // "Communications Complete", the failed field, or every field the sensor
+    // did not take with both values; the parameters marked written once
+    // stored; a reconnection after a failed exchange (after a failed field,
+    // only with `reconnectAfterFailedField`). Returns the result for the
+    // status light: 1 only when everything was stored as written.
+    int finishWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, bool reconnectAfterFailedField = true);
+
     std::string statusText;
     MainFrame* const mainWindow;
     TavrixAnalogSerialDevice* const device;
+
+private:
+    void postRequest(const sensorlink::DeviceRequest& request);
+
+    std::optional<sensorlink::WriteAndStoreSequence> writeAndStore_;
 };
 
 }  // namespace fieldsetup

@@ -78,7 +78,7 @@ TEST_F(DacCalibrationViewTest, ARefreshShowsTheTypesAndPointsAndDacTwoFollowsDac
     EXPECT_TRUE(view()->applyButton()->isEnabled());
 }
 
-TEST_F(DacCalibrationViewTest, ApplyWritesTheConfigurationAndThePointsAndStoresThem) {
+TEST_F(DacCalibrationViewTest, ApplyWritesTheConfigurationAndThePointsStoresThemAndReadsThemBack) {
     model->setStoredField(0x1D, static_cast<int32_t>(0xAB12C0D4));
     openMainWindow();
     openView();
@@ -96,7 +96,8 @@ TEST_F(DacCalibrationViewTest, ApplyWritesTheConfigurationAndThePointsAndStoresT
     view()->pointEdit(3)->setText("19.9999");
     click(V::kApplyButtonId);
     ASSERT_TRUE(waitForStatus(kComplete));
-    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S1D", "S06", "S07", "S12", "S13", "S44"}));
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S1D", "S06", "S07", "S12", "S13", "S44", "G1D", "G06", "G07",
+                                                       "G12", "G13"}));
     const std::pair<uint8_t, int32_t> stored[] = {
         {0x1D, 0x0012C0D4}, {0x06, 3998}, {0x07, 10000}, {0x12, 4000}, {0x13, 19999}};
     for (const auto& [field, value] : stored) EXPECT_EQ(model->userSpaceField(field), value) << std::hex << int(field);
@@ -136,10 +137,25 @@ TEST_F(DacCalibrationViewTest, TheManualSetupAsksThenWritesTheOutputsNeutralStat
     });
     click(V::kDac2ManualButtonId);
     ASSERT_TRUE(waitForStatus(kComplete));
-    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S14", "S15", "S10", "S11", "S44"}));
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S14", "S15", "S10", "S11", "S44", "G14", "G15", "G10", "G11"}));
     const std::pair<uint8_t, int32_t> stored[] = {{0x14, 0}, {0x15, 65535}, {0x10, 0}, {0x11, 0}};
     for (const auto& [field, value] : stored) EXPECT_EQ(model->userSpaceField(field), value) << std::hex << int(field);
     EXPECT_EQ(model->eepromSaves(), 1);
+}
+
+TEST_F(DacCalibrationViewTest, PointsTheSensorKeptAreNamedWithBothValuesAfterTheApply) {
+    model->setStoredField(0x1D, 0x00124000);  // DAC 1 current, DAC 2 inactive
+    openMainWindow();
+    openView();
+    keepFields({0x07});
+    view()->pointEdit(1)->setText("19.5");
+    click(V::kApplyButtonId);
+    expectKeptFieldsNamed("After the store the sensor holds other values than those written in 1 of 5 fields: "
+                          "field 0x07 (DAC Output At Max - Chan 1): written 0x00004C2C, sensor 0x00004E20");
+    EXPECT_EQ(heard(*model).back(), "G13") << "every field written was read back";
+    EXPECT_EQ(model->eepromSaves(), 1);
+    EXPECT_EQ(view()->pointEdit(1)->text().toStdString(), "19.5") << "the entry stays for another try";
+    EXPECT_TRUE(view()->applyButton()->isEnabled());
 }
 
 TEST_F(DacCalibrationViewTest, ARefusedWriteStopsTheManualSetupWithoutTheStore) {

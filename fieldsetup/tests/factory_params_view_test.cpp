@@ -83,7 +83,7 @@ TEST_F(FactoryParamsViewTest, TheRowsShowTheSensorsFactoryParameters) {
     EXPECT_EQ(view()->applyButton()->text().toStdString(), "Apply Changes");
 }
 
-TEST_F(FactoryParamsViewTest, ApplyChangesWritesTheSixFieldsInOrderThenSaves) {
+TEST_F(FactoryParamsViewTest, ApplyChangesWritesTheSixFieldsInOrderThenSavesAndReadsThemBack) {
     openView();
     const int savesBefore = model->eepromSaves();
     type(0, "4711");
@@ -97,7 +97,8 @@ TEST_F(FactoryParamsViewTest, ApplyChangesWritesTheSixFieldsInOrderThenSaves) {
     EXPECT_TRUE(view()->applyButton()->isEnabled());
     apply();
     ASSERT_TRUE(waitForStatus("Communications Complete"));
-    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S19", "S1A", "S1C", "S1B", "S1E", "S1D", "S44"}));
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S19", "S1A", "S1C", "S1B", "S1E", "S1D", "S44", "G19", "G1A",
+                                                       "G1C", "G1B", "G1E", "G1D"}));
     const struct {
         uint8_t field;
         int32_t stored;
@@ -128,6 +129,19 @@ TEST_F(FactoryParamsViewTest, ValuesAppliedUnchangedInInchesComeBackAsThePartsOf
     EXPECT_EQ(model->field(0x1D), 0x0000C0D4);
     EXPECT_EQ(model->field(0x19), 123456);
     EXPECT_EQ(model->field(0x1B), 283000);
+}
+
+TEST_F(FactoryParamsViewTest, AFieldTheSensorKeptIsNamedWithBothValuesAfterTheApply) {
+    openView();
+    keepFields({0x0D, 0x0E, 0x1A});
+    type(1, "1250.5");
+    apply();
+    expectKeptFieldsNamed("After the store the sensor holds other values than those written in 1 of 6 fields: "
+                          "field 0x1A (Measuring Length): written 0x000004E2, sensor 0x000003E8");
+    EXPECT_EQ(heard(*model).back(), "G1D") << "every field written was read back";
+    EXPECT_EQ(model->eepromSaves(), 1);
+    EXPECT_EQ(cell(1), "1250.5") << "the entry stays for another try";
+    EXPECT_TRUE(view()->applyButton()->isEnabled());
 }
 
 TEST_F(FactoryParamsViewTest, ARefusedWriteStopsTheSequenceAndNothingIsSaved) {

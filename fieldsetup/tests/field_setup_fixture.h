@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "main_frame.h"
@@ -106,6 +107,20 @@ protected:
     // Waits for the status text to become `text` after a command.
     bool waitForStatus(const std::string& text, int timeoutMs = 10000) {
         return waitFor([&] { return statusText() == text; }, timeoutMs);
+    }
+
+    // The sensor acknowledges the Sets of `fields` and keeps their old values.
+    void keepFields(std::set<uint8_t> fields) {
+        simulator::FaultSettings keep;
+        keep.keptFields = std::move(fields);
+        model->setFaults(keep);
+    }
+    // An Apply whose read-back found fields the sensor kept has ended: the
+    // status line names them (`status`), the LED is red, nothing is busy.
+    void expectKeptFieldsNamed(const std::string& status) {
+        ASSERT_TRUE(waitForStatus(status)) << statusText();
+        EXPECT_TRUE(waitFor([&] { return frame->statusPanel()->isBlinking(); })) << "the LED is red";
+        EXPECT_FALSE(frame->isBusy());
     }
 
     TestFolder folder;

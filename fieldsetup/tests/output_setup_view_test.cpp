@@ -1,7 +1,8 @@
 // The output setup views on an in-process simulated sensor: what a refresh
 // reads and shows, what the hardware and the function enable, and what the
-// sensor hears after "Apply Changes" (the writes in order, nothing after a
-// refused check, a stop at a refused write).
+// sensor hears after "Apply Changes" (the writes in order, the store and the
+// read-back, nothing after a refused check, a stop at a refused write, the
+// fields the sensor kept named).
 #include "output_setup_view.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ TEST_F(OutputSetupViewTest, TheHardwareAndTheFunctionEnableOrFixTheControls) {
     }
 }
 
-TEST_F(OutputSetupViewTest, ApplyWritesTheFieldsInOrderAndStoresThem) {
+TEST_F(OutputSetupViewTest, ApplyWritesTheFieldsInOrderStoresThemAndReadsThemBack) {
     openOutput(2);  // 0-10 V
     answers->answerMessageBox([](const uikit::MessageBoxQuestion& q) {
         EXPECT_EQ(q.text,
@@ -162,8 +163,9 @@ TEST_F(OutputSetupViewTest, ApplyWritesTheFieldsInOrderAndStoresThem) {
     enter(2, sensorlink::kPosition, 2, {"50.000", "500.000", "10", "0", "5", "0.000", "10.000"});
     apply(2);
     ASSERT_TRUE(waitForStatus("Communications Complete"));
-    EXPECT_EQ(heard(*model),
-              (std::vector<std::string>{"S16", "S0D", "S0E", "S0F", "S10", "S11", "S14", "S15", "S17", "S44"}));
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S16", "S0D", "S0E", "S0F", "S10", "S11", "S14", "S15", "S17",
+                                                       "S44", "G16", "G0D", "G0E", "G0F", "G10", "G11", "G14", "G15",
+                                                       "G17"}));
     const std::pair<uint8_t, int32_t> stored[] = {{0x16, 0x00020102}, {0x0D, 50000}, {0x0E, 500000}, {0x0F, 9544},
                                                   {0x10, 0},          {0x11, 65536}, {0x14, 0},      {0x15, 65536},
                                                   {0x17, 32768}};
@@ -187,7 +189,8 @@ TEST_F(OutputSetupViewTest, OutputOneMirrorsItsSetpointsToAnOutputTwoWithoutHard
     apply(1);
     ASSERT_TRUE(waitForStatus("Communications Complete"));
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S0A", "S01", "S02", "S03", "S04", "S05", "S08", "S09", "S0B",
-                                                       "S0D", "S0E", "S44"}));
+                                                       "S0D", "S0E", "S44", "G0A", "G01", "G02", "G03", "G04", "G05",
+                                                       "G08", "G09", "G0B", "G0D", "G0E"}));
     EXPECT_EQ(model->userSpaceField(0x0D), 100000);
     EXPECT_EQ(model->userSpaceField(0x0E), 600000);
 }
@@ -240,6 +243,26 @@ TEST_F(OutputSetupViewTest, ARefusedWriteStopsTheSequenceThereWithoutTheSave) {
     EXPECT_EQ(frame->parametersWritten(), 0);
     EXPECT_FALSE(frame->isBusy());
     EXPECT_TRUE(frame->statusPanel()->isBlinking());
+}
+
+TEST_F(OutputSetupViewTest, FieldsTheSensorKeptAreNamedWithBothValuesAndTheEntriesStay) {
+    openOutput(2);  // 0-10 V over 0 to 1000 mm
+    keepFields({0x0D, 0x0E, 0x1A});
+    answers->answerMessageBox(platform::kIdYes);  // the other error lies within the range
+    enter(2, sensorlink::kPosition, 2, {"50.000", "500.000", "10", "0", "5", "0.000", "10.000"});
+    apply(2);
+    expectKeptFieldsNamed("After the store the sensor holds other values than those written in 2 of 9 fields: "
+                          "field 0x0D (Start Pos - Chan 2): written 0x0000C350, sensor 0x00000000; "
+                          "field 0x0E (End Pos - Chan 2): written 0x0007A120, sensor 0x000F4240");
+    const std::vector<std::string> frames = heard(*model);
+    ASSERT_EQ(frames.size(), 19u);
+    EXPECT_EQ(frames[9], "S44");
+    EXPECT_EQ(std::vector<std::string>(frames.begin() + 10, frames.end()),
+              (std::vector<std::string>{"G16", "G0D", "G0E", "G0F", "G10", "G11", "G14", "G15", "G17"}));
+    EXPECT_EQ(frame->parametersWritten(), 1) << "the store was made";
+    EXPECT_EQ(text(view(2)->edit(SetupControl::Null)), "50.000") << "the entries stay for another try";
+    EXPECT_TRUE(view(2)->applyButton()->isEnabled());
+    EXPECT_EQ(frame->currentView(), 2) << "no reconnection: the sensor answered every request";
 }
 
 TEST_F(OutputSetupViewTest, GetMagnetPositionFillsTheSetpointInTheLengthUnit) {

@@ -74,8 +74,8 @@ DacTypes dacTypesOfConfiguration(int32_t configuration) {
 
 std::string calibrationPointText(int32_t milli) { return formatText("%01.03f", milli * 0.001); }
 
-std::variant<DacRefusal, std::vector<DacFieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
-                                                                          int32_t configuration) {
+std::variant<DacRefusal, std::vector<FieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
+                                                                       int32_t configuration) {
     if (!entries.dac1Type) return DacRefusal{s::kEntryRequired, DacControl::Dac1Type};
     if (!entries.dac2Type) return DacRefusal{s::kEntryRequired, DacControl::Dac2Type};
     constexpr DacControl kPointControls[kCalibrationPoints] = {DacControl::Dac1AtMin, DacControl::Dac1AtMax,
@@ -85,24 +85,22 @@ std::variant<DacRefusal, std::vector<DacFieldWrite>> dacCalibrationWrites(const 
 
     const uint32_t types = static_cast<uint32_t>(*entries.dac1Type | *entries.dac2Type) & 0xFF;
     const uint32_t word = (types << 16) | (static_cast<uint32_t>(configuration) & 0xFFFF);
-    std::vector<DacFieldWrite> writes{{f::kGlobalConfiguration, static_cast<int32_t>(word)}};
+    std::vector<FieldWrite> writes{{f::kGlobalConfiguration, static_cast<int32_t>(word)}};
     for (int i = 0; i < kCalibrationPoints; ++i) writes.push_back({kReadFields[i + 1], milliOfEntry(entries.points[i])});
-    writes.push_back({f::kSaveUserSpace, 0});
     return writes;
 }
 
-DacFieldWrite dacDriveWrite(int dac, DacLimit limit) {
+FieldWrite dacDriveWrite(int dac, DacLimit limit) {
     const uint32_t count = limit == DacLimit::Maximum ? 0xFFFF : 0;
     return {f::kSetDac, static_cast<int32_t>((static_cast<uint32_t>(dac) << 16) | count)};
 }
 
-std::vector<DacFieldWrite> manualCalibrationSetupWrites(int dac) {
+std::vector<FieldWrite> manualCalibrationSetupWrites(int dac) {
     const uint8_t offset = dac == 2 ? f::kOutput2Offset : 0;
     return {{static_cast<uint8_t>(f::kErrorOutputLow + offset), 0},
             {static_cast<uint8_t>(f::kErrorOutputHigh + offset), 65535},
             {static_cast<uint8_t>(f::kDacOffset + offset), 0},
-            {static_cast<uint8_t>(f::kDacGain + offset), 0},
-            {f::kSaveUserSpace, 0}};
+            {static_cast<uint8_t>(f::kDacGain + offset), 0}};
 }
 
 }  // namespace sensorlink

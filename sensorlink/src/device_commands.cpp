@@ -1,4 +1,5 @@
 // The device's predefined commands and the magnet reading.
+#include "sensorlink/length_unit.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr PdcRow kPdcs[] = {
     {"StopDataStream", "Stop Data Stream", "StopDataStream"},
     {"ReadMagnetPositionNow", "Read Magnet Position Now", "ReadMagnetPositionNow"},
 };
-constexpr double kLongestRodMm = 10160.0;  // 400 inches
+constexpr double kLongestRodMm = 400.0 * sensorlink::kMillimetresPerInch;
 }  // namespace
 
 void TavrixAnalogSerialDevice::createPDCs() {

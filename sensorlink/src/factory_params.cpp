@@ -14,10 +14,8 @@
 namespace sensorlink::factory {
 namespace {
 
-constexpr double kInchesPerMillimetre = 0.03937007874015748;
-constexpr double kMillimetresPerInch = 25.4;
 // Microseconds per inch times metres per second.
-constexpr double kGradientProduct = 25400.0;
+constexpr double kGradientProduct = kMicrometresPerInch;
 // An edited gradient in this range is a wire speed in m/s, otherwise a time
 // per inch in microseconds.
 constexpr double kLowestWireSpeed = 2673.68;
@@ -75,10 +73,6 @@ int32_t filterShown(int32_t data) {
 
 std::string gradientText(double microsecondsPerInch, double metresPerSecond) {
     return formatText("%01.05f (%04.02f)", microsecondsPerInch, metresPerSecond);
-}
-
-double inMillimetres(double value, LengthUnit unit) {
-    return unit == LengthUnit::Inches ? value * kMillimetresPerInch : value;
 }
 
 // A decimal number that is the whole text, nothing else.
@@ -158,11 +152,7 @@ void FactoryParams::clear() {
 void FactoryParams::decode(int step, int32_t value) {
     switch (step) {
         case 0: row(kSerialNumberRow).text = formatText("%d", value); break;
-        case 1: {
-            const double length = unit_ == LengthUnit::Inches ? value * kInchesPerMillimetre : double(value);
-            row(kLengthRow).text = formatText("%.03f", length);
-            break;
-        }
+        case 1: row(kLengthRow).text = formatText("%.03f", millimetresInUnit(value, unit_)); break;
         case 2:
             row(kCycleTimeRow).text = formatText("%04X", static_cast<unsigned>(value));
             row(kCycleTimeRow).data = value;
@@ -285,10 +275,10 @@ void FactoryParams::choose(int r, int32_t d) {
 int32_t FactoryParams::valueToWrite(int step) const {
     switch (step) {
         case 0: return atoiOf(text(kSerialNumberRow));
-        case 1: return truncToInt32(inMillimetres(Platform::intlAtof(text(kLengthRow)), unit_));
+        case 1: return truncToInt32(millimetresOfEntry(Platform::intlAtof(text(kLengthRow)), unit_));
         case 2: return data(kCycleTimeRow);
         case 3: return data(kGradientRow);
-        case 4: return truncToInt32(inMillimetres(Platform::intlAtof(text(kOffsetRow)), unit_) * 1000);
+        case 4: return truncToInt32(millimetresOfEntry(Platform::intlAtof(text(kOffsetRow)), unit_) * 1000);
         case 5: {
             const uint32_t word = (configWord_ & kHardwareBits) |
                                   ((static_cast<uint32_t>(data(kChargePumpRow)) & 0xFF) << 8) |
@@ -320,7 +310,7 @@ std::optional<std::string> FactoryParams::enter(int r, const std::string& entry)
         case kLengthRow:
         case kOffsetRow: {
             const auto x = strictNumber(entry);
-            const double micrometres = x ? inMillimetres(*x, unit_) * (r == kOffsetRow ? 1000 : 1) : 0;
+            const double micrometres = x ? millimetresOfEntry(*x, unit_) * (r == kOffsetRow ? 1000 : 1) : 0;
             if (!x || (r == kLengthRow && *x < 0) || std::fabs(micrometres) > INT32_MAX)
                 return name + " needs a number in " + unit + (r == kLengthRow ? " (not negative)" : "") +
                        " that fits the sensor's 32-bit field, not " + quoted(entry);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "format_text.h"
+
 namespace sensorlink {
 namespace {
 
@@ -75,6 +77,12 @@ const FieldInfo* findField(uint8_t number) {
     for (const auto& f : fieldCatalogue())
         if (f.number == number) return &f;
     return nullptr;
+}
+
+std::string describeField(uint8_t number) {
+    const std::string hex = formatText("0x%02X", number);
+    const FieldInfo* info = findField(number);
+    return info ? hex + " (" + info->name + ")" : hex;
 }
 
 const FieldInfo* findFieldByName(const std::string& name) {

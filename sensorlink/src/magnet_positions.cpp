@@ -6,7 +6,6 @@
 namespace sensorlink {
 namespace {
 
-constexpr double kInchesPerMillimetre = 0.03937007874015748;
 constexpr uint32_t kMagnetByte = 0xFF;
 constexpr uint32_t kMagnet1 = 1;
 constexpr uint32_t kMagnet2 = 2;
@@ -27,10 +26,6 @@ MagnetsInUse magnetsInUse(uint32_t output1Configuration, uint32_t output2Configu
         used.magnet2 = used.magnet2 || magnet == kMagnet2;
     }
     return used;
-}
-
-double millimetresInUnit(double millimetres, LengthUnit unit) {
-    return unit == LengthUnit::Inches ? millimetres * kInchesPerMillimetre : millimetres;
 }
 
 double positionInUnit(int32_t micrometres, LengthUnit unit) { return millimetresInUnit(micrometres * 0.001, unit); }

@@ -14,14 +14,10 @@ namespace {
 
 namespace s = output_sid;
 
-constexpr double kInchesPerMillimetre = 0.03937007874015748;
-constexpr double kMillimetresPerInch = 25.4;
 // The smallest span - null of a position output, and the velocity range, in
-// mm and mm/s; the texts show them in inches as 25 mm expressed in inches.
+// mm and mm/s; the texts show them in inches (25 mm is 0.98425 in).
 constexpr double kMinimumSetpointDifference = 25.0;
-constexpr double kMinimumSetpointDifferenceInches = 0.984251968503937;
-constexpr double kMaximumVelocity = 10160.0;
-constexpr double kMaximumVelocityInches = 400.0;
+constexpr double kMaximumVelocity = 400.0 * kMillimetresPerInch;
 
 // Output 1's fields by step; output 2 adds kOutput2Offset to all but 0x1D.
 namespace f = field;
@@ -112,9 +108,7 @@ std::optional<std::string> fixedNullText(std::optional<int> function, const std:
 }
 
 double setpointOfField(int32_t stored, std::optional<int> function, LengthUnit unit) {
-    double value = stored * (isVelocityFunction(function) ? 0.1 : 0.001);
-    if (unit == LengthUnit::Inches) value *= kInchesPerMillimetre;
-    return value;
+    return millimetresInUnit(stored * (isVelocityFunction(function) ? 0.1 : 0.001), unit);
 }
 
 double outputOfDacFraction(int32_t fraction, int32_t c0, int32_t c1) {
@@ -128,9 +122,7 @@ double outputOfGain(int32_t gain, int32_t c0, int32_t c1, double outputAtNullMil
 }
 
 double magnetPositionOfField(int32_t micrometres, LengthUnit unit) {
-    double value = micrometres * 0.001;
-    if (unit == LengthUnit::Inches) value *= kInchesPerMillimetre;
-    return value;
+    return millimetresInUnit(micrometres * 0.001, unit);
 }
 
 std::string formatEntry(double value) { return formatText("%.03f", value); }
@@ -182,8 +174,8 @@ std::variant<SetupRefusal, CheckedOutputSetup> checkOutputSetup(int output, cons
     checked.function = *entries.function;
     checked.magnet = *entries.magnet;
     const bool inches = unit == LengthUnit::Inches;
-    checked.null = value(SetupControl::Null) * (inches ? kMillimetresPerInch : 1.0);
-    checked.span = value(SetupControl::Span) * (inches ? kMillimetresPerInch : 1.0);
+    checked.null = millimetresOfEntry(value(SetupControl::Null), unit);
+    checked.span = millimetresOfEntry(value(SetupControl::Span), unit);
     checked.outputAtNull = value(SetupControl::OutputAtNull);
     checked.outputAtSpan = value(SetupControl::OutputAtSpan);
     checked.errorLow = value(SetupControl::ErrorLow);
@@ -213,15 +205,15 @@ std::variant<SetupRefusal, CheckedOutputSetup> checkOutputSetup(int output, cons
     if (checked.function == kPosition && !(checked.span - checked.null >= kMinimumSetpointDifference))
         return refuse(s::kSetpointsTooClose, SetupControl::Span,
                       platform::formatTextOf(text(s::kSetpointsTooClose),
-                                             inches ? kMinimumSetpointDifferenceInches : kMinimumSetpointDifference,
+                                             millimetresInUnit(kMinimumSetpointDifference, unit),
                                              text(inches ? s::kInches : s::kMillimetres)));
     if (isVelocityFunction(checked.function) &&
         !(kMinimumSetpointDifference <= checked.span && checked.span <= kMaximumVelocity)) {
         const std::string velocityUnit = text(inches ? s::kInPerSecond : s::kMmPerSecond);
         return refuse(s::kVelocityOutOfRange, SetupControl::Null,
                       platform::formatTextOf(text(s::kVelocityOutOfRange),
-                                             inches ? kMinimumSetpointDifferenceInches : kMinimumSetpointDifference,
-                                             velocityUnit, inches ? kMaximumVelocityInches : kMaximumVelocity,
+                                             millimetresInUnit(kMinimumSetpointDifference, unit), velocityUnit,
+                                             millimetresInUnit(kMaximumVelocity, unit),
                                              velocityUnit));
     }
     if (checked.outputAtNull <= checked.otherError && checked.otherError <= checked.outputAtSpan)
@@ -234,8 +226,8 @@ std::variant<SetupRefusal, CheckedOutputSetup> checkOutputSetup(int output, cons
     return checked;
 }
 
-std::vector<OutputFieldWrite> outputWriteSequence(int output, const CheckedOutputSetup& c,
-                                                  const OutputCalibration& calibration, bool otherOutputAbsent) {
+std::vector<FieldWrite> outputWriteSequence(int output, const CheckedOutputSetup& c,
+                                            const OutputCalibration& calibration, bool otherOutputAbsent) {
     const double c0 = calibration.c0;
     const double range = static_cast<double>(calibration.c1) - calibration.c0;
     const double perMillimetre = storedPerMillimetre(c.function);
@@ -244,7 +236,7 @@ std::vector<OutputFieldWrite> outputWriteSequence(int output, const CheckedOutpu
     const double outputAtNullMilli = c.outputAtNull * 1000;
     const auto errorOutput = [&](double x) { return truncToField(65536 / range * (x * 1000 - c0)); };
 
-    std::vector<OutputFieldWrite> writes;
+    std::vector<FieldWrite> writes;
     const auto write = [&](int step, int32_t value) { writes.push_back({outputSetupField(output, step), value}); };
     write(kStepConfiguration, (output << 16) | (c.function << 8) | c.magnet);
     write(kStepNull, truncToField(nullStored));
@@ -260,7 +252,6 @@ std::vector<OutputFieldWrite> outputWriteSequence(int output, const CheckedOutpu
         writes.push_back({outputSetupField(2, kStepNull), writes[1].value});
         writes.push_back({outputSetupField(2, kStepSpan), writes[2].value});
     }
-    writes.push_back({field::kSaveUserSpace, findCommandField(field::kSaveUserSpace)->value});
     return writes;
 }
 

@@ -23,15 +23,8 @@ bool lacksBackupFields(const FieldValues& values) {
     return false;
 }
 
-std::vector<RestoreDifference> restoreDifferences(const FieldValues& file, const FieldValues& sensor) {
-    std::vector<RestoreDifference> differences;
-    for (const uint8_t field : backupFieldSet()) {
-        const auto inFile = file.find(field);
-        const auto inSensor = sensor.find(field);
-        if (inFile == file.end() || inSensor == sensor.end() || inFile->second == inSensor->second) continue;
-        differences.push_back({field, inFile->second, inSensor->second});
-    }
-    return differences;
+std::vector<FieldDifference> restoreDifferences(const FieldValues& file, const FieldValues& sensor) {
+    return fieldDifferences(backupFieldSet(), file, sensor);
 }
 
 }  // namespace sensorlink

@@ -5,8 +5,6 @@
 
 namespace sensorlink {
 namespace {
-constexpr double kInchesPerMillimetre = 0.03937007874015748;
-
 int hardwareTypeText(uint32_t code) {
     switch (code) {
         case 2: return sid::kCurrent20mA;
@@ -50,23 +48,19 @@ OutputConfigurationText outputConfigurationText(uint32_t configuration) {
 std::string formatSerialOrVersion(int32_t value) { return formatText("%d", value); }
 
 std::string formatLength(int32_t millimetres, LengthUnit unit) {
-    double length = millimetres;
-    if (unit == LengthUnit::Inches) length *= kInchesPerMillimetre;
-    return formatText("%.01f", length);
+    return formatText("%.01f", millimetresInUnit(millimetres, unit));
 }
 
 std::string formatHex4(int32_t value) { return formatText("%04X", static_cast<unsigned>(value)); }
 
 std::string formatGradient(int32_t hundredthsMps) {
     const double speed = hundredthsMps * 0.01;
-    const double microsecondsPerInch = 25400 / speed;
+    const double microsecondsPerInch = kMicrometresPerInch / speed;
     return formatText("%01.05f (%04.02f)", microsecondsPerInch, speed);
 }
 
 std::string formatOffset(int32_t micrometres, LengthUnit unit) {
-    double offset = micrometres * 0.001;
-    if (unit == LengthUnit::Inches) offset *= kInchesPerMillimetre;
-    return formatText("%.03f", offset);
+    return formatText("%.03f", millimetresInUnit(micrometres * 0.001, unit));
 }
 
 }  // namespace sensorlink

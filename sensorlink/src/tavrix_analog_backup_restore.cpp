@@ -7,6 +7,7 @@
 #include "sensorlink/backup_file_reading.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
+#include "sensorlink/write_and_store_sequence.h"
 
 TavrixAnalogBackupRestore::TavrixAnalogBackupRestore(TavrixAnalogSerialDevice* d)
     : device(d), requester_(d->requestRunner()) {}
@@ -61,37 +62,37 @@ unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
     return (s >= 0 && s < static_cast<int>(set.size())) ? set[static_cast<std::size_t>(s)] : 0xFF;
 }
 
-bool TavrixAnalogBackupRestore::transferField(uint8_t field, bool write, int32_t value) {
-    const auto request = write ? sensorlink::DeviceRequest::write(field, value) : sensorlink::DeviceRequest::read(field);
+sensorlink::RequestResult TavrixAnalogBackupRestore::runWithTries(const sensorlink::DeviceRequest& request) {
+    sensorlink::RequestResult result;
     for (int attempt = 0; attempt < kTriesPerField; ++attempt) {
-        const sensorlink::RequestResult result = requester_.run(request);
-        if (result.outcome == sensorlink::RequestOutcome::Abandoned) return false;  // cancelled
-        if (result.ok()) {
-            values_[field] = result.value;
-            // The sensor needs a moment between requests.
-            requester_.pause(std::chrono::milliseconds(kPauseBetweenRequestsMs));
-            return true;
-        }
-        // A closed port serves no later try either.
-        if (result.outcome == sensorlink::RequestOutcome::PortClosed) break;
+        result = requester_.run(request);
+        // A cancelled run ends here; a closed port serves no later try either.
+        if (result.outcome == sensorlink::RequestOutcome::Abandoned ||
+            result.outcome == sensorlink::RequestOutcome::PortClosed)
+            break;
+        // The sensor needs a moment between requests.
         requester_.pause(std::chrono::milliseconds(kPauseBetweenRequestsMs));
+        if (result.ok()) break;
     }
-    failedField = field;
-    return false;
+    return result;
 }
 
 void TavrixAnalogBackupRestore::backup() {
     const int fields = getMaxSteps();
     for (step = 0; step < fields; ++step) {
-        if (!transferField(indexToCommand(), false)) {
+        const uint8_t field = indexToCommand();
+        const sensorlink::RequestResult result = runWithTries(sensorlink::DeviceRequest::read(field));
+        if (!result.ok()) {
             if (cancelled_) {
                 endedByCancel_ = true;
                 return;
             }
+            failedField = field;
             lastError = kReadFailed;
             ++step;
             return;
         }
+        values_[field] = result.value;
     }
     if (cancelled_) {
         endedByCancel_ = true;
@@ -105,21 +106,33 @@ void TavrixAnalogBackupRestore::restore() {
         lastError = e;
         return;
     }
-    const int fields = getMaxSteps();
-    for (step = 0; step < fields && !cancelled_; ++step) {
-        const uint8_t field = indexToCommand();
-        if (!transferField(field, true, values_[field])) {
-            if (cancelled_) break;
-            lastError = kWriteFailed;
-            return;
-        }
-        ++fieldsWritten_;
+    // The file's values are in the device's field table now; a field the
+    // file lacks goes to the sensor with the value the table held (a caller
+    // that read it first writes the sensor's own value back).
+    std::vector<sensorlink::FieldWrite> writes;
+    for (const uint8_t field : sensorlink::backupFieldSet()) writes.push_back({field, device->getDataElement(field)});
+    // Whoever restores compares the sensor with the file itself (a partial
+    // file is compared only where it has values).
+    sensorlink::WriteAndStoreSequence sequence(std::move(writes), sensorlink::ReadBack::Skip);
+    while (const auto request = sequence.next()) {
+        // A cancel writes no further field, and a write that failed with it
+        // counts as the last one not written; what was written is stored, for
+        // the store itself is not cancelled.
+        const bool stop = cancelled_ && sequence.writing();
+        const sensorlink::RequestResult result = stop ? sensorlink::RequestResult{} : runWithTries(*request);
+        if (stop || (!result.ok() && cancelled_ && sequence.writing()))
+            sequence.stopWriting();
+        else
+            sequence.take(result);
+        step = static_cast<int>(sequence.fieldsWritten());
+        fieldsWritten_ = step.load();
     }
-    endedByCancel_ = cancelled_.load() && fieldsWritten_ < fields;
-    // What was written is stored, also after a cancel: the store itself is
-    // not cancelled.
-    if (fieldsWritten_ == 0) return;
-    if (!transferField(sensorlink::field::kSaveUserSpace, true, 0)) lastError = kWriteFailed;
+    const sensorlink::WriteAndStoreOutcome& outcome = sequence.outcome();
+    endedByCancel_ = outcome.stopped;
+    if (!outcome.stored()) {
+        failedField = outcome.field;
+        lastError = kWriteFailed;
+    }
 }
 
 int TavrixAnalogBackupRestore::flushToFile() {
@@ -140,11 +153,7 @@ int TavrixAnalogBackupRestore::fillFromFile() {
     // of the wrong kind.
     std::string content;
     if (platform::readWholeFile(fileName, kMaxFileBytes, content) != 0) return kSystemError;
-    // A field the file lacks is written with the value the field table holds.
-    for (const uint8_t field : sensorlink::backupFieldSet()) values_[field] = device->getDataElement(field);
-    const bool read = sensorlink::readBackupText(content, [this](uint8_t field, int32_t value) {
-        values_[field] = value;
-        device->putDataElement(field, value);
-    });
+    const bool read = sensorlink::readBackupText(
+        content, [this](uint8_t field, int32_t value) { device->putDataElement(field, value); });
     return read ? kNoError : kNotABackupFile;
 }

@@ -12,7 +12,7 @@ using namespace sensorlink;
 
 namespace {
 
-using Writes = std::vector<DacFieldWrite>;
+using Writes = std::vector<FieldWrite>;
 
 TEST(DacCalibration, TheConfigurationWordSelectsTypesOnlyWhereTheListsHaveThem) {
     struct Case {
@@ -108,7 +108,7 @@ TEST(DacCalibration, ApplyRefusesTheFirstMissingEntry) {
     }
 }
 
-TEST(DacCalibration, ApplyWritesTheTypesThePointsAndTheStore) {
+TEST(DacCalibration, ApplyWritesTheTypesAndThePoints) {
     struct Case {
         DacCalibrationEntries entries;
         uint32_t configuration;
@@ -118,15 +118,15 @@ TEST(DacCalibration, ApplyWritesTheTypesThePointsAndTheStore) {
         // The low 16 bits kept, bits 24-31 cleared.
         {{kDacCurrent, kDac2Inactive, {"4.000", "20.000", "3.998", "19.5"}},
          0xAB12C0D4,
-         {{0x1D, 0x0012C0D4}, {0x06, 4000}, {0x07, 20000}, {0x12, 3998}, {0x13, 19500}, {0x44, 0}}},
+         {{0x1D, 0x0012C0D4}, {0x06, 4000}, {0x07, 20000}, {0x12, 3998}, {0x13, 19500}}},
         // Negative volts truncate toward zero; 1.005 stays 1005 although 1.005 * 1000 falls below it.
         {{kDacVoltageBipolar, 0x40, {"-10.0005", "10.000", "-9.9999", "1.005"}},
          0x00000000,
-         {{0x1D, 0x00440000}, {0x06, -10000}, {0x07, 10000}, {0x12, -9999}, {0x13, 1005}, {0x44, 0}}},
+         {{0x1D, 0x00440000}, {0x06, -10000}, {0x07, 10000}, {0x12, -9999}, {0x13, 1005}}},
         // Numbers are not checked further: text that is no number gives 0.
         {{kDacVoltageUnipolar, 0x30, {"abc", "10", "0", "0.0019"}},
          0xFFFF1234,
-         {{0x1D, 0x00331234}, {0x06, 0}, {0x07, 10000}, {0x12, 0}, {0x13, 1}, {0x44, 0}}},
+         {{0x1D, 0x00331234}, {0x06, 0}, {0x07, 10000}, {0x12, 0}, {0x13, 1}}},
     };
     for (const auto& c : cases) {
         const auto result = dacCalibrationWrites(c.entries, static_cast<int32_t>(c.configuration));
@@ -136,15 +136,15 @@ TEST(DacCalibration, ApplyWritesTheTypesThePointsAndTheStore) {
 }
 
 TEST(DacCalibration, DriveValuesAndTheManualSetup) {
-    EXPECT_EQ(dacDriveWrite(1, DacLimit::Minimum), (DacFieldWrite{0x48, 0x10000}));
-    EXPECT_EQ(dacDriveWrite(1, DacLimit::Maximum), (DacFieldWrite{0x48, 0x1FFFF}));
-    EXPECT_EQ(dacDriveWrite(2, DacLimit::Minimum), (DacFieldWrite{0x48, 0x20000}));
-    EXPECT_EQ(dacDriveWrite(2, DacLimit::Maximum), (DacFieldWrite{0x48, 0x2FFFF}));
+    EXPECT_EQ(dacDriveWrite(1, DacLimit::Minimum), (FieldWrite{0x48, 0x10000}));
+    EXPECT_EQ(dacDriveWrite(1, DacLimit::Maximum), (FieldWrite{0x48, 0x1FFFF}));
+    EXPECT_EQ(dacDriveWrite(2, DacLimit::Minimum), (FieldWrite{0x48, 0x20000}));
+    EXPECT_EQ(dacDriveWrite(2, DacLimit::Maximum), (FieldWrite{0x48, 0x2FFFF}));
 
     EXPECT_EQ(manualCalibrationSetupWrites(1),
-              (Writes{{0x08, 0}, {0x09, 65535}, {0x04, 0}, {0x05, 0}, {0x44, 0}}));
+              (Writes{{0x08, 0}, {0x09, 65535}, {0x04, 0}, {0x05, 0}}));
     EXPECT_EQ(manualCalibrationSetupWrites(2),
-              (Writes{{0x14, 0}, {0x15, 65535}, {0x10, 0}, {0x11, 0}, {0x44, 0}}));
+              (Writes{{0x14, 0}, {0x15, 65535}, {0x10, 0}, {0x11, 0}}));
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST(OutputSetupConversions, AReadFillsTheEditsStepByStep) {
     EXPECT_FALSE(unknown.magnet.has_value()) << "magnet 3 has no item";
 }
 
-TEST(OutputSetupWrites, EntriesBecomeFieldValuesInTheWriteOrderEndingWithTheSave) {
+TEST(OutputSetupWrites, EntriesBecomeFieldValuesInTheWriteOrder) {
     struct Case {
         const char* name;
         int output;
@@ -210,7 +210,7 @@ TEST(OutputSetupWrites, EntriesBecomeFieldValuesInTheWriteOrderEndingWithTheSave
         OutputSetupEntries entries;
         OutputCalibration calibration;
         bool otherAbsent;
-        std::vector<OutputFieldWrite> writes;
+        std::vector<FieldWrite> writes;
     };
     OutputSetupEntries position = validEntries();
     position.edits[editIndex(SetupControl::OutputAtSpan)] = "10.000";
@@ -235,19 +235,19 @@ TEST(OutputSetupWrites, EntriesBecomeFieldValuesInTheWriteOrderEndingWithTheSave
     const Case cases[] = {
         {"position, mm", 1, LengthUnit::Millimetres, position, kVolts0To10, false,
          {{0x0A, 0x00010101}, {0x01, 50000}, {0x02, 500000}, {0x03, 9544}, {0x04, 0}, {0x05, 65536},
-          {0x08, 0}, {0x09, 65536}, {0x0B, 32768}, {0x44, 0}}},
+          {0x08, 0}, {0x09, 65536}, {0x0B, 32768}}},
         {"position, in", 1, LengthUnit::Inches, inches, kVolts0To10, false,
          {{0x0A, 0x00010101}, {0x01, 50012}, {0x02, 499998}, {0x03, 9544}, {0x04, 0}, {0x05, 65536},
-          {0x08, 0}, {0x09, 65536}, {0x0B, 32768}, {0x44, 0}}},
+          {0x08, 0}, {0x09, 65536}, {0x0B, 32768}}},
         {"output 2 absent", 1, LengthUnit::Millimetres, position, kVolts0To10, true,
          {{0x0A, 0x00010101}, {0x01, 50000}, {0x02, 500000}, {0x03, 9544}, {0x04, 0}, {0x05, 65536},
-          {0x08, 0}, {0x09, 65536}, {0x0B, 32768}, {0x0D, 50000}, {0x0E, 500000}, {0x44, 0}}},
+          {0x08, 0}, {0x09, 65536}, {0x0B, 32768}, {0x0D, 50000}, {0x0E, 500000}}},
         {"velocity, output 2, current", 2, LengthUnit::Millimetres, velocity, kCurrent4To20, false,
          {{0x16, 0x00020202}, {0x0D, -10000}, {0x0E, 10000}, {0x0F, 214748}, {0x10, 65536}, {0x11, -65536},
-          {0x14, 0}, {0x15, 65536}, {0x17, 32768}, {0x44, 0}}},
+          {0x14, 0}, {0x15, 65536}, {0x17, 32768}}},
         {"scale beyond 32 bits", 2, LengthUnit::Millimetres, tiny, kVolts0To10, true,
          {{0x16, 0x00020001}, {0x0D, 0}, {0x0E, 1}, {0x0F, INT32_MAX}, {0x10, 0}, {0x11, 65536},
-          {0x14, 0}, {0x15, 65536}, {0x17, 65536}, {0x44, 0}}},
+          {0x14, 0}, {0x15, 65536}, {0x17, 65536}}},
     };
     for (const auto& c : cases) {
         const auto checked = checkOutputSetup(c.output, c.entries, c.unit, c.calibration, english);

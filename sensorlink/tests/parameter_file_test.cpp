@@ -10,8 +10,7 @@
 namespace {
 
 using sensorlink::FieldValues;
-using sensorlink::RestoreDifference;
-using Differences = std::vector<RestoreDifference>;
+using Differences = std::vector<sensorlink::FieldDifference>;
 
 TEST(RestoreDifferences, NameEveryBackupFieldTheSensorHoldsOtherwiseInSetOrder) {
     const FieldValues file = {{0x1E, 9}, {0x01, 0x100}, {0x04, 0x777}, {0x1D, 0x00120000}, {0x30, 1}};

@@ -155,7 +155,11 @@ _tavrix()
         case $command in
             "") options+=" -h --help --version" ;;
             online) options=${options/--no-online /} ;;
-            info | factory) options+=" --inches" ;;
+            info) options+=" --inches" ;;
+            factory)
+                options+=" --inches"
+                [[ ${args[0]-} == set ]] && options+=" --no-verify"
+                ;;
             magnets)
                 options+=" --watch"
                 [[ $given == *" --watch "* ]] && options+=" --interval --inches"
@@ -163,15 +167,15 @@ _tavrix()
             output)
                 options+=" --inches"
                 [[ ${args[1]-} == set ]] &&
-                    options+=" --function --magnet --null --span --out-null --out-span --err-low --err-high --err-other --yes"
+                    options+=" --function --magnet --null --span --out-null --out-span --err-low --err-high --err-other --yes --no-verify"
                 ;;
             restore) options+=" --partial --verify" ;;
             factory-reset) options+=" --yes" ;;
             factory-store) options+=" --code --yes" ;;
             dac)
                 case ${args[1]-} in
-                    set) options+=" --type --at-min --at-max" ;;
-                    manual-setup) options+=" --yes" ;;
+                    set) options+=" --type --at-min --at-max --no-verify" ;;
+                    manual-setup) options+=" --yes --no-verify" ;;
                 esac
                 ;;
         esac

@@ -56,13 +56,6 @@ std::optional<std::string> normalisePortArgument(const std::string& text) {
     return std::nullopt;
 }
 
-std::string describeField(uint8_t field) {
-    char number[8];
-    std::snprintf(number, sizeof number, "0x%02X", field);
-    const auto* info = sensorlink::findField(field);
-    return info ? std::string(number) + " (" + info->name + ")" : std::string(number);
-}
-
 bool isDecimalNumber(const std::string& text) {
     double value = 0;
     const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);

@@ -23,7 +23,4 @@ std::optional<std::string> normalisePortArgument(const std::string& text);
 // ("12.5", "-3", "+4", "1e3"); not "4,5", "inf" or "12 mm".
 bool isDecimalNumber(const std::string& text);
 
-// "0x1A (Measuring Length)", or "0x20" for a field the catalogue lacks.
-std::string describeField(uint8_t field);
-
 }  // namespace tavrix

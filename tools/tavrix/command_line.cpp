@@ -5,6 +5,7 @@
 
 #include "argument_values.h"
 #include "output_arguments.h"
+#include "sensorlink/field_catalogue.h"
 
 #ifndef TAVRIX_VERSION
 #error "TAVRIX_VERSION must be defined by the build"
@@ -73,8 +74,8 @@ public:
     std::optional<std::string> port, demo, log, attempts, interval, code;
     DacSetValues dacValues;
     std::map<std::string, std::string> outputValues;
-    bool noOnline = false, verbose = false, inches = false, partial = false, verify = false, help = false,
-         version = false, watch = false, yes = false;
+    bool noOnline = false, verbose = false, inches = false, partial = false, verify = false, noVerify = false,
+         help = false, version = false, watch = false, yes = false;
 
 private:
     static std::optional<std::string> valueOf(const std::string& name, const std::optional<std::string>& inlineValue,
@@ -124,6 +125,7 @@ private:
                      {"--inches", nullptr, &inches},
                      {"--partial", nullptr, &partial},
                      {"--verify", nullptr, &verify},
+                     {"--no-verify", nullptr, &noVerify},
                      {"--watch", nullptr, &watch},
                      {"--yes", nullptr, &yes},
                      {"--help", "-h", &help},
@@ -162,7 +164,7 @@ std::optional<std::string> parseWrites(const std::vector<std::string>& args, std
         if (!field) return "unknown field '" + args[i] + "': give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
         const auto value = parseValueArgument(args[i + 1]);
         if (!value)
-            return "value '" + args[i + 1] + "' for field " + describeField(*field) +
+            return "value '" + args[i + 1] + "' for field " + sensorlink::describeField(*field) +
                    " is not a 32-bit number (decimal -2147483648 to 4294967295, or 0x followed by up to 8 hexadecimal digits)";
         writes.push_back({*field, *value});
     }
@@ -177,6 +179,20 @@ std::optional<std::string> parseFile(const std::string& command, const char* wha
                (args.size() > 1 ? ", got " + std::to_string(args.size()) + " arguments" : std::string());
     file = args.front();
     return std::nullopt;
+}
+
+sensorlink::LengthUnit lengthUnitOf(const Scanner& s) {
+    return s.inches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
+}
+
+// The commands that write fields and store them, and then read them back.
+bool writesAndStores(const Options& o) {
+    switch (o.command) {
+        case Command::Output: return o.output.set;
+        case Command::Factory: return o.factory.set;
+        case Command::Dac: return o.dac.action == DacOptions::Action::Set || o.dac.action == DacOptions::Action::ManualSetup;
+        default: return false;
+    }
 }
 
 // The sensor, as --port, --demo or the default port name it.
@@ -226,7 +242,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         case Command::Backup: error = parseFile(s.words.front(), "the backup file to write", args, options.file); break;
         case Command::Restore: error = parseFile(s.words.front(), "the backup file to read", args, options.file); break;
         case Command::Firmware: error = parseFile(s.words.front(), "the firmware file", args, options.file); break;
-        case Command::Factory: error = parseFactoryArguments(args, s.inches, options.factory); break;
+        case Command::Factory: error = parseFactoryArguments(args, lengthUnitOf(s), options.factory); break;
         case Command::Output: error = parseOutputArguments(args, s.outputValues, s.yes, options.output); break;
         case Command::Dac: error = parseDacArguments(args, s.dacValues, options.dac); break;
         default:
@@ -273,11 +289,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         return UsageError{"--partial applies only to the restore command"};
     if (s.verify && options.command != Command::Restore)
         return UsageError{"--verify applies only to the restore command"};
+    if (s.noVerify && !writesAndStores(options))
+        return UsageError{"--no-verify applies only to output N set, factory set, dac N set and dac N manual-setup"};
     options.bringOnline = !s.noOnline;
     options.verbose = s.verbose;
-    options.inches = s.inches;
+    options.lengthUnit = lengthUnitOf(s);
     options.partial = s.partial;
     options.verify = s.verify;
+    options.readBack = !s.noVerify;
     options.yes = s.yes;
     if (s.code) options.accessCode = *s.code;
     if (s.log) options.logFile = *s.log;
@@ -345,7 +364,8 @@ Commands:
                             VWindow 0 to 63; Filter 0, 2, 4 or 8. The six fields
                             are read, then written in the order 19 1A 1C 1B 1E 1D,
                             then 0 goes to field 44; a failed write stops there
-                            and nothing is stored
+                            and nothing is stored; then the six fields are read
+                            back (see "Read-back" below)
   factory-reset [--yes]     reload the parameters set at manufacture (0 to field
                             0x43) after the field setup program's question
   factory-store --code CODE [--yes]
@@ -359,7 +379,8 @@ Commands:
   dac N manual-setup [--yes]
                             after the program's question, set output N up for a
                             manual DAC calibration (error outputs to the ends of
-                            the DAC range, offset and gain 0), then store it
+                            the DAC range, offset and gain 0), then store it and
+                            read it back
   dac N set --type TYPE --at-min X --at-max X
                             set DAC N's hardware type and the output it gives at
                             its lowest and highest count (see "DAC calibration")
@@ -384,6 +405,8 @@ Options:
   --partial                 restore: accept a FILE that lacks fields of the backup
                             set and keep the sensor's values of those fields
   --verify                  restore: read the fields back and compare them with FILE
+  --no-verify               output N set, factory set, dac N set and dac N
+                            manual-setup: do not read the fields back after the store
   --yes                     answer Yes to the questions of output N set,
                             factory-reset, factory-store and dac N manual-setup;
                             without it they are asked on the terminal, and
@@ -428,6 +451,12 @@ stored in the EEPROM user space (field 0x44), as the DAC calibration view's
 Apply Changes does. A failed write exits with status 1 naming the field,
 without storing; so does a failed write of dac N manual-setup.
 
+Read-back (output N set, factory set, dac N set, dac N manual-setup): after
+the store every field written is read back, for a sensor may acknowledge a
+write and keep its old value. A field that holds another value exits with
+status 1, each such field named with the value written and the value the
+sensor holds; --no-verify skips the read-back.
+
 FIELD is a hexadecimal field number (1A or 0x1A; 10 means 0x10) or a field name
 from 'tavrix fields' ("Measuring Length", measuringlength). VALUE is decimal
 (-2147483648 to 4294967295) or hexadecimal after 0x (0xFFFFFFFF).
@@ -448,9 +477,11 @@ Exit status:
   1    an exchange failed or the sensor could not be brought online (also a
        field that backup cannot read or restore cannot write, and a firmware
        download the bootloader did not accept; for restore --verify, a field
-       read back with another value than the file's; for magnets --watch, a
-       position that could not be read at least once, or a lost line, which
-       ends it)
+       read back with another value than the file's, and for output N set,
+       factory set, dac N set and manual-setup one read back with another
+       value than written or one that cannot be read back; for magnets
+       --watch, a position that could not be read at least once, or a lost
+       line, which ends it)
   2    usage error or bad input: also a log file or backup FILE that cannot be
        written, a restore FILE that cannot be read, is not a backup file or
        lacks fields of the backup set (without --partial), and

@@ -10,6 +10,8 @@
 
 #include "dac_arguments.h"
 #include "factory_arguments.h"
+#include "sensorlink/field_write.h"
+#include "sensorlink/length_unit.h"
 
 namespace tavrix {
 
@@ -18,11 +20,7 @@ enum class Command {
     FactoryReset, FactoryStore, Dac,
 };
 
-struct FieldWrite {
-    uint8_t field = 0;
-    int32_t value = 0;
-    bool operator==(const FieldWrite&) const = default;
-};
+using sensorlink::FieldWrite;
 
 // output N show | output N set --function F --magnet M --null X ...
 struct OutputOptions {
@@ -41,9 +39,12 @@ struct Options {
     int attempts = 3;
     bool bringOnline = true;  // false with --no-online
     bool verbose = false;
-    bool inches = false;
+    sensorlink::LengthUnit lengthUnit = sensorlink::LengthUnit::Millimetres;  // --inches
     bool partial = false;  // restore: the fields the file lacks keep the sensor's values
     bool verify = false;   // restore: read the fields back and compare them with the file
+    // output N set, factory set, dac N set and manual-setup: read every field
+    // written back after the store and compare (off with --no-verify)
+    bool readBack = true;
     std::vector<uint8_t> readFields;  // read, in argument order
     std::vector<FieldWrite> writes;   // write, in argument order
     std::string file;                 // backup, restore and firmware: the file to write or read

@@ -7,32 +7,19 @@
 #include "exchange_failure.h"
 #include "language_text.h"
 #include "sensorlink/dac_calibration.h"
+#include "write_and_store.h"
 
 namespace tavrix {
 namespace {
 
 using sensorlink::DacControl;
-using sensorlink::DacFieldWrite;
+using sensorlink::FieldWrite;
 using Action = DacOptions::Action;
 
 std::string hex8(int32_t value) {
     char text[12];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
     return text;
-}
-
-// Writes in order; a failed write ends there and is reported with `stopped`.
-ExitCode writeAll(SensorSession& session, const std::vector<DacFieldWrite>& writes, const char* stopped,
-                  std::ostream& err) {
-    for (const DacFieldWrite& w : writes) {
-        const ExchangeResult result = session.write(w.field, w.value);
-        if (!result.ok) {
-            reportExchangeFailure(err, "writing", w.field, result.failure);
-            err << "tavrix: " << stopped << "\n";
-            return kExitExchangeFailed;
-        }
-    }
-    return kExitSuccess;
 }
 
 // What the view's refusal focuses on, and why the tool has no entry for it:
@@ -108,7 +95,7 @@ SetEntries enterSet(const DacOptions& o, int32_t configuration, const std::vecto
     return s;
 }
 
-ExitCode runSet(SensorSession& session, const DacOptions& o, std::ostream& out, std::ostream& err) {
+ExitCode runSet(SensorSession& session, const DacOptions& o, bool readBack, std::ostream& out, std::ostream& err) {
     std::vector<int32_t> values;
     for (int step = 0; step < sensorlink::kDacCalibrationSteps; ++step) {
         const uint8_t field = sensorlink::dacCalibrationField(step);
@@ -132,21 +119,19 @@ ExitCode runSet(SensorSession& session, const DacOptions& o, std::ostream& out, 
             << " Nothing was written.\n";
         return kExitUsage;
     }
-    const auto& writes = std::get<std::vector<DacFieldWrite>>(checked);
+    const auto& writes = std::get<std::vector<FieldWrite>>(checked);
     const sensorlink::DacTypes before = sensorlink::dacTypesOfConfiguration(configuration);
     if (o.dac == 1 && set.entries.dac2Type != before.dac2)
         err << "tavrix: DAC 2 follows DAC 1's type: "
             << typeNameOfData(2, set.entries.dac1Type, set.entries.dac2Type) << "\n";
-    if (const ExitCode written = writeAll(session, writes,
-                                          "dac set stopped: the fields before it were written but not stored in the "
-                                          "EEPROM user space (no write to field 0x44)",
-                                          err);
+    const std::string command = "dac " + std::to_string(o.dac) + " set";
+    if (const ExitCode written = reportWriteAndStore(writeAndStore(session, writes, readBack), command, session, err);
         written != kExitSuccess)
         return written;
     // The points as written: the configuration comes first, then DAC 1's and DAC 2's points.
     const std::size_t first = o.dac == 1 ? 1 : 3;
     const std::string unit = languageText(sensorlink::outputUnitText(sensorlink::dacOutputKind(set.entries.dac1Type)));
-    out << "dac " << o.dac << " set: " << o.type << ", " << sensorlink::calibrationPointText(writes[first].value) << " "
+    out << command << ": " << o.type << ", " << sensorlink::calibrationPointText(writes[first].value) << " "
         << unit << " at the minimum, " << sensorlink::calibrationPointText(writes[first + 1].value) << " " << unit
         << " at the maximum; written and stored\n";
     return kExitSuccess;
@@ -166,7 +151,7 @@ ExitCode runDac(SensorSession& session, const Options& options, std::ostream& ou
         case Action::Minimum:
         case Action::Maximum: {
             const bool maximum = o.action == Action::Maximum;
-            const DacFieldWrite drive =
+            const FieldWrite drive =
                 sensorlink::dacDriveWrite(o.dac, maximum ? sensorlink::DacLimit::Maximum : sensorlink::DacLimit::Minimum);
             const ExchangeResult result = session.write(drive.field, drive.value);
             if (!result.ok) {
@@ -177,18 +162,16 @@ ExitCode runDac(SensorSession& session, const Options& options, std::ostream& ou
             return kExitSuccess;
         }
         case Action::ManualSetup: {
-            const auto writes = sensorlink::manualCalibrationSetupWrites(o.dac);
-            if (const ExitCode written = writeAll(session, writes,
-                                                  "manual setup stopped: the fields before it were written but not "
-                                                  "stored in the EEPROM user space (no write to field 0x44)",
-                                                  err);
-                written != kExitSuccess)
+            const auto outcome =
+                writeAndStore(session, sensorlink::manualCalibrationSetupWrites(o.dac), options.readBack);
+            const std::string command = "dac " + std::to_string(o.dac) + " manual-setup";
+            if (const ExitCode written = reportWriteAndStore(outcome, command, session, err); written != kExitSuccess)
                 return written;
-            out << "dac " << o.dac << ": output " << o.dac << " set up for a manual calibration, " << writes.size() - 1
-                << " fields written and stored\n";
+            out << "dac " << o.dac << ": output " << o.dac << " set up for a manual calibration, "
+                << outcome.fieldsWritten << " fields written and stored\n";
             return kExitSuccess;
         }
-        case Action::Set: return runSet(session, o, out, err);
+        case Action::Set: return runSet(session, o, options.readBack, out, err);
     }
     return kExitUsage;
 }

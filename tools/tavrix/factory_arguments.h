@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "sensorlink/length_unit.h"
+
 namespace tavrix {
 
 struct FactoryRequest {
@@ -19,8 +21,8 @@ struct FactoryRequest {
 };
 
 // Reads "show" or "set NAME VALUE..." and checks every name and value
-// (lengths in inches when `inches`); the message names what is wrong.
-std::optional<std::string> parseFactoryArguments(const std::vector<std::string>& args, bool inches,
+// (lengths in `unit`); the message names what is wrong.
+std::optional<std::string> parseFactoryArguments(const std::vector<std::string>& args, sensorlink::LengthUnit unit,
                                                  FactoryRequest& request);
 
 }  // namespace tavrix

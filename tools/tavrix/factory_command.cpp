@@ -5,19 +5,20 @@
 #include "platform/text_format.h"
 #include "sensorlink/factory_params.h"
 #include "sensorlink/field_catalogue.h"
+#include "write_and_store.h"
 
 namespace tavrix {
 namespace {
 
 namespace fp = sensorlink::factory;
 
-fp::FactoryParams makeParams(bool inches) {
-    return fp::FactoryParams(inches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres, languageText);
-}
+fp::FactoryParams makeParams(sensorlink::LengthUnit unit) { return fp::FactoryParams(unit, languageText); }
 
 // "tavrix: Error writing field $1C (Cycle Time): refused", the view's status
 // line with the field's name and what happened.
-void reportFailure(std::ostream& err, int textId, uint8_t field, const std::string& failure, const std::string& more) {
+void reportFailure(std::ostream& err, Exchange exchange, uint8_t field, const std::string& failure,
+                   const std::string& more = "") {
+    const int textId = exchange == Exchange::Read ? fp::sid::kErrorReadingField : fp::sid::kErrorWritingField;
     const sensorlink::FieldInfo* info = sensorlink::findField(field);
     err << "tavrix: " << platform::formatTextOf(languageText(textId), field) << " (" << (info ? info->name : "?")
         << "): " << failure << more << "\n";
@@ -25,7 +26,7 @@ void reportFailure(std::ostream& err, int textId, uint8_t field, const std::stri
 
 }  // namespace
 
-std::optional<std::string> parseFactoryArguments(const std::vector<std::string>& args, bool inches,
+std::optional<std::string> parseFactoryArguments(const std::vector<std::string>& args, sensorlink::LengthUnit unit,
                                                  FactoryRequest& request) {
     if (args.empty()) return std::string("factory needs 'show' or 'set NAME VALUE...'");
     if (args.front() == "show") {
@@ -37,7 +38,7 @@ std::optional<std::string> parseFactoryArguments(const std::vector<std::string>&
     request.set = true;
     // The entries are checked on parameters of their own, so that a bad one
     // is refused before the sensor is touched.
-    fp::FactoryParams scratch = makeParams(inches);
+    fp::FactoryParams scratch = makeParams(unit);
     for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
         const int row = scratch.rowByName(args[i]);
         if (row < 0) {
@@ -52,12 +53,12 @@ std::optional<std::string> parseFactoryArguments(const std::vector<std::string>&
 }
 
 ExitCode runFactory(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err) {
-    fp::FactoryParams params = makeParams(options.inches);
+    fp::FactoryParams params = makeParams(options.lengthUnit);
     for (int step = 0; step < fp::kSteps; ++step) {
         const uint8_t field = fp::fieldOfStep(step);
         const ExchangeResult result = session.read(field);
         if (!result.ok) {
-            reportFailure(err, fp::sid::kErrorReadingField, field, result.failure,
+            reportFailure(err, Exchange::Read, field, result.failure,
                           options.factory.set ? "; nothing was written" : "");
             return kExitExchangeFailed;
         }
@@ -76,21 +77,16 @@ ExitCode runFactory(SensorSession& session, const Options& options, std::ostream
             return kExitUsage;
         }
     }
-    for (int step = 0; step < fp::kSteps; ++step) {
-        const uint8_t field = fp::fieldOfStep(step);
-        const ExchangeResult result = session.write(field, params.valueToWrite(step));
-        if (!result.ok) {
-            reportFailure(err, fp::sid::kErrorWritingField, field, result.failure,
-                          "; the parameters were not stored (no write to field 0x44)");
-            return kExitExchangeFailed;
-        }
-    }
-    const uint8_t save = sensorlink::field::kSaveUserSpace;
-    const ExchangeResult saved = session.write(save, sensorlink::findCommandField(save).value().value);
-    if (!saved.ok) {
-        reportFailure(err, fp::sid::kErrorWritingField, save, saved.failure, "");
-        return kExitExchangeFailed;
-    }
+    std::vector<sensorlink::FieldWrite> writes;
+    for (int step = 0; step < fp::kSteps; ++step) writes.push_back({fp::fieldOfStep(step), params.valueToWrite(step)});
+    const auto outcome = writeAndStore(session, std::move(writes), options.readBack);
+    const auto failureLine = [](std::ostream& e, Exchange exchange, uint8_t field, const std::string& failure) {
+        reportFailure(e, exchange, field, failure);
+    };
+    if (const ExitCode written = reportWriteAndStore(outcome, "factory set", session, err, failureLine);
+        written != kExitSuccess)
+        return written;
+    out << "factory set: " << outcome.fieldsWritten << " fields written and stored\n";
     return kExitSuccess;
 }
 

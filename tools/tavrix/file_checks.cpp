@@ -1,9 +1,8 @@
 #include "file_checks.h"
 
-#include "argument_values.h"
 #include "backup_file.h"
-#include "sensorlink/firmware_file_check.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/firmware_file_check.h"
 
 namespace tavrix {
 namespace {
@@ -33,7 +32,7 @@ CommandFileCheck checkRestoreSource(const Options& options, std::ostream& err) {
     if (check.missing.empty() || options.partial) return {kExitSuccess, check.missing};
     err << "tavrix: " << options.file << " lacks " << check.missing.size() << " of the "
         << sensorlink::backupFieldSet().size() << " fields of a backup:";
-    for (std::size_t i = 0; i < check.missing.size(); ++i) err << (i ? ", " : " ") << describeField(check.missing[i]);
+    for (std::size_t i = 0; i < check.missing.size(); ++i) err << (i ? ", " : " ") << sensorlink::describeField(check.missing[i]);
     err << "; nothing was sent (restore with --partial to keep the sensor's values of these fields)\n";
     return {kExitUsage, {}};
 }

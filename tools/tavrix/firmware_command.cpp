@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "argument_values.h"
 #include "sensorlink/field_catalogue.h"
 
 namespace tavrix {
@@ -45,7 +44,7 @@ ExitCode runFirmware(SensorSession& session, const std::string& file, std::ostre
     }
     // The enter-bootloader command is the device's last Set before the download.
     if (device.lastVerdict() != sensorlink::ReplyVerdict::Accepted)
-        err << "tavrix: writing field " << describeField(sensorlink::field::kEnterBootloader)
+        err << "tavrix: writing field " << sensorlink::describeField(sensorlink::field::kEnterBootloader)
             << " to enter the bootloader failed: " << session.failureText() << "\n";
     err << "tavrix: firmware download failed after " << written << " of " << burner.imageSize()
         << " bytes: " << lastMessage(device.getFirmwareBurnerMessages()->snapshot()) << "\n";

@@ -15,8 +15,7 @@ ExitCode runInfo(SensorSession& session, const Options& options, std::ostream& o
         }
         values[i] = result.value;
     }
-    const auto unit = options.inches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
-    out << renderSensorInfo(sensorInfoTables(values, unit));
+    out << renderSensorInfo(sensorInfoTables(values, options.lengthUnit));
     return kExitSuccess;
 }
 

@@ -4,6 +4,7 @@
 #include "exchange_failure.h"
 #include "language_text.h"
 #include "output_arguments.h"
+#include "write_and_store.h"
 
 namespace tavrix {
 namespace {
@@ -79,7 +80,7 @@ std::vector<std::string> outputSetupLines(const sensorlink::OutputSetupReading& 
 ExitCode runOutput(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
                    const Confirmer& confirm) {
     const OutputOptions& o = options.output;
-    const auto unit = options.inches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
+    const auto unit = options.lengthUnit;
     sensorlink::OutputSetupReading reading;
     if (const ExitCode read = readOutput(session, o.output, unit, reading, err); read != kExitSuccess) return read;
     if (!o.set) {
@@ -100,15 +101,13 @@ ExitCode runOutput(SensorSession& session, const Options& options, std::ostream&
     const auto& accepted = std::get<sensorlink::CheckedOutputSetup>(checked);
     for (const auto& question : accepted.questions)
         if (!confirmed(question.text, o.yes, confirm, err)) return kExitUsage;
-    const auto writes = sensorlink::outputWriteSequence(o.output, accepted, calibration, reading.hardware.otherOutputAbsent);
-    for (const auto& w : writes) {
-        const ExchangeResult result = session.write(w.field, w.value);
-        if (!result.ok) {
-            reportExchangeFailure(err, "writing", w.field, result.failure);
-            return kExitExchangeFailed;
-        }
-    }
-    out << "output " << o.output << " set: " << writes.size() - 1 << " fields written and stored\n";
+    const auto outcome = writeAndStore(
+        session, sensorlink::outputWriteSequence(o.output, accepted, calibration, reading.hardware.otherOutputAbsent),
+        options.readBack);
+    const std::string command = "output " + std::to_string(o.output) + " set";
+    if (const ExitCode written = reportWriteAndStore(outcome, command, session, err); written != kExitSuccess)
+        return written;
+    out << command << ": " << outcome.fieldsWritten << " fields written and stored\n";
     return kExitSuccess;
 }
 

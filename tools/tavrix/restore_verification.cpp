@@ -1,21 +1,10 @@
 #include "restore_verification.h"
 
-#include <cstdio>
-
-#include "argument_values.h"
 #include "exchange_failure.h"
 #include "sensorlink/field_catalogue.h"
+#include "write_and_store.h"
 
 namespace tavrix {
-namespace {
-
-std::string hex8(uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
-}  // namespace
 
 ExitCode verifyRestore(SensorSession& session, const sensorlink::FieldValues& fileValues, const std::string& file,
                        std::ostream& out, std::ostream& err) {
@@ -36,11 +25,7 @@ ExitCode verifyRestore(SensorSession& session, const sensorlink::FieldValues& fi
         out << "verify: the sensor holds the values of " << file << " in the " << compared << " fields compared\n";
         return kExitSuccess;
     }
-    err << "tavrix: after the restore the sensor holds other values than " << file << " in " << differences.size()
-        << " of " << compared << " fields:\n";
-    for (const auto& d : differences)
-        err << "tavrix:   field " << describeField(d.field) << ": file " << hex8(d.fileValue) << ", sensor "
-            << hex8(d.sensorValue) << "\n";
+    reportDifferences(err, "after the restore", file, differences, compared, "file");
     return kExitExchangeFailed;
 }
 

@@ -81,16 +81,18 @@ ExchangeResult SensorSession::release() {
     return write(sensorlink::field::kSecurityRelease, sensorlink::kSecurityReleaseCode);
 }
 
-ExchangeResult SensorSession::read(uint8_t field) {
+ExchangeResult SensorSession::read(uint8_t field) { return outcome(run(sensorlink::DeviceRequest::read(field))); }
+
+ExchangeResult SensorSession::write(uint8_t field, int32_t value) {
+    return outcome(run(sensorlink::DeviceRequest::write(field, value)));
+}
+
+sensorlink::RequestResult SensorSession::run(const sensorlink::DeviceRequest& request) {
     // A demonstration file that lacks the field gets a FFFFFFFF line for it
     // and the read succeeds without touching the table: start from that value
     // so that the result matches the file. A real reply overwrites it.
-    device_->putDataElement(field, -1);
-    return outcome(requester_.run(sensorlink::DeviceRequest::read(field)));
-}
-
-ExchangeResult SensorSession::write(uint8_t field, int32_t value) {
-    return outcome(requester_.run(sensorlink::DeviceRequest::write(field, value)));
+    if (request.kind == sensorlink::DeviceRequest::Kind::Read) device_->putDataElement(request.field, -1);
+    return requester_.run(request);
 }
 
 ExchangeResult SensorSession::writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs) {
@@ -102,18 +104,18 @@ ExchangeResult SensorSession::writeWithReplyTime(uint8_t field, int32_t value, u
 
 ExchangeResult SensorSession::outcome(const sensorlink::RequestResult& result) const {
     const bool ok = result.ok();
-    std::string failure;
-    if (!ok) {
-        switch (result.outcome) {
-            case sensorlink::RequestOutcome::Done:
-                failure = demo_ ? "the demonstration file could not be read or written" : sensorlink::verdictText(result.verdict);
-                break;
-            case sensorlink::RequestOutcome::PortClosed: failure = "the port is closed"; break;
-            case sensorlink::RequestOutcome::Abandoned: failure = "interrupted"; break;
-            case sensorlink::RequestOutcome::TimedOut: failure = "the device did not finish the request in time"; break;
-        }
+    return {ok, result.value, ok ? std::string() : failureOf(result)};
+}
+
+std::string SensorSession::failureOf(const sensorlink::RequestResult& result) const {
+    switch (result.outcome) {
+        case sensorlink::RequestOutcome::Done:
+            return demo_ ? "the demonstration file could not be read or written" : sensorlink::verdictText(result.verdict);
+        case sensorlink::RequestOutcome::PortClosed: return "the port is closed";
+        case sensorlink::RequestOutcome::Abandoned: return "interrupted";
+        case sensorlink::RequestOutcome::TimedOut: return "the device did not finish the request in time";
     }
-    return {ok, result.value, failure};
+    return "failed";
 }
 
 std::string SensorSession::failureText() const {

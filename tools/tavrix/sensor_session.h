@@ -58,6 +58,12 @@ public:
     ExchangeResult release();
     ExchangeResult read(uint8_t field);
     ExchangeResult write(uint8_t field, int32_t value);
+    // Runs one request and waits for its result, for the step machines that
+    // name their own requests (the write-and-store sequence).
+    sensorlink::RequestResult run(const sensorlink::DeviceRequest& request);
+    // What happened to a request that did not succeed ("no response",
+    // "refused", "interrupted", ...).
+    std::string failureOf(const sensorlink::RequestResult& result) const;
     // A write answered within `replyTimeMs` instead of the usual reply time,
     // which is back afterwards.
     ExchangeResult writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs);

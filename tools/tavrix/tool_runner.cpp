@@ -130,9 +130,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Restore: return runRestoreCommand(session, options, checked.fieldsToKeep, out, err, progress);
         case Command::Magnets: {
             InterruptWatch watch;
-            const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs),
-                                               options.inches ? sensorlink::LengthUnit::Inches
-                                                              : sensorlink::LengthUnit::Millimetres};
+            const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs), options.lengthUnit};
             return runMagnetWatch(session, settings, out, err, watch.waiter());
         }
         default: return kExitUsage;

@@ -56,7 +56,10 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
                   o.writes = {{0x1E, -1}, {0x0A, -1}, {0x19, -1}, {0x1A, INT32_MIN}, {0x1E, INT32_MAX}, {0x1B, 283000}};
               })},
         {"options after the command", {"info", "--inches", "-v", "--port", "COM5"}, {},
-         with(make(Command::Info, "COM5"), [](Options& o) { o.inches = o.verbose = true; })},
+         with(make(Command::Info, "COM5"), [](Options& o) {
+             o.lengthUnit = sensorlink::LengthUnit::Inches;
+             o.verbose = true;
+         })},
         {"port from the environment", {"info"}, "COM4", make(Command::Info, "COM4")},
         {"--port wins over the environment", {"--port", "/dev/pts/3", "online"}, "COM4",
          make(Command::Online, "/dev/pts/3")},
@@ -93,7 +96,7 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
          {"--port", "COM2", "factory", "set", "cycle-time", "1F40", "Length", "39.370", "--inches", "vwindow", "10"},
          {},
          with(make(Command::Factory, "COM2"), [](Options& o) {
-             o.inches = true;
+             o.lengthUnit = sensorlink::LengthUnit::Inches;
              o.factory = {true, {{"cycle-time", "1F40"}, {"Length", "39.370"}, {"vwindow", "10"}}};
          })},
         {"magnets once", {"--port", "COM2", "magnets"}, {}, make(Command::Magnets, "COM2")},
@@ -101,7 +104,8 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
          with(make(Command::Magnets, "COM2"), [](Options& o) { o.watch = true; })},
         {"magnets watched in inches every 50 ms", {"--port", "COM2", "--interval=50", "magnets", "--watch", "--inches"}, {},
          with(make(Command::Magnets, "COM2"), [](Options& o) {
-             o.watch = o.inches = true;
+             o.watch = true;
+             o.lengthUnit = sensorlink::LengthUnit::Inches;
              o.intervalMs = 50;
          })},
         {"restore verified", {"--port", "COM2", "restore", "--verify", "in.bak", "--partial"}, {},
@@ -126,6 +130,16 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
          })},
         {"dac 2 manual setup", {"--port", "COM2", "dac", "2", "manual-setup"}, {},
          with(make(Command::Dac, "COM2"), [](Options& o) { o.dac = {2, tavrix::DacOptions::Action::ManualSetup, "", "", ""}; })},
+        {"dac 2 manual setup without the read-back", {"--port", "COM2", "dac", "2", "manual-setup", "--no-verify"}, {},
+         with(make(Command::Dac, "COM2"), [](Options& o) {
+             o.dac = {2, tavrix::DacOptions::Action::ManualSetup, "", "", ""};
+             o.readBack = false;
+         })},
+        {"factory set without the read-back", {"--no-verify", "--port", "COM2", "factory", "set", "offset", "1"}, {},
+         with(make(Command::Factory, "COM2"), [](Options& o) {
+             o.factory = {true, {{"offset", "1"}}};
+             o.readBack = false;
+         })},
         {"dac 1 set with negative points", {"--port", "COM2", "dac", "1", "set", "--type", "bipolar", "--at-min", "-10.02",
                                             "--at-max=9.98"}, {},
          with(make(Command::Dac, "COM2"), [](Options& o) { o.dac = {1, tavrix::DacOptions::Action::Set, "bipolar", "-10.02", "9.98"}; })},
@@ -146,7 +160,7 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->attempts, c.expected.attempts);
         EXPECT_EQ(options->bringOnline, c.expected.bringOnline);
         EXPECT_EQ(options->verbose, c.expected.verbose);
-        EXPECT_EQ(options->inches, c.expected.inches);
+        EXPECT_EQ(options->lengthUnit, c.expected.lengthUnit);
         EXPECT_EQ(options->partial, c.expected.partial);
         EXPECT_EQ(options->readFields, c.expected.readFields);
         EXPECT_EQ(options->writes, c.expected.writes);
@@ -155,6 +169,7 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         EXPECT_EQ(options->watch, c.expected.watch);
         EXPECT_EQ(options->intervalMs, c.expected.intervalMs);
         EXPECT_EQ(options->verify, c.expected.verify);
+        EXPECT_EQ(options->readBack, c.expected.readBack);
         EXPECT_EQ(options->yes, c.expected.yes);
         EXPECT_EQ(options->accessCode, c.expected.accessCode);
         EXPECT_EQ(options->dac, c.expected.dac);
@@ -217,6 +232,11 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "magnets", "--watch=yes"}, {}, "--watch takes no value"},
         {{"--port", "COM1", "restore", "--partial=yes", "cut.bak"}, {}, "--partial takes no value"},
         {{"--port", "COM1", "--verify", "backup", "a.bak"}, {}, "--verify applies only to the restore command"},
+        {{"--port", "COM1", "--no-verify", "restore", "a.bak"}, {},
+         "--no-verify applies only to output N set, factory set, dac N set and dac N manual-setup"},
+        {{"--port", "COM1", "output", "1", "show", "--no-verify"}, {}, "--no-verify applies only to output N set"},
+        {{"--port", "COM1", "dac", "1", "max", "--no-verify"}, {}, "--no-verify applies only to output N set"},
+        {{"--port", "COM1", "factory", "show", "--no-verify=1"}, {}, "--no-verify takes no value"},
         {{"--port", "COM1", "factory-reset", "now"}, {}, "factory-reset takes no arguments (got 'now')"},
         {{"--port", "COM1", "factory-reset", "--code", "QUIETLAKE"}, {}, "--code applies only to the factory-store command"},
         {{"--port", "COM1", "factory-store", "--yes"}, {}, "factory-store needs --code CODE"},
@@ -268,7 +288,7 @@ TEST(CommandLine, OutputShowAndSetTakeTheViewsEntries) {
     EXPECT_EQ(o->output.output, 2);
     EXPECT_TRUE(o->output.set);
     EXPECT_TRUE(o->output.yes);
-    EXPECT_TRUE(o->inches);
+    EXPECT_EQ(o->lengthUnit, sensorlink::LengthUnit::Inches);
     const std::map<std::string, std::string> values = {
         {"--function", "velocity-no-direction"}, {"--magnet", "2"}, {"--null", "-50"}, {"--span", "1e3"},
         {"--out-null", "+4"}, {"--out-span", "20"}, {"--err-low", "3.5"}, {"--err-high", "20.5"}, {"--err-other", "0"}};

@@ -43,8 +43,9 @@ TEST(FactoryCommand, AWriteRefusedPartWayStopsTheSequenceWithoutTheStore) {
         std::ostringstream out, err;
         EXPECT_EQ(runFactory(session, options, out, err), kExitExchangeFailed);
         EXPECT_EQ(err.str(),
-                  "tavrix: Error writing field $1C (Cycle Time): refused; the parameters were not stored (no write to "
-                  "field 0x44)\n");
+                  "tavrix: Error writing field $1C (Cycle Time): refused\n"
+                  "tavrix: factory set stopped: the fields before it were written but not stored in the EEPROM user "
+                  "space (no write to field 0x44)\n");
     }
     std::vector<uint8_t> sets;
     for (const auto& w : wire.writes())

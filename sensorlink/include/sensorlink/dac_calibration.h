@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "sensorlink/field_write.h"
 #include "sensorlink/output_setup.h"
 
 namespace sensorlink {
@@ -96,27 +97,22 @@ struct DacRefusal {
     bool operator==(const DacRefusal&) const = default;
 };
 
-struct DacFieldWrite {
-    uint8_t field;
-    int32_t value;
-    bool operator==(const DacFieldWrite&) const = default;
-};
 // Checks the entries (every list chosen, every point entered; the numbers are
 // not checked further) and gives the writes in order: the hardware
 // configuration (both types in bits 16-23, the low 16 bits of `configuration`
-// kept, bits 24-31 cleared), the four points in mV or uA truncated toward
-// zero, last the store of the user parameters.
-std::variant<DacRefusal, std::vector<DacFieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
-                                                                          int32_t configuration);
+// kept, bits 24-31 cleared), then the four points in mV or uA truncated
+// toward zero. The store of the user parameters follows them.
+std::variant<DacRefusal, std::vector<FieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
+                                                                       int32_t configuration);
 
 // The value of field 0x48 that drives DAC `dac` (1 or 2) to its lowest or
 // highest count.
 enum class DacLimit { Minimum, Maximum };
-DacFieldWrite dacDriveWrite(int dac, DacLimit limit);
+FieldWrite dacDriveWrite(int dac, DacLimit limit);
 
 // A manual calibration setup of DAC `dac`: its output's error outputs to the
-// ends of the DAC range and its offset and gain to 0, then the store of the
-// user parameters.
-std::vector<DacFieldWrite> manualCalibrationSetupWrites(int dac);
+// ends of the DAC range and its offset and gain to 0. The store of the user
+// parameters follows them.
+std::vector<FieldWrite> manualCalibrationSetupWrites(int dac);
 
 }  // namespace sensorlink

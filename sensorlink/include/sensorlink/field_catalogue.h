@@ -75,6 +75,9 @@ struct FieldInfo {
 // Every field the system uses, by number.
 const std::vector<FieldInfo>& fieldCatalogue();
 const FieldInfo* findField(uint8_t number);
+// How messages name a field: "0x1A (Measuring Length)", or "0x20" for a
+// field the catalogue lacks.
+std::string describeField(uint8_t number);
 // Finds a field by its name; letter case, blanks and punctuation do not
 // count ("serial number", "SerialNumber", "Start Pos - Chan 1", "startposchan1").
 const FieldInfo* findFieldByName(const std::string& name);

@@ -28,8 +28,6 @@ MagnetsInUse magnetsInUse(uint32_t output1Configuration, uint32_t output2Configu
 
 // A position field (micrometres) in millimetres or inches.
 double positionInUnit(int32_t micrometres, LengthUnit unit);
-// A length in millimetres converted to `unit`.
-double millimetresInUnit(double millimetres, LengthUnit unit);
 // "%01.04f" of the position in `unit`; a failed read shows 0.0000.
 std::string formatMagnetPosition(std::optional<int32_t> micrometres, LengthUnit unit);
 

@@ -2,8 +2,8 @@
 // The setup of one analog output, free of any window: the twelve fields read
 // in order and what the user reads of them, the checks of the user's entries
 // before "Apply Changes" with the message and the control that takes the
-// focus, and the fields written in order, ending with the store of the user
-// parameters. The output setup views of the field setup program and the
+// focus, and the fields written in order (then stored and read back by a
+// WriteAndStoreSequence). The output setup views of the field setup program and the
 // tool's output command both run on it, so that they read, check and write
 // alike.
 //
@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "sensorlink/field_write.h"
 #include "sensorlink/sensor_info.h"
 
 namespace sensorlink {
@@ -211,17 +212,12 @@ std::variant<SetupRefusal, CheckedOutputSetup> checkOutputSetup(int output, cons
                                                                LengthUnit unit, const OutputCalibration& calibration,
                                                                const TextLookup& text);
 
-struct OutputFieldWrite {
-    uint8_t field;
-    int32_t value;
-    bool operator==(const OutputFieldWrite&) const = default;
-};
 // The writes of checked entries in order: configuration, null, span, scale,
 // DAC offset, DAC gain, the three error outputs; for output 1 with output 2
-// not fitted, output 2's null and span get the same values; last the store of
-// the user parameters (0 to field 0x44). Values that do not fit 32 bits are
-// held at the nearest end of the range.
-std::vector<OutputFieldWrite> outputWriteSequence(int output, const CheckedOutputSetup& checked,
-                                                  const OutputCalibration& calibration, bool otherOutputAbsent);
+// not fitted, output 2's null and span get the same values. The store of the
+// user parameters follows them (a WriteAndStoreSequence). Values that do not
+// fit 32 bits are held at the nearest end of the range.
+std::vector<FieldWrite> outputWriteSequence(int output, const CheckedOutputSetup& checked,
+                                            const OutputCalibration& calibration, bool otherOutputAbsent);
 
 }  // namespace sensorlink

@@ -3,14 +3,13 @@
 // holds after a restore compared with them. The field setup program and the
 // tavrix tool check a restore with the same comparison.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace sensorlink {
+#include "sensorlink/field_difference.h"
 
-using FieldValues = std::map<uint8_t, uint32_t>;
+namespace sensorlink {
 
 // The values of a parameter file by field, read the way the backup object
 // reads them (hexadecimal field and value around a colon, the low byte of the
@@ -21,15 +20,10 @@ std::optional<FieldValues> readParameterFile(const std::string& path);
 // True when `values` lacks a field of the backup set.
 bool lacksBackupFields(const FieldValues& values);
 
-struct RestoreDifference {
-    uint8_t field;
-    uint32_t fileValue;
-    uint32_t sensorValue;
-    bool operator==(const RestoreDifference&) const = default;
-};
 // The fields of the backup set, in its order, whose value in `sensor` is not
-// the one in `file`. A field that either lacks is not compared: a partial
-// file leaves the sensor's own value in place.
-std::vector<RestoreDifference> restoreDifferences(const FieldValues& file, const FieldValues& sensor);
+// the one in `file` (wanted: the file's, held: the sensor's). A field that
+// either lacks is not compared: a partial file leaves the sensor's own value
+// in place.
+std::vector<FieldDifference> restoreDifferences(const FieldValues& file, const FieldValues& sensor);
 
 }  // namespace sensorlink

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sensorlink/length_unit.h"
+
 namespace sensorlink {
 
 // String ids of the texts the decoder chooses.
@@ -24,8 +26,6 @@ constexpr int kOneStage = 159;
 constexpr int kThreeStages = 160;
 constexpr int kSixStages = 161;
 }  // namespace sid
-
-enum class LengthUnit { Millimetres = 0, Inches = 1 };
 
 // Hardware type of output 1 or 2 from the global configuration field.
 int outputHardwareTypeText(uint32_t globalConfiguration, int output);

@@ -58,7 +58,9 @@ private:
     void threadProc();
     void backup();
     void restore();
-    bool transferField(uint8_t field, bool write, int32_t value = 0);
+    // Runs `request` up to kTriesPerField times until it succeeds, pausing
+    // after each; a cancel or a closed port ends the tries.
+    sensorlink::RequestResult runWithTries(const sensorlink::DeviceRequest& request);
     int flushToFile();
     int fillFromFile();
     unsigned char indexToCommand() const;
@@ -75,6 +77,6 @@ private:
     std::thread transferThread;
     std::string fileName;
     std::atomic<int> failedField{-1};
-    // The values the run read or will write, by field (transfer thread).
+    // The values the backup read, by field (transfer thread).
     std::array<int32_t, 256> values_{};
 };

@@ -147,17 +147,20 @@ expect "tavrix restore a.bak " ""
 
 # Options and their values.
 expect "tavrix output 1 set --" "${globals[@]}" --inches --function --magnet --null --span --out-null --out-span \
-    --err-low --err-high --err-other --yes
+    --err-low --err-high --err-other --yes --no-verify
 expect "tavrix output 1 set --function position --null 5 --" "${globals[@]}" --inches --magnet --span --out-null \
-    --out-span --err-low --err-high --err-other --yes
+    --out-span --err-low --err-high --err-other --yes --no-verify
 expect "tavrix output 1 show --" "${globals[@]}" --inches
 expect "tavrix output 1 set --function " inactive position velocity velocity-no-direction
 expect "tavrix output 1 set --magnet " 1 2
 expect "tavrix dac 2 set --type " current voltage bipolar inactive
 expect "tavrix dac 1 set --type " current voltage bipolar
 expect "tavrix dac 2 set --type=b" bipolar
-expect "tavrix dac 2 set --" "${globals[@]}" --type --at-min --at-max
-expect "tavrix dac 2 manual-setup --" "${globals[@]}" --yes
+expect "tavrix dac 2 set --" "${globals[@]}" --type --at-min --at-max --no-verify
+expect "tavrix dac 2 manual-setup --" "${globals[@]}" --yes --no-verify
+expect "tavrix dac 2 max --" "${globals[@]}"
+expect "tavrix factory set --" "${globals[@]}" --inches --no-verify
+expect "tavrix factory show --" "${globals[@]}" --inches
 expect "tavrix dac 2 set --at-min " ""
 expect "tavrix --" "${globals[@]}" --help --version
 expect "tavrix --port COM1 --" "${sensor_free_globals[@]}" --help --version

@@ -1,0 +1,89 @@
+// The Apply of the views that write parameters: one write-and-store
+// sequence driven through the view's request helpers.
+#include "sensor_view.h"
+#include "uikit/string_resources.h"
+
+namespace fieldsetup {
+namespace {
+
+using Kind = sensorlink::WriteAndStoreOutcome::Kind;
+
+// Status texts of the language table that every view's sequences end with.
+constexpr int kErrorReadingFieldText = 134;  // "Error reading field $%02X"
+constexpr int kCommunicationsCompleteText = 135;
+constexpr int kErrorWritingFieldText = 180;  // "Error writing field $%02X"
+
+// "After the store the sensor holds other values than those written in 2 of
+// 9 fields: field 0x0D (Start Pos - Chan 2): written 0x0000C350, sensor
+// 0x00000000; field ..."
+std::string notTakenText(const sensorlink::WriteAndStoreOutcome& outcome) {
+    std::string text = "After the store " +
+                       sensorlink::differencesHeadline("those written", outcome.notTaken.size(), outcome.fieldsCompared) +
+                       ":";
+    for (std::size_t i = 0; i < outcome.notTaken.size(); ++i)
+        text += (i == 0 ? " " : "; ") + sensorlink::fieldDifferenceText(outcome.notTaken[i], "written");
+    return text;
+}
+
+}  // namespace
+
+void SensorView::startWriteAndStore(std::vector<sensorlink::FieldWrite> writes) {
+    writeAndStore_.emplace(std::move(writes));
+    if (const auto request = writeAndStore_->next()) postRequest(*request);
+}
+
+std::optional<sensorlink::WriteAndStoreOutcome> SensorView::takeWriteAndStoreResult(int result) {
+    if (!writeAndStore_) return std::nullopt;
+    if (const auto request = writeAndStore_->next()) {
+        sensorlink::RequestResult taken;
+        taken.outcome = sensorlink::RequestOutcome::Done;
+        taken.result = result;
+        // A read's value is in the device's field table once it is done.
+        taken.value = getField(request->field);
+        writeAndStore_->take(taken);
+    }
+    if (const auto request = writeAndStore_->next()) {
+        postRequest(*request);
+        return std::nullopt;
+    }
+    return writeAndStore_->outcome();
+}
+
+void SensorView::postRequest(const sensorlink::DeviceRequest& request) {
+    if (request.kind == sensorlink::DeviceRequest::Kind::Read)
+        readField(request.field);
+    else
+        writeField(request.field, request.value);
+}
+
+int SensorView::finishWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, bool reconnectAfterFailedField) {
+    postBusy(0);
+    if (outcome.stored()) markParametersWritten();
+    switch (outcome.kind) {
+        case Kind::Stored:
+            statusText = uikit::loadString(kCommunicationsCompleteText);
+            sequenceSucceeded();
+            return 1;
+        case Kind::WriteFailed:
+            statusText = uikit::formatString(kErrorWritingFieldText, outcome.field);
+            if (reconnectAfterFailedField) requestReconnect();
+            return 0;
+        case Kind::StoreFailed:
+            statusText = uikit::formatString(kErrorWritingFieldText, outcome.field);
+            requestReconnect();
+            return 0;
+        case Kind::ReadBackFailed:
+            statusText = uikit::formatString(kErrorReadingFieldText, outcome.field) +
+                         " - the values were written and stored, but could not be read back";
+            if (reconnectAfterFailedField) requestReconnect();
+            return 0;
+        case Kind::NotTaken:
+            // The line works: the sensor answered every request. What it
+            // kept stays named until the next successful action.
+            statusText = notTakenText(outcome);
+            return 0;
+    }
+    return 0;
+}
+
+}  // namespace fieldsetup

@@ -1,0 +1,96 @@
+#pragma once
+// "Write these fields in order, stop at the first failure, then store them
+// in the sensor's EEPROM user space (0 to field 0x44)", followed by a read of
+// every field written, compared with what was written: a sensor may
+// acknowledge a write and keep its old value, and only the read-back shows
+// it.
+//
+// A pure step machine, with no device, thread or window in it: next() names
+// the one request to run now, take() consumes that request's result. Any
+// caller drives it the same way (the tool on a blocking requester, a view
+// from its completion handler, the restore engine on its thread), and a
+// table of results tests it.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sensorlink/device_request.h"
+#include "sensorlink/field_difference.h"
+#include "sensorlink/field_write.h"
+#include "sensorlink/request_runner.h"
+
+namespace sensorlink {
+
+// Whether the fields written are read back after the store.
+enum class ReadBack { Compare, Skip };
+
+struct WriteAndStoreOutcome {
+    enum class Kind {
+        Stored,          // written and stored; held as written, when compared
+        WriteFailed,     // a write failed: the fields before it are written, none is stored
+        StoreFailed,     // the fields are written, the store failed
+        ReadBackFailed,  // written and stored, but a read-back failed: not compared
+        NotTaken,        // written and stored, but the sensor holds other values (notTaken)
+    };
+    Kind kind = Kind::Stored;
+    // The field of the request that failed (0x44 for the store) and its result.
+    uint8_t field = 0;
+    RequestResult failure;
+    std::size_t fieldsWritten = 0;
+    std::size_t fieldsCompared = 0;
+    // The fields the sensor did not take, in the order first written, each
+    // with the value written and the value it holds.
+    std::vector<FieldDifference> notTaken;
+    // stopWriting() ended the writes early; the fields after fieldsWritten
+    // were not written.
+    bool stopped = false;
+
+    bool ok() const { return kind == Kind::Stored; }
+    bool stored() const { return kind == Kind::Stored || kind == Kind::ReadBackFailed || kind == Kind::NotTaken; }
+};
+
+class WriteAndStoreSequence {
+public:
+    // `writes` in the order they go to the sensor; a field written twice is
+    // read back once and compared with its last value.
+    explicit WriteAndStoreSequence(std::vector<FieldWrite> writes, ReadBack readBack = ReadBack::Compare);
+
+    // The request to run now; nothing once the sequence has ended.
+    std::optional<DeviceRequest> next() const;
+    // The result of the request next() named. A result that is not ok() ends
+    // the sequence at that request. Ignored once the sequence has ended.
+    void take(const RequestResult& result);
+    // While writing: no further field is written; those written so far are
+    // stored and read back as usual. With none written, the sequence ends
+    // with nothing stored. (A cancelled restore keeps what it wrote.)
+    void stopWriting();
+
+    bool finished() const { return phase_ == Phase::Finished; }
+    bool writing() const { return phase_ == Phase::Writing; }
+    std::size_t fieldsWritten() const { return outcome_.fieldsWritten; }
+    // What happened; complete once finished().
+    const WriteAndStoreOutcome& outcome() const { return outcome_; }
+
+private:
+    enum class Phase { Writing, Storing, ReadingBack, Finished };
+    using Kind = WriteAndStoreOutcome::Kind;
+
+    void writeTaken(const RequestResult& result);
+    void storeTaken(const RequestResult& result);
+    void readTaken(const RequestResult& result);
+    void afterWrites();
+    void fail(Kind kind, uint8_t field, const RequestResult& result);
+    void finish(Kind kind);
+
+    std::vector<FieldWrite> writes_;
+    ReadBack readBack_;
+    Phase phase_ = Phase::Writing;
+    std::size_t index_ = 0;           // into writes_ while writing, into readOrder_ while reading back
+    std::vector<uint8_t> readOrder_;  // the fields written, each once, in the order first written
+    FieldValues written_;             // the last value written to each
+    FieldValues held_;                // the values read back
+    WriteAndStoreOutcome outcome_;
+};
+
+}  // namespace sensorlink

@@ -1,0 +1,86 @@
+#include "sensorlink/write_and_store_sequence.h"
+
+#include "sensorlink/field_catalogue.h"
+
+namespace sensorlink {
+namespace {
+
+// The store command's value: it always goes with 0.
+constexpr int32_t kStoreValue = 0;
+
+}  // namespace
+
+WriteAndStoreSequence::WriteAndStoreSequence(std::vector<FieldWrite> writes, ReadBack readBack)
+    : writes_(std::move(writes)), readBack_(readBack) {
+    if (writes_.empty()) afterWrites();
+}
+
+std::optional<DeviceRequest> WriteAndStoreSequence::next() const {
+    switch (phase_) {
+        case Phase::Writing: return DeviceRequest::write(writes_[index_].field, writes_[index_].value);
+        case Phase::Storing: return DeviceRequest::write(field::kSaveUserSpace, kStoreValue);
+        case Phase::ReadingBack: return DeviceRequest::read(readOrder_[index_]);
+        case Phase::Finished: break;
+    }
+    return std::nullopt;
+}
+
+void WriteAndStoreSequence::take(const RequestResult& result) {
+    switch (phase_) {
+        case Phase::Writing: writeTaken(result); break;
+        case Phase::Storing: storeTaken(result); break;
+        case Phase::ReadingBack: readTaken(result); break;
+        case Phase::Finished: break;
+    }
+}
+
+void WriteAndStoreSequence::stopWriting() {
+    if (phase_ != Phase::Writing) return;
+    outcome_.stopped = true;
+    afterWrites();
+}
+
+void WriteAndStoreSequence::writeTaken(const RequestResult& result) {
+    const FieldWrite& w = writes_[index_];
+    if (!result.ok()) return fail(Kind::WriteFailed, w.field, result);
+    if (written_.count(w.field) == 0) readOrder_.push_back(w.field);
+    written_[w.field] = static_cast<uint32_t>(w.value);
+    ++outcome_.fieldsWritten;
+    if (++index_ == writes_.size()) afterWrites();
+}
+
+void WriteAndStoreSequence::afterWrites() {
+    // Nothing written, nothing to store: the sensor's user space stays as it was.
+    if (outcome_.fieldsWritten == 0) return finish(Kind::Stored);
+    phase_ = Phase::Storing;
+}
+
+void WriteAndStoreSequence::storeTaken(const RequestResult& result) {
+    if (!result.ok()) return fail(Kind::StoreFailed, field::kSaveUserSpace, result);
+    if (readBack_ == ReadBack::Skip) return finish(Kind::Stored);
+    phase_ = Phase::ReadingBack;
+    index_ = 0;
+}
+
+void WriteAndStoreSequence::readTaken(const RequestResult& result) {
+    const uint8_t field = readOrder_[index_];
+    if (!result.ok()) return fail(Kind::ReadBackFailed, field, result);
+    held_[field] = static_cast<uint32_t>(result.value);
+    if (++index_ < readOrder_.size()) return;
+    outcome_.fieldsCompared = readOrder_.size();
+    outcome_.notTaken = fieldDifferences(readOrder_, written_, held_);
+    finish(outcome_.notTaken.empty() ? Kind::Stored : Kind::NotTaken);
+}
+
+void WriteAndStoreSequence::fail(Kind kind, uint8_t field, const RequestResult& result) {
+    outcome_.field = field;
+    outcome_.failure = result;
+    finish(kind);
+}
+
+void WriteAndStoreSequence::finish(Kind kind) {
+    outcome_.kind = kind;
+    phase_ = Phase::Finished;
+}
+
+}  // namespace sensorlink

@@ -1,0 +1,101 @@
+// The read-back after the store of the set commands: the real tavrix program
+// against the real simulated sensor, which acknowledges the Sets of the
+// fields given with --keep and keeps their old values.
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+using namespace e2e;
+using Args = std::vector<std::string>;
+
+// The simulated sensor as it starts: output 2 is 0-10 V over 0 to 1000 mm
+// (0x0D 0, 0x0E 1000000 um), its DAC gain 0x10000 and DAC 2's highest count
+// gives 10 V (0x13 10000); the cycle time is 2000.
+const Args kOutput2Set = {"output", "2", "set", "--function", "position", "--magnet", "2", "--null", "50",
+                          "--span", "500", "--out-null", "0", "--out-span", "10", "--err-low", "0",
+                          "--err-high", "10", "--err-other", "5", "--yes"};
+
+struct Case {
+    const char* name;
+    const char* keep;
+    Args args;
+    const char* notTaken;   // standard error when the read-back finds what was kept
+    const char* stored;     // standard output of a run that succeeds
+};
+
+const Case kCases[] = {
+    {"output 2 set", "0D,0E", kOutput2Set,
+     "tavrix: after the store the sensor holds other values than those written in 2 of 9 fields:\n"
+     "tavrix:   field 0x0D (Start Pos - Chan 2): written 0x0000C350, sensor 0x00000000\n"
+     "tavrix:   field 0x0E (End Pos - Chan 2): written 0x0007A120, sensor 0x000F4240\n",
+     "output 2 set: 9 fields written and stored\n"},
+    {"factory set", "1C", {"factory", "set", "cycle-time", "1F40"},
+     "tavrix: after the store the sensor holds other values than those written in 1 of 6 fields:\n"
+     "tavrix:   field 0x1C (Cycle Time): written 0x00001F40, sensor 0x000007D0\n",
+     "factory set: 6 fields written and stored\n"},
+    {"dac 2 manual-setup", "11", {"dac", "2", "manual-setup", "--yes"},
+     "tavrix: after the store the sensor holds other values than those written in 1 of 4 fields:\n"
+     "tavrix:   field 0x11 (DAC Gain - Chan 2): written 0x00000000, sensor 0x00010000\n",
+     "dac 2: output 2 set up for a manual calibration, 4 fields written and stored\n"},
+    {"dac 2 set", "13", {"dac", "2", "set", "--type", "current", "--at-min", "4", "--at-max", "19.5"},
+     "tavrix: after the store the sensor holds other values than those written in 1 of 5 fields:\n"
+     "tavrix:   field 0x13 (DAC Output At Max - Chan 2): written 0x00004C2C, sensor 0x00002710\n",
+     "dac 2 set: current, 4.000 mA at the minimum, 19.500 mA at the maximum; written and stored\n"},
+};
+
+// tavrix with `args` against a simulated sensor started with `sensorOptions`:
+// the run and its communications log.
+struct LoggedRun {
+    RunResult result;
+    std::string traffic;
+};
+LoggedRun runLogged(const Args& sensorOptions, const Args& args) {
+    TempDir dir;
+    SimulatedSensor sensor(sensorOptions);
+    const std::string log = dir.file("log.txt");
+    LoggedRun run{tavrix(with({"--port", sensor.path(), "--log", log}, args)), {}};
+    run.traffic = readFile(log);
+    return run;
+}
+
+// The Gets and Sets that follow the one store (Set of 0x44) of a log.
+int getsAfterTheStore(const std::string& traffic) {
+    const auto store = traffic.rfind("TX: [Set][BB]");
+    return store == std::string::npos ? -1 : countOf(traffic.substr(store), "TX: [Get]");
+}
+int setsAfterTheStore(const std::string& traffic) {
+    const auto store = traffic.rfind("TX: [Set][BB]");
+    return store == std::string::npos ? -1 : countOf(traffic.substr(store), "TX: [Set]") - 1;
+}
+
+}  // namespace
+
+TEST(TavrixReadBackEndToEnd, AFieldTheSensorKeptIsNamedWithBothValuesAndExitsOne) {
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const LoggedRun run = runLogged({"--keep", c.keep}, c.args);
+        EXPECT_EQ(run.result.exitCode, 1) << describe(run.result);
+        EXPECT_EQ(run.result.err, c.notTaken);
+        EXPECT_EQ(run.result.out, "");
+        EXPECT_EQ(countOf(run.traffic, "TX: [Set][BB]"), 1) << "stored once";
+        EXPECT_EQ(setsAfterTheStore(run.traffic), 0) << run.traffic;
+        EXPECT_GT(getsAfterTheStore(run.traffic), 0) << run.traffic;
+    }
+}
+
+TEST(TavrixReadBackEndToEnd, NoVerifyReadsNothingBackAndASensorThatTakesEveryFieldPasses) {
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const LoggedRun unverified = runLogged({"--keep", c.keep}, with(c.args, {"--no-verify"}));
+        EXPECT_EQ(unverified.result.exitCode, 0) << describe(unverified.result);
+        EXPECT_EQ(unverified.result.out, c.stored);
+        EXPECT_EQ(getsAfterTheStore(unverified.traffic), 0) << unverified.traffic;
+
+        const LoggedRun taken = runLogged({}, c.args);
+        EXPECT_EQ(taken.result.exitCode, 0) << describe(taken.result);
+        EXPECT_EQ(taken.result.out, c.stored);
+        EXPECT_GT(getsAfterTheStore(taken.traffic), 0) << taken.traffic;
+    }
+}
