@@ -30,26 +30,10 @@ constexpr int kRowCount = 8;
 // One field is read or written per step; the save follows the last write.
 constexpr int kSteps = 6;
 
-// String ids of the texts the factory parameters show.
+// String ids of the texts the factory parameters show: those of the sensor
+// information it shares, and its own.
 namespace sid {
-constexpr int kDataItem = 125;
-constexpr int kValue = 126;
-constexpr int kUnit = 127;
-constexpr int kErrorReadingField = 134;  // "Error reading field $%02X"
-constexpr int kCommunicationsComplete = 135;
-constexpr int kSerialNumber = 147;
-constexpr int kMillimetres = 149;
-constexpr int kInches = 150;
-constexpr int kLength = 151;
-constexpr int kHexadecimal = 153;
-constexpr int kGradient = 154;
-constexpr int kGradientUnit = 155;  // "uS/in (m/s)"
-constexpr int kCycleTime = 156;
-constexpr int kOffset = 157;
-constexpr int kChargePumpStages = 158;
-constexpr int kOneStage = 159;
-constexpr int kThreeStages = 160;
-constexpr int kSixStages = 161;
+using namespace sensorlink::sid;
 constexpr int kApplyChanges = 178;
 constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"
 constexpr int kVWindow = 195;
