@@ -74,6 +74,7 @@ int FactoryParamsView::OnInitDialog() {
     // the press has already taken the focus from an open editor.
     list_->viewport()->installEventFilter(this);
     connect(applyButton_, &QPushButton::clicked, this, [this] { applyChanges(); });
+    applyGate_.attach(applyButton_);
     return 1;
 }
 
@@ -107,6 +108,7 @@ void FactoryParamsView::clearValues() {
     endEdit(uikit::EditEnd::Drop);
     params_.clear();
     showValues();
+    applyGate_.valuesPending();
 }
 
 void FactoryParamsView::getCurrentValues() {
@@ -115,6 +117,7 @@ void FactoryParamsView::getCurrentValues() {
     params_.setLengthUnit(unitInForce());
     params_.clear();
     showValues();
+    applyGate_.valuesPending();
     step_ = 0;
     mode_ = Mode::Read;
     readField(fp::fieldOfStep(step_));
@@ -157,7 +160,7 @@ void FactoryParamsView::editEnded(uikit::EditEnd how) {
             if (const auto data = dropDown->selectedData()) params_.choose(editedRow_, *data);
         }
         showValues();
-        applyButton_->setEnabled(true);
+        applyGate_.userChanged(params_.firstBlankRow() < 0);
     }
     // The end may come from inside the editor's own event handling: it goes
     // once that is over. The list takes the focus first, so that hiding the
@@ -168,8 +171,14 @@ void FactoryParamsView::editEnded(uikit::EditEnd how) {
 }
 
 void FactoryParamsView::applyChanges() {
-    postBusy(1);
     endEdit(uikit::EditEnd::Keep);
+    if (mode_ != Mode::Idle || !applyGate_.valuesComplete()) return;
+    if (params_.firstBlankRow() >= 0) {
+        statusText = uikit::loadString(fp::sid::kEntryRequired);
+        postStatusText();
+        return;
+    }
+    postBusy(1);
     step_ = 0;
     mode_ = Mode::Write;
     writeStep();
@@ -200,7 +209,7 @@ void FactoryParamsView::onRequestComplete(int result) {
             }
             mode_ = Mode::Idle;
             postBusy(0);
-            applyButton_->setEnabled(false);
+            applyGate_.valuesRead();
             statusText = uikit::loadString(fp::sid::kCommunicationsComplete);
             sequenceSucceeded();
             break;
@@ -228,7 +237,7 @@ void FactoryParamsView::onRequestComplete(int result) {
                 break;
             }
             markParametersWritten();
-            applyButton_->setEnabled(false);
+            applyGate_.changesWritten();
             statusText = uikit::loadString(fp::sid::kCommunicationsComplete);
             sequenceSucceeded();
             break;

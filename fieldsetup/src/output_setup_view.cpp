@@ -158,6 +158,7 @@ int OutputSetupView::OnInitDialog() {
     connect(applyButton_, &QPushButton::clicked, this, [this] { applyChanges(); });
     fillLists();
     clearFunctionLabels();
+    applyGate_.attach(applyButton_);
     return 1;
 }
 
@@ -204,7 +205,7 @@ void OutputSetupView::clearFunctionLabels() {
 }
 
 void OutputSetupView::enableApplyIfLive() {
-    if (editsLive_) applyButton_->setEnabled(true);
+    if (editsLive_) applyGate_.userChanged();
 }
 
 void OutputSetupView::onFunctionChange() {
@@ -248,6 +249,7 @@ void OutputSetupView::getCurrentValues() {
     magnetBox_->setCurrentIndex(-1);
     for (QLineEdit* e : edits_) e->clear();
     updateOutputUnitLabels();
+    applyGate_.valuesPending();
     step_ = sensorlink::kStepHardware;
     mode_ = Mode::ReadAll;
     readField(sensorlink::outputSetupField(outputNumber_, step_));
@@ -262,7 +264,7 @@ void OutputSetupView::clearValues() {
     for (QLineEdit* e : edits_) e->clear();
     updateOutputUnitLabels();
     editsLive_ = true;
-    applyButton_->setEnabled(false);
+    applyGate_.valuesPending();
 }
 
 void OutputSetupView::showReadStep(int step) {
@@ -270,6 +272,7 @@ void OutputSetupView::showReadStep(int step) {
         case sensorlink::kStepHardware:
             updateOutputUnitLabels();
             enableAllControls(reading_.hardware.present ? 1 : 0);
+            applyGate_.render();
             return;
         case sensorlink::kStepConfiguration:
             selectByData(functionBox_, reading_.function);
@@ -303,7 +306,7 @@ bool OutputSetupView::askQuestions(const std::vector<sensorlink::SetupQuestion>&
 }
 
 void OutputSetupView::applyChanges() {
-    if (mode_ != Mode::Idle) return;
+    if (mode_ != Mode::Idle || !applyGate_.valuesComplete()) return;
     sensorlink::OutputSetupEntries entries;
     entries.function = selectedData(functionBox_);
     entries.magnet = selectedData(magnetBox_);
@@ -370,7 +373,7 @@ void OutputSetupView::onRequestComplete(int result) {
                 break;
             }
             editsLive_ = true;
-            applyButton_->setEnabled(false);
+            applyGate_.valuesRead();
             finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
             sequenceSucceeded();
             break;
@@ -385,7 +388,7 @@ void OutputSetupView::onRequestComplete(int result) {
                 break;
             }
             markParametersWritten();
-            applyButton_->setEnabled(false);
+            applyGate_.changesWritten();
             finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
             sequenceSucceeded();
             break;

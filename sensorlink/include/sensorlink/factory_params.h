@@ -35,6 +35,7 @@ constexpr int kSteps = 6;
 namespace sid {
 using namespace sensorlink::sid;
 constexpr int kApplyChanges = 178;
+constexpr int kEntryRequired = 179;  // "An entry is required in all fields on the dialog!"
 constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"
 constexpr int kVWindow = 195;
 constexpr int kFilter = 196;
@@ -86,7 +87,13 @@ public:
     int32_t data(int row) const { return rows_.at(static_cast<std::size_t>(row)).data; }
     uint32_t configWord() const { return configWord_; }
 
-    // An edit box of `row` ended with `text` in it.
+    // The first row whose cell is blank (not read since the last clear, or
+    // an edit left it empty), or -1 when every row shows a value. A blank
+    // cell is never a value to write.
+    int firstBlankRow() const;
+
+    // An edit box of `row` ended with `text` in it. An edit left empty (or
+    // holding blanks only) leaves the cell blank and its data as it was.
     void endTextEdit(int row, const std::string& text);
     // The items of the drop-down list of `row`, in the order shown, and the
     // index of the one to select when it opens (-1: none).
