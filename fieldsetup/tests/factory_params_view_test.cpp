@@ -293,6 +293,40 @@ TEST_F(FactoryParamsViewTest, NothingIsWrittenOverValuesTheLastRefreshDidNotRead
     EXPECT_EQ(model->userSpaceField(0x19), 4711);
 }
 
+// The values of a sensor whose line was lost are not the present sensor's:
+// the view is blank, and Apply writes nothing until it is read again.
+TEST_F(FactoryParamsViewTest, AfterALostLineNothingIsWrittenUntilTheViewIsReadAgain) {
+    openView();
+    type(0, "4711");
+    ASSERT_TRUE(view()->applyButton()->isEnabled());
+    frame->statusPanel()->setText("");
+    frame->selectView(0);  // the view keeps its entries when it is left
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isPaused(); }));
+    ASSERT_TRUE(view()->applyButton()->isEnabled());
+    line.disconnect();
+    command(kCmdRefresh);  // the device finds the line gone at its next request
+    ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
+    EXPECT_EQ(cell(0), "");
+    EXPECT_FALSE(view()->applyButton()->isEnabled());
+    line.reconnect();
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isPaused(); }));
+    EXPECT_FALSE(view()->applyButton()->isEnabled());
+    model->clearFramesReceived();
+    view()->applyChanges();
+    QTest::qWait(300);
+    EXPECT_TRUE(heard(*model).empty());
+    EXPECT_EQ(model->userSpaceField(0x19), 123456);
+
+    frame->statusPanel()->setText("");
+    frame->selectView(kFactoryParamsView);
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_EQ(cell(0), "123456");
+    type(0, "4711");
+    EXPECT_TRUE(view()->applyButton()->isEnabled());
+}
+
 // A cell an edit left empty holds no value: Apply is disabled until it holds
 // one again, and reached anyway it asks for the entry and writes nothing.
 TEST_F(FactoryParamsViewTest, ACellLeftEmptyIsNeverWritten) {
