@@ -44,10 +44,7 @@ constexpr uint32_t kYellow = 0x00FFFF;  // red and green full
 constexpr int kMagnet1TitleText = 204;
 constexpr int kMagnet2TitleText = 205;
 constexpr int kContinuousText = 206;
-constexpr int kMillimetresText = 149;
-constexpr int kInchesText = 150;
-constexpr int kErrorReadingText = 134;
-constexpr int kCommunicationsCompleteText = 135;
+namespace sid = sensorlink::sid;
 
 sensorlink::LengthUnit unitInForce() {
     return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
@@ -90,7 +87,7 @@ int MagnetPositionsView::OnInitDialog() {
 }
 
 void MagnetPositionsView::translate() {
-    const std::string unit = uikit::loadString(lengthUnit == 1 ? kInchesText : kMillimetresText);
+    const std::string unit = uikit::loadString(lengthUnit == 1 ? sid::kInches : sid::kMillimetres);
     uikit::setControlText(control(kMagnet1LabelId), QString::fromStdString(uikit::formatString(kMagnet1TitleText, unit.c_str())));
     uikit::setControlText(control(kMagnet2LabelId), QString::fromStdString(uikit::formatString(kMagnet2TitleText, unit.c_str())));
     showNoValues();
@@ -215,7 +212,7 @@ void MagnetPositionsView::onRequestComplete(int result) {
             if (!ok) {
                 reading_ = false;
                 postBusy(0);
-                statusText = uikit::formatString(kErrorReadingText, field);
+                statusText = uikit::formatString(sid::kErrorReadingField, field);
                 requestReconnect();
                 break;
             }
@@ -255,11 +252,13 @@ void MagnetPositionsView::onRequestComplete(int result) {
             // soon as the sensor answers. The status line and the LED tell
             // of the cycle as a whole.
             if (failedPositionReads_.empty()) {
-                statusText = uikit::loadString(kCommunicationsCompleteText);
+                statusText = uikit::loadString(sid::kCommunicationsComplete);
                 sequenceSucceeded();
             } else {
-                for (const uint8_t failed : failedPositionReads_)
-                    statusText += (statusText.empty() ? "" : ", ") + uikit::formatString(kErrorReadingText, failed);
+                for (const uint8_t failed : failedPositionReads_) {
+                    if (!statusText.empty()) statusText += ", ";
+                    statusText += uikit::formatString(sid::kErrorReadingField, failed);
+                }
                 shownResult = 0;
             }
             break;

@@ -99,11 +99,13 @@ struct ListItem {
     int text;
     int data;
 };
-constexpr ListItem kFunctionItems[] = {{140, sensorlink::kInactive},
-                                       {141, sensorlink::kPosition},
-                                       {142, sensorlink::kVelocityWithDirection},
-                                       {143, sensorlink::kVelocityWithoutDirection}};
-constexpr ListItem kMagnetItems[] = {{144, 1}, {145, 2}};
+// The lists offer the texts the sensor information shows for the codes.
+namespace item_sid = sensorlink::sid;
+constexpr ListItem kFunctionItems[] = {{item_sid::kInactive, sensorlink::kInactive},
+                                       {item_sid::kPosition, sensorlink::kPosition},
+                                       {item_sid::kVelocityWithDirection, sensorlink::kVelocityWithDirection},
+                                       {item_sid::kVelocityWithoutDirection, sensorlink::kVelocityWithoutDirection}};
+constexpr ListItem kMagnetItems[] = {{item_sid::kMagnet1, 1}, {item_sid::kMagnet2, 2}};
 
 QString textOf(int id) { return id != 0 ? uikit::loadQString(id) : QString(); }
 
