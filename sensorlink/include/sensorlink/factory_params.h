@@ -68,9 +68,6 @@ struct Choice {
     int32_t data = 0;
 };
 
-// Looks up the text of a string id in the language in force.
-using TextOfId = std::function<std::string(int)>;
-
 class FactoryParams {
 public:
     FactoryParams(LengthUnit unit, TextOfId textOf);
