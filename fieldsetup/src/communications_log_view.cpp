@@ -27,14 +27,19 @@ public:
 
 const CommunicationsLogTemplate communicationsLogTemplate;
 
+constexpr int kClearContentsText = 186;
+constexpr int kSaveToDiskText = 187;
+constexpr int kTextFilesFilterText = 188;
+constexpr int kUnableToOpenFileText = 189;  // "Unable to open file '%s'. Error = %d."
+
 }  // namespace
 
 CommunicationsLogView::CommunicationsLogView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
     : SensorView(mainWindow_, device_, &communicationsLogTemplate), log(device_->getCommunicationsLog()) {}
 
 void CommunicationsLogView::setupTranslationMap() {
-    addToTranslationMap(kClearButtonId, 186);
-    addToTranslationMap(kSaveButtonId, 187);
+    addToTranslationMap(kClearButtonId, kClearContentsText);
+    addToTranslationMap(kSaveButtonId, kSaveToDiskText);
 }
 
 void CommunicationsLogView::DoDataExchange() { getControl(logLines_, kLogListId); }
@@ -62,12 +67,12 @@ void CommunicationsLogView::clearContents() {
 }
 
 void CommunicationsLogView::saveToDisk() {
-    const auto path = uikit::fileDialog({mainWindow, true, "txt", uikit::loadString(188), "",
+    const auto path = uikit::fileDialog({mainWindow, true, "txt", uikit::loadString(kTextFilesFilterText), "",
                                          uikit::kOfnHideReadOnly | uikit::kOfnOverwritePrompt});
     if (!path) return;
     std::FILE* file = std::fopen(path->c_str(), "w");
     if (file == nullptr) {
-        uikit::messageBox(uikit::formatString(189, *path, errno), platform::kMbOk, mainWindow);
+        uikit::messageBox(uikit::formatString(kUnableToOpenFileText, *path, errno), platform::kMbOk, mainWindow);
         return;
     }
     bool written = true;
@@ -79,7 +84,7 @@ void CommunicationsLogView::saveToDisk() {
     const bool closed = std::fclose(file) == 0;
     // A write that fails on the way (a full disk) is told like a failed open.
     if (!written || !closed)
-        uikit::messageBox(uikit::formatString(189, *path, written ? errno : writeError), platform::kMbOk, mainWindow);
+        uikit::messageBox(uikit::formatString(kUnableToOpenFileText, *path, written ? errno : writeError), platform::kMbOk, mainWindow);
 }
 
 void CommunicationsLogView::translate() {

@@ -113,8 +113,8 @@ void DacCalibrationView::DoDataExchange() {
 int DacCalibrationView::OnInitDialog() {
     SensorView::OnInitDialog();
     connect(dac1Box_, &QComboBox::activated, this, [this] { onDac1TypeChange(); });
-    connect(dac2Box_, &QComboBox::activated, this, [this] { applyButton_->setEnabled(true); });
-    for (QLineEdit* e : points_) connect(e, &QLineEdit::textChanged, this, [this] { enableApplyIfRead(); });
+    connect(dac2Box_, &QComboBox::activated, this, [this] { applyGate_.userChanged(); });
+    for (QLineEdit* e : points_) connect(e, &QLineEdit::textChanged, this, [this] { applyGate_.userChanged(); });
     const auto onClick = [this](int id, auto action) {
         connect(static_cast<QPushButton*>(control(id)), &QPushButton::clicked, this, action);
     };
@@ -129,6 +129,7 @@ int DacCalibrationView::OnInitDialog() {
     fillDac1List();
     dac2Box_->addItem(uikit::loadQString(sid::kInactive), sensorlink::kDac2Inactive);
     dac2Box_->setCurrentIndex(-1);
+    applyGate_.attach(applyButton_);
     return 1;
 }
 
@@ -158,7 +159,10 @@ void DacCalibrationView::translate() {
     SensorView::translate();
 }
 
-void DacCalibrationView::onDac1TypeChange() { showDac1Type(selectedData(dac2Box_)); }
+void DacCalibrationView::onDac1TypeChange() {
+    showDac1Type(selectedData(dac2Box_));
+    applyGate_.userChanged();
+}
 
 void DacCalibrationView::showDac1Type(std::optional<int> dac2Before) {
     const std::optional<int> dac1Type = selectedData(dac1Box_);
@@ -169,19 +173,14 @@ void DacCalibrationView::showDac1Type(std::optional<int> dac2Before) {
     dac2Box_->setCurrentIndex(dac2Type ? dac2Box_->findData(*dac2Type) : -1);
     const QString unit = uikit::loadQString(sensorlink::outputUnitText(sensorlink::dacOutputKind(dac1Type)));
     for (int id : kUnitIds) uikit::setControlText(control(id), unit);
-    applyButton_->setEnabled(true);
-}
-
-void DacCalibrationView::enableApplyIfRead() {
-    if (readDone_) applyButton_->setEnabled(true);
 }
 
 void DacCalibrationView::getCurrentValues() {
     postBusy(1);
-    readDone_ = false;
     dac1Box_->setCurrentIndex(-1);
     dac2Box_->setCurrentIndex(-1);
     for (QLineEdit* e : points_) e->clear();
+    applyGate_.valuesPending();
     step_ = 0;
     mode_ = Mode::Read;
     readField(sensorlink::dacCalibrationField(step_));
@@ -189,12 +188,10 @@ void DacCalibrationView::getCurrentValues() {
 
 void DacCalibrationView::clearValues() {
     mode_ = Mode::Idle;  // a sequence under way is abandoned
-    readDone_ = false;
     dac1Box_->setCurrentIndex(-1);
     dac2Box_->setCurrentIndex(-1);
     for (QLineEdit* e : points_) e->clear();
-    readDone_ = true;
-    applyButton_->setEnabled(false);
+    applyGate_.valuesPending();
 }
 
 void DacCalibrationView::showReadStep(int step, int32_t value) {
@@ -219,7 +216,7 @@ void DacCalibrationView::focusControl(DacControl c) {
 }
 
 void DacCalibrationView::applyChanges() {
-    if (mode_ != Mode::Idle) return;
+    if (mode_ != Mode::Idle || !applyGate_.valuesComplete()) return;
     sensorlink::DacCalibrationEntries entries;
     entries.dac1Type = selectedData(dac1Box_);
     entries.dac2Type = selectedData(dac2Box_);
@@ -271,15 +268,13 @@ void DacCalibrationView::onRequestComplete(int result) {
     if (mode_ == Mode::Read) {
         const uint8_t field = sensorlink::dacCalibrationField(step_);
         if (!ok) {
-            readDone_ = true;
             finishWithStatus(uikit::formatString(sid::kErrorReadingField, field), true);
         } else {
             showReadStep(step_, getField(field));
             if (++step_ < sensorlink::kDacCalibrationSteps) {
                 readField(sensorlink::dacCalibrationField(step_));
             } else {
-                readDone_ = true;
-                applyButton_->setEnabled(false);
+                applyGate_.valuesRead();
                 finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
                 sequenceSucceeded();
             }
@@ -297,7 +292,7 @@ void DacCalibrationView::onRequestComplete(int result) {
         // user is at the sensor.
         const bool manualSetup = mode_ == Mode::ManualSetup;
         mode_ = Mode::Idle;
-        if (outcome->ok()) applyButton_->setEnabled(false);
+        if (outcome->ok()) applyGate_.changesWritten();
         result = finishWriteAndStore(*outcome, !manualSetup);
     }
     postResult(result);

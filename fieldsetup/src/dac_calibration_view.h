@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "apply_gate.h"
 #include "sensor_view.h"
 #include "sensorlink/dac_calibration.h"
 
@@ -64,7 +65,8 @@ public:
     void onRequestComplete(int result) override;
     void clearValues() override;
 
-    // The user's actions, as the controls' notifications run them.
+    // The user's actions, as the controls' notifications run them. Apply
+    // writes only over values that the last refresh read in full.
     void applyChanges();
     void setDac(int dac, sensorlink::DacLimit limit);
     void setupManualCalibration(int dac);
@@ -81,7 +83,6 @@ private:
     // DAC 2's list and the units under DAC 1's type; `dac2Before` is DAC 2's
     // type before the change.
     void showDac1Type(std::optional<int> dac2Before);
-    void enableApplyIfRead();
     void fillDac1List();
     void showReadStep(int step, int32_t value);
     void focusControl(sensorlink::DacControl control);
@@ -92,13 +93,12 @@ private:
     Mode mode_ = Mode::Idle;
     int step_ = 0;
     int32_t configWord_ = 0;
-    // User edits enable Apply only after a complete read.
-    bool readDone_ = true;
 
     QComboBox* dac1Box_ = nullptr;
     QComboBox* dac2Box_ = nullptr;
     std::array<QLineEdit*, sensorlink::kCalibrationPoints> points_{};
     QPushButton* applyButton_ = nullptr;
+    ApplyGate applyGate_;
 };
 
 }  // namespace fieldsetup

@@ -73,6 +73,7 @@ int FactoryParamsView::OnInitDialog() {
     // the press has already taken the focus from an open editor.
     list_->viewport()->installEventFilter(this);
     connect(applyButton_, &QPushButton::clicked, this, [this] { applyChanges(); });
+    applyGate_.attach(applyButton_);
     return 1;
 }
 
@@ -106,6 +107,7 @@ void FactoryParamsView::clearValues() {
     endEdit(uikit::EditEnd::Drop);
     params_.clear();
     showValues();
+    applyGate_.valuesPending();
 }
 
 void FactoryParamsView::getCurrentValues() {
@@ -114,6 +116,7 @@ void FactoryParamsView::getCurrentValues() {
     params_.setLengthUnit(unitInForce());
     params_.clear();
     showValues();
+    applyGate_.valuesPending();
     step_ = 0;
     mode_ = Mode::Read;
     readField(fp::fieldOfStep(step_));
@@ -156,7 +159,7 @@ void FactoryParamsView::editEnded(uikit::EditEnd how) {
             if (const auto data = dropDown->selectedData()) params_.choose(editedRow_, *data);
         }
         showValues();
-        applyButton_->setEnabled(true);
+        applyGate_.userChanged(params_.firstBlankRow() < 0);
     }
     // The end may come from inside the editor's own event handling: it goes
     // once that is over. The list takes the focus first, so that hiding the
@@ -167,8 +170,13 @@ void FactoryParamsView::editEnded(uikit::EditEnd how) {
 }
 
 void FactoryParamsView::applyChanges() {
-    postBusy(1);
     endEdit(uikit::EditEnd::Keep);
+    if (mode_ != Mode::Idle || !applyGate_.valuesComplete()) return;
+    if (params_.firstBlankRow() >= 0) {
+        statusText = uikit::loadString(fp::sid::kEntryRequired);
+        postStatusText();
+        return;
+    }
     std::vector<sensorlink::FieldWrite> writes;
     for (int step = 0; step < fp::kSteps; ++step) writes.push_back({fp::fieldOfStep(step), params_.valueToWrite(step)});
     mode_ = Mode::Write;
@@ -198,7 +206,7 @@ void FactoryParamsView::onRequestComplete(int result) {
             }
             mode_ = Mode::Idle;
             postBusy(0);
-            applyButton_->setEnabled(false);
+            applyGate_.valuesRead();
             statusText = uikit::loadString(fp::sid::kCommunicationsComplete);
             sequenceSucceeded();
             break;
@@ -206,9 +214,15 @@ void FactoryParamsView::onRequestComplete(int result) {
             if (const auto outcome = takeWriteAndStoreResult(result)) {
                 mode_ = Mode::Idle;
                 // A failed Apply keeps the entries and the button for another try.
-                if (outcome->ok()) applyButton_->setEnabled(false);
+                if (outcome->ok()) applyGate_.changesWritten();
                 result = finishWriteAndStore(*outcome);
             }
+    if (mode_ != Mode::Idle || !applyGate_.valuesComplete()) return;
+    if (params_.firstBlankRow() >= 0) {
+        statusText = uikit::loadString(fp::sid::kEntryRequired);
+        postStatusText();
+        return;
+    }
             break;
         case Mode::Idle: break;
     }

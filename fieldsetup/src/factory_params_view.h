@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "apply_gate.h"
 #include "sensor_view.h"
 #include "sensorlink/factory_params.h"
 #include "uikit/in_cell_editor.h"
@@ -37,7 +38,8 @@ public:
     // A click in the list at `position` (in the list's viewport): ends the
     // open edit, then opens the editor of the "Value" cell it hit, if any.
     void listClicked(const QPoint& position);
-    // Button 1036.
+    // Button 1036. Writes only over values that the last refresh read in
+    // full, and none while a cell is blank.
     void applyChanges();
 
     QTableWidget* list() const { return list_; }
@@ -60,6 +62,7 @@ private:
     sensorlink::factory::FactoryParams params_;
     QTableWidget* list_ = nullptr;
     QPushButton* applyButton_ = nullptr;
+    ApplyGate applyGate_;
     int step_ = 0;
     Mode mode_ = Mode::Idle;
     int editedRow_ = -1;

@@ -44,10 +44,7 @@ constexpr uint32_t kYellow = 0x00FFFF;  // red and green full
 constexpr int kMagnet1TitleText = 204;
 constexpr int kMagnet2TitleText = 205;
 constexpr int kContinuousText = 206;
-constexpr int kMillimetresText = 149;
-constexpr int kInchesText = 150;
-constexpr int kErrorReadingText = 134;
-constexpr int kCommunicationsCompleteText = 135;
+namespace sid = sensorlink::sid;
 
 sensorlink::LengthUnit unitInForce() {
     return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
@@ -90,7 +87,7 @@ int MagnetPositionsView::OnInitDialog() {
 }
 
 void MagnetPositionsView::translate() {
-    const std::string unit = uikit::loadString(lengthUnit == 1 ? kInchesText : kMillimetresText);
+    const std::string unit = uikit::loadString(lengthUnit == 1 ? sid::kInches : sid::kMillimetres);
     uikit::setControlText(control(kMagnet1LabelId), QString::fromStdString(uikit::formatString(kMagnet1TitleText, unit.c_str())));
     uikit::setControlText(control(kMagnet2LabelId), QString::fromStdString(uikit::formatString(kMagnet2TitleText, unit.c_str())));
     showNoValues();
@@ -123,7 +120,6 @@ void MagnetPositionsView::toggleContinuous() {
         // A fresh minute of readings; a read of an earlier cycle that is
         // still under way is no longer waited for (the next one replaces it).
         trend_.clear();
-        silentCycles_ = 0;
         reading_ = false;
         cycleTimer_.start();
         continuous_ = true;
@@ -149,10 +145,15 @@ void MagnetPositionsView::onTimerTick() {
     // The previous cycle (or a refresh) has not ended: at most one sequence
     // of this view is under way.
     if (cycleBusy_ || reading_) return;
-    step_ = kFirstPositionStep;
     timerRead_ = true;
     cycleBusy_ = true;
     reading_ = true;
+    readPositions();
+}
+
+void MagnetPositionsView::readPositions() {
+    failedPositionReads_.clear();
+    step_ = kFirstPositionStep;
     readField(fieldOfStep(step_));
 }
 
@@ -201,6 +202,7 @@ void MagnetPositionsView::onRequestComplete(int result) {
     const uint8_t field = fieldOfStep(step_);
     const int32_t value = getField(field);
     const bool ok = result == 1;
+    int shownResult = result;
     const auto millimetres = [&](bool used) {
         return used && ok ? std::optional<double>(value * 0.001) : std::nullopt;
     };
@@ -210,29 +212,33 @@ void MagnetPositionsView::onRequestComplete(int result) {
             if (!ok) {
                 reading_ = false;
                 postBusy(0);
-                statusText = uikit::formatString(kErrorReadingText, field);
+                statusText = uikit::formatString(sid::kErrorReadingField, field);
                 requestReconnect();
                 break;
             }
             used_ = step_ == 0 ? sensorlink::magnetsInUse(static_cast<uint32_t>(value), 0)
                                : sensorlink::magnetsInUse(static_cast<uint32_t>(getField(fieldOfStep(0))),
                                                           static_cast<uint32_t>(value));
-            ++step_;
-            readField(fieldOfStep(step_));
+            if (step_ == 0) {
+                ++step_;
+                readField(fieldOfStep(step_));
+            } else {
+                readPositions();
+            }
             break;
         case 2:
             showIfChanged(magnet1Box_, lastText1_, positionText(used_.magnet1, ok, value));
             cycleMm1_ = millimetres(used_.magnet1);
-            silentCycles_ = ok ? 0 : silentCycles_ + 1;
+            if (!ok) failedPositionReads_.push_back(field);
             step_ = 3;
             readField(fieldOfStep(step_));
-            break;
+            // The LED shows the cycle's result once it ends, so that it does
+            // not flicker while only one of the magnets is read.
+            return;
         case 3: {
             showIfChanged(magnet2Box_, lastText2_, positionText(used_.magnet2, ok, value));
             cycleMm2_ = millimetres(used_.magnet2);
-            // silentCycles_ counts reads that failed in a row; a cycle whose
-            // two reads both failed adds two.
-            silentCycles_ = ok ? 0 : silentCycles_ + 1;
+            if (!ok) failedPositionReads_.push_back(field);
             reading_ = false;
             postBusy(0);
             cycleBusy_ = false;
@@ -241,21 +247,25 @@ void MagnetPositionsView::onRequestComplete(int result) {
                 trend_.add(sensorlink::MagnetTrend::Clock::now(), cycleMm1_, cycleMm2_);
                 trendPlot_->update();
             }
-            if (timerRead_ && continuous_ && silentCycles_ >= 2 * kMaxSilentCycles) {
-                // The sensor has stopped answering: the readings end here and
-                // the window may establish communications again.
-                stopContinuous();
-                statusText = uikit::formatString(kErrorReadingText, field);
-                requestReconnect();
-            } else {
-                statusText = uikit::loadString(kCommunicationsCompleteText);
+            // A failed position read ends neither the cycle nor continuous
+            // update: the next cycle reads again, and shows the position as
+            // soon as the sensor answers. The status line and the LED tell
+            // of the cycle as a whole.
+            if (failedPositionReads_.empty()) {
+                statusText = uikit::loadString(sid::kCommunicationsComplete);
                 sequenceSucceeded();
+            } else {
+                for (const uint8_t failed : failedPositionReads_) {
+                    if (!statusText.empty()) statusText += ", ";
+                    statusText += uikit::formatString(sid::kErrorReadingField, failed);
+                }
+                shownResult = 0;
             }
             break;
         }
         default: reading_ = false; break;
     }
-    postResult(result);
+    postResult(shownResult);
     if (!statusText.empty()) postStatusText();
 }
 

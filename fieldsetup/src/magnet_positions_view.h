@@ -1,7 +1,9 @@
 #pragma once
 // View 3: the positions of magnet 1 and magnet 2 relative to the sensor's
 // flange in large coloured digits, read once on request or continuously
-// about three times a second. A magnet that no output uses shows "****".
+// about three times a second. A magnet that no output uses shows "****", a
+// position that could not be read "----" with the failed read named on the
+// status line; continuous update goes on through failed reads.
 // While continuous update runs, a trend of the last minute of both magnets
 // with the spread of each is drawn under the digits.
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "magnet_trend_plot.h"
 #include "sensor_view.h"
@@ -27,9 +30,6 @@ public:
     static constexpr int kContinuousId = 1053;
     static constexpr int kTrendId = 1054;
     static constexpr int kCyclePeriodMs = 333;
-    // Timer cycles in a row in which no position could be read, after which
-    // the sensor counts as gone and continuous update stops.
-    static constexpr int kMaxSilentCycles = 3;
 
     MagnetPositionsView(MainFrame* mainWindow, TavrixAnalogSerialDevice* device);
 
@@ -67,6 +67,8 @@ private:
     // The text of a position step (2 or 3) and the position read, if any.
     std::string positionText(bool used, bool readOk, int32_t micrometres) const;
     void showNoValues();
+    // Starts reading the positions (steps 2 and 3).
+    void readPositions();
 
     uikit::ColorableTextBox* magnet1Box_ = nullptr;
     uikit::ColorableTextBox* magnet2Box_ = nullptr;
@@ -86,7 +88,8 @@ private:
     // The positions of the running cycle, for the trend.
     std::optional<double> cycleMm1_;
     std::optional<double> cycleMm2_;
-    int silentCycles_ = 0;
+    // The position fields whose read failed in the running cycle.
+    std::vector<uint8_t> failedPositionReads_;
     int completedCycles_ = 0;
     sensorlink::MagnetTrend trend_;
 };

@@ -99,11 +99,13 @@ struct ListItem {
     int text;
     int data;
 };
-constexpr ListItem kFunctionItems[] = {{140, sensorlink::kInactive},
-                                       {141, sensorlink::kPosition},
-                                       {142, sensorlink::kVelocityWithDirection},
-                                       {143, sensorlink::kVelocityWithoutDirection}};
-constexpr ListItem kMagnetItems[] = {{144, 1}, {145, 2}};
+// The lists offer the texts the sensor information shows for the codes.
+namespace item_sid = sensorlink::sid;
+constexpr ListItem kFunctionItems[] = {{item_sid::kInactive, sensorlink::kInactive},
+                                       {item_sid::kPosition, sensorlink::kPosition},
+                                       {item_sid::kVelocityWithDirection, sensorlink::kVelocityWithDirection},
+                                       {item_sid::kVelocityWithoutDirection, sensorlink::kVelocityWithoutDirection}};
+constexpr ListItem kMagnetItems[] = {{item_sid::kMagnet1, 1}, {item_sid::kMagnet2, 2}};
 
 QString textOf(int id) { return id != 0 ? uikit::loadQString(id) : QString(); }
 
@@ -158,6 +160,7 @@ int OutputSetupView::OnInitDialog() {
     connect(applyButton_, &QPushButton::clicked, this, [this] { applyChanges(); });
     fillLists();
     clearFunctionLabels();
+    applyGate_.attach(applyButton_);
     return 1;
 }
 
@@ -204,7 +207,7 @@ void OutputSetupView::clearFunctionLabels() {
 }
 
 void OutputSetupView::enableApplyIfLive() {
-    if (editsLive_) applyButton_->setEnabled(true);
+    if (editsLive_) applyGate_.userChanged();
 }
 
 void OutputSetupView::onFunctionChange() {
@@ -248,6 +251,7 @@ void OutputSetupView::getCurrentValues() {
     magnetBox_->setCurrentIndex(-1);
     for (QLineEdit* e : edits_) e->clear();
     updateOutputUnitLabels();
+    applyGate_.valuesPending();
     step_ = sensorlink::kStepHardware;
     mode_ = Mode::ReadAll;
     readField(sensorlink::outputSetupField(outputNumber_, step_));
@@ -262,7 +266,7 @@ void OutputSetupView::clearValues() {
     for (QLineEdit* e : edits_) e->clear();
     updateOutputUnitLabels();
     editsLive_ = true;
-    applyButton_->setEnabled(false);
+    applyGate_.valuesPending();
 }
 
 void OutputSetupView::showReadStep(int step) {
@@ -270,6 +274,7 @@ void OutputSetupView::showReadStep(int step) {
         case sensorlink::kStepHardware:
             updateOutputUnitLabels();
             enableAllControls(reading_.hardware.present ? 1 : 0);
+            applyGate_.render();
             return;
         case sensorlink::kStepConfiguration:
             selectByData(functionBox_, reading_.function);
@@ -303,7 +308,7 @@ bool OutputSetupView::askQuestions(const std::vector<sensorlink::SetupQuestion>&
 }
 
 void OutputSetupView::applyChanges() {
-    if (mode_ != Mode::Idle) return;
+    if (mode_ != Mode::Idle || !applyGate_.valuesComplete()) return;
     sensorlink::OutputSetupEntries entries;
     entries.function = selectedData(functionBox_);
     entries.magnet = selectedData(magnetBox_);
@@ -364,7 +369,7 @@ void OutputSetupView::onRequestComplete(int result) {
                 break;
             }
             editsLive_ = true;
-            applyButton_->setEnabled(false);
+            applyGate_.valuesRead();
             finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
             sequenceSucceeded();
             break;
@@ -373,7 +378,7 @@ void OutputSetupView::onRequestComplete(int result) {
             if (const auto outcome = takeWriteAndStoreResult(result)) {
                 mode_ = Mode::Idle;
                 // A failed Apply keeps the entries and the button for another try.
-                if (outcome->ok()) applyButton_->setEnabled(false);
+                if (outcome->ok()) applyGate_.changesWritten();
                 result = finishWriteAndStore(*outcome);
             }
             break;

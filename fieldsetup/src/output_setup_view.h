@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "apply_gate.h"
 #include "sensor_view.h"
 #include "sensorlink/output_setup.h"
 
@@ -65,7 +66,8 @@ public:
     void onRequestComplete(int result) override;
     void clearValues() override;
 
-    // The user's actions, as the controls' notifications run them.
+    // The user's actions, as the controls' notifications run them. Apply
+    // writes only over values that the last refresh read in full.
     void applyChanges();
     void getMagnetPosition(int buttonId);
 
@@ -107,6 +109,7 @@ private:
     QPushButton* nullPositionButton_ = nullptr;
     QPushButton* spanPositionButton_ = nullptr;
     QPushButton* applyButton_ = nullptr;
+    ApplyGate applyGate_;
 };
 
 }  // namespace fieldsetup

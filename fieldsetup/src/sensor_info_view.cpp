@@ -3,8 +3,6 @@
 #include <QHeaderView>
 
 #include "program_values.h"
-#include "sensorlink/field_catalogue.h"
-#include "sensorlink/sensor_info.h"
 #include "uikit/string_resources.h"
 #include "view_title.h"
 
@@ -39,30 +37,23 @@ constexpr int kItemColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kUnitColumn = 2;
 
-constexpr int kOutputRowLabels[SensorInfoView::kOutputRows] = {130, 131, 132, 133};
-constexpr int kSensorRowLabels[SensorInfoView::kSensorRows] = {147, 148, 151, 152, 154, 156, 157, 158};
-namespace f = sensorlink::field;
-constexpr uint8_t kStepFields[SensorInfoView::kSteps] = {
-    f::kGlobalConfiguration, f::kConfiguration, f::kConfiguration + f::kOutput2Offset,
-    f::kSerialNumber,        f::kFirmwareVersion, f::kMeasuringLength,
-    f::kScalingFactor,       f::kCycleTime,       f::kOffset};
+namespace info = sensorlink::info;
+namespace sid = sensorlink::sid;
 
 sensorlink::LengthUnit unitInForce() {
     return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
 }
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+std::string textOf(int id) { return uikit::loadString(id); }
 
 }  // namespace
 
 SensorInfoView::SensorInfoView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
     : SensorView(mainWindow_, device_, &sensorInfoTemplate) {}
 
-uint8_t SensorInfoView::fieldOfStep(int s) { return s >= 0 && s < kSteps ? kStepFields[s] : 0xFF; }
-
 void SensorInfoView::setupTranslationMap() {
-    addToTranslationMap(kOutputTitleId, 128);
-    addToTranslationMap(kSensorTitleId, 129);
+    addToTranslationMap(kOutputTitleId, info::titleText(info::List::Outputs));
+    addToTranslationMap(kSensorTitleId, info::titleText(info::List::Sensor));
 }
 
 void SensorInfoView::DoDataExchange() {
@@ -106,18 +97,21 @@ void SensorInfoView::setCell(QTableWidget* list, int row, int column, const QStr
     if (QTableWidgetItem* item = list->item(row, column)) item->setText(value);
 }
 
+QTableWidget* SensorInfoView::listOf(info::List list) const {
+    return list == info::List::Outputs ? outputList_ : sensorList_;
+}
+
 void SensorInfoView::translate() {
-    const QStringList headers{uikit::loadQString(125), uikit::loadQString(126), uikit::loadQString(127)};
+    const QStringList headers{uikit::loadQString(sid::kDataItem), uikit::loadQString(sid::kValue),
+                              uikit::loadQString(sid::kUnit)};
     outputList_->setHorizontalHeaderLabels(headers);
     sensorList_->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < kOutputRows; ++r) setCell(outputList_, r, kItemColumn, uikit::loadQString(kOutputRowLabels[r]));
-    for (int r = 0; r < kSensorRows; ++r) setCell(sensorList_, r, kItemColumn, uikit::loadQString(kSensorRowLabels[r]));
-    const QString length = uikit::loadQString(lengthUnit == 1 ? 150 : 149);
-    setCell(sensorList_, 2, kUnitColumn, length);
-    setCell(sensorList_, 6, kUnitColumn, length);
-    setCell(sensorList_, 3, kUnitColumn, uikit::loadQString(153));
-    setCell(sensorList_, 5, kUnitColumn, uikit::loadQString(153));
-    setCell(sensorList_, 4, kUnitColumn, uikit::loadQString(155));
+    for (const info::Row& row : info::rows()) {
+        QTableWidget* list = listOf(row.list);
+        setCell(list, row.row, kItemColumn, uikit::loadQString(row.label));
+        const int unit = info::unitText(row.unit, unitInForce());
+        setCell(list, row.row, kUnitColumn, unit != 0 ? uikit::loadQString(unit) : QString());
+    }
     SensorView::translate();
 }
 
@@ -126,13 +120,12 @@ void SensorInfoView::getCurrentValues() {
     clearValues();
     step = 0;
     reading_ = true;
-    readField(fieldOfStep(step));
+    readField(info::fieldOfStep(step));
 }
 
 void SensorInfoView::clearValues() {
     reading_ = false;  // a sequence that was filling them is abandoned
-    for (int r = 0; r < kOutputRows; ++r) setCell(outputList_, r, kValueColumn, QString());
-    for (int r = 0; r < kSensorRows; ++r) setCell(sensorList_, r, kValueColumn, QString());
+    for (const info::Row& row : info::rows()) setCell(listOf(row.list), row.row, kValueColumn, QString());
 }
 
 void SensorInfoView::onRequestComplete(int result) {
@@ -143,55 +136,27 @@ void SensorInfoView::onRequestComplete(int result) {
     if (result != 1) {
         reading_ = false;
         postBusy(0);
-        statusText = uikit::formatString(134, fieldOfStep(step) & 0xFF);
+        statusText = uikit::formatString(sid::kErrorReadingField, info::fieldOfStep(step));
         requestReconnect();
     } else {
-        const int32_t value = getField(fieldOfStep(step));
-        if (step <= 2)
-            decodeOutputStep(static_cast<uint32_t>(value));
-        else
-            decodeSensorStep(value);
+        const int32_t value = getField(info::fieldOfStep(step));
+        for (const info::Row& row : info::rows()) {
+            if (row.step == step)
+                setCell(listOf(row.list), row.row, kValueColumn,
+                        QString::fromStdString(row.format(value, unitInForce(), textOf)));
+        }
         ++step;
         if (step >= kSteps) {
             reading_ = false;
             postBusy(0);
-            statusText = uikit::loadString(135);
+            statusText = uikit::loadString(sid::kCommunicationsComplete);
             sequenceSucceeded();
         } else {
-            readField(fieldOfStep(step));
+            readField(info::fieldOfStep(step));
         }
     }
     postResult(result);
     if (!statusText.empty()) postStatusText();
-}
-
-void SensorInfoView::decodeOutputStep(uint32_t value) {
-    if (step == 0) {
-        setCell(outputList_, 0, kValueColumn, uikit::loadQString(sensorlink::outputHardwareTypeText(value, 1)));
-        setCell(outputList_, 2, kValueColumn, uikit::loadQString(sensorlink::outputHardwareTypeText(value, 2)));
-        const int pump = sensorlink::chargePumpText(value);
-        setCell(sensorList_, 7, kValueColumn, pump != 0 ? uikit::loadQString(pump) : QString());
-        return;
-    }
-    const auto decoded = sensorlink::outputConfigurationText(value);
-    QString cell = uikit::loadQString(decoded.functionText);
-    if (decoded.magnetText != 0) cell += " - " + uikit::loadQString(decoded.magnetText);
-    setCell(outputList_, step == 1 ? 1 : 3, kValueColumn, cell);
-}
-
-void SensorInfoView::decodeSensorStep(int32_t value) {
-    switch (step) {
-        case 3: setCell(sensorList_, 0, kValueColumn, text(sensorlink::formatSerialOrVersion(value))); break;
-        case 4: setCell(sensorList_, 1, kValueColumn, text(sensorlink::formatSerialOrVersion(value))); break;
-        case 5: setCell(sensorList_, 2, kValueColumn, text(sensorlink::formatLength(value, unitInForce()))); break;
-        case 6:
-            setCell(sensorList_, 3, kValueColumn, text(sensorlink::formatHex4(value)));
-            setCell(sensorList_, 4, kValueColumn, text(sensorlink::formatGradient(value)));
-            break;
-        case 7: setCell(sensorList_, 5, kValueColumn, text(sensorlink::formatHex4(value))); break;
-        case 8: setCell(sensorList_, 6, kValueColumn, text(sensorlink::formatOffset(value, unitInForce()))); break;
-        default: break;
-    }
 }
 
 }  // namespace fieldsetup

@@ -1,11 +1,14 @@
 #pragma once
 // View 0: the sensor's information, read field by field and decoded into two
-// report lists, one for the two analog outputs and one for the sensor.
+// report lists, one for the two analog outputs and one for the sensor. The
+// table itself (fields, rows, labels, units, formats) is sensorlink's, which
+// the command-line tool renders too.
 #include <QTableWidget>
 
 #include <cstdint>
 
 #include "sensor_view.h"
+#include "sensorlink/sensor_info.h"
 
 namespace fieldsetup {
 
@@ -15,9 +18,9 @@ public:
     static constexpr int kOutputTitleId = 1003;
     static constexpr int kSensorListId = 1004;
     static constexpr int kSensorTitleId = 1005;
-    static constexpr int kOutputRows = 4;
-    static constexpr int kSensorRows = 8;
-    static constexpr int kSteps = 9;
+    static constexpr int kOutputRows = sensorlink::info::kOutputRows;
+    static constexpr int kSensorRows = sensorlink::info::kSensorRows;
+    static constexpr int kSteps = sensorlink::info::kSteps;
 
     SensorInfoView(MainFrame* mainWindow, TavrixAnalogSerialDevice* device);
 
@@ -29,8 +32,6 @@ public:
     void onRequestComplete(int result) override;
     void clearValues() override;
 
-    // The field read at a step of the sequence; 0xFF outside 0..8.
-    static uint8_t fieldOfStep(int step);
     // A read of the sequence is outstanding.
     bool isReading() const { return reading_; }
     int currentStep() const { return step; }
@@ -38,8 +39,7 @@ public:
     QTableWidget* sensorList() const { return sensorList_; }
 
 private:
-    void decodeOutputStep(uint32_t value);
-    void decodeSensorStep(int32_t value);
+    QTableWidget* listOf(sensorlink::info::List list) const;
     static void setCell(QTableWidget* list, int row, int column, const QString& text);
 
     QTableWidget* outputList_ = nullptr;

@@ -1,5 +1,7 @@
 #include "sensor_view.h"
 
+#include <QKeyEvent>
+
 #include "main_frame.h"
 #include "platform/text_format.h"
 #include "window_messages.h"
@@ -11,6 +13,14 @@ SensorView::SensorView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_
     : uikit::BaseDialog(dialogTemplate), mainWindow(mainWindow_), device(device_) {}
 
 void SensorView::onRequestComplete(int) {}
+
+void SensorView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    uikit::BaseDialog::keyPressEvent(event);
+}
 
 void SensorView::readField(uint8_t field) {
     mainWindow->postUntilAccepted([d = device, field] { return d->postRead(field); }, this);

@@ -29,6 +29,11 @@ public:
     const std::string& currentStatusText() const { return statusText; }
 
 protected:
+    // Escape belongs to an in-place editor, which cancels its edit with it;
+    // it never closes a view. What reaches the view goes on to the window
+    // around it, so that a dialog hosting a view still takes Escape as Cancel.
+    void keyPressEvent(QKeyEvent* event) override;
+
     // Device requests, posted again every 50 ms while the device is busy
     // (the window goes on running meanwhile).
     void readField(uint8_t field);

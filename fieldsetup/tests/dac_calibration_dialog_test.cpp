@@ -187,5 +187,22 @@ TEST_F(DacCalibrationDialogTest, TheMagnetReadingsOfTheWindowEndWhileTheDialogHa
     });
 }
 
+// Escape in the dialog's view closes the dialog as Cancel; the view itself
+// stays in it.
+TEST_F(DacCalibrationDialogTest, EscapeInTheViewClosesTheDialogAsCancel) {
+    int opened = 0;
+    calibrate("HOLDSTEAD", [&](DacCalibrationDialog& dialog) {
+        ++opened;
+        ASSERT_TRUE(waitForStatus(kComplete));
+        QLineEdit* edit = dialog.view()->pointEdit(0);
+        edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), uikit::kDialogCancel);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(dialog.view()->isVisibleTo(&dialog));
+    });
+    EXPECT_EQ(opened, 1);
+}
+
 }  // namespace
 }  // namespace fieldsetup::testing

@@ -106,6 +106,51 @@ TEST_F(DacCalibrationViewTest, ApplyWritesTheConfigurationAndThePointsStoresThem
     EXPECT_FALSE(frame->isBusy());
 }
 
+// A refresh that fails part-way leaves the configuration word or points
+// unread: Apply stays disabled even once the user has chosen and typed every
+// entry, and writes nothing if it is reached at all.
+TEST_F(DacCalibrationViewTest, NothingIsWrittenAfterARefreshThatFailedPartWay) {
+    model->setStoredField(0x1D, 0x00124000);
+    openMainWindow();
+    command(kCmdToggleAutoReattempt);  // the failure stays on screen
+    ASSERT_TRUE(waitFor([&] { return frame->autoReattempt() == 0; }));
+    openView();
+    const struct {
+        uint8_t refused;
+        const char* status;
+    } cases[] = {{0x1D, "Error reading field $1D"}, {0x12, "Error reading field $12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        frame->statusPanel()->setText("");
+        command(kCmdRefresh);
+        ASSERT_TRUE(waitForStatus(kComplete));
+        view()->pointEdit(0)->setText("4.001");
+        ASSERT_TRUE(view()->applyButton()->isEnabled()) << "an edit over a complete read";
+
+        simulator::FaultSettings refuse;
+        refuse.refusedFields = {c.refused};
+        model->setFaults(refuse);
+        frame->statusPanel()->setText("");
+        command(kCmdRefresh);
+        ASSERT_TRUE(waitForStatus(c.status));
+        ASSERT_TRUE(waitFor([&] { return !frame->isBusy(); }));
+        model->setFaults({});
+        EXPECT_FALSE(view()->applyButton()->isEnabled());
+
+        choose(view()->dac1TypeBox(), sensorlink::kDacCurrent);
+        choose(view()->dac2TypeBox(), sensorlink::kDac2Inactive);
+        for (int i = 0; i < 4; ++i) view()->pointEdit(i)->setText("4.000");
+        EXPECT_FALSE(view()->applyButton()->isEnabled());
+        model->clearFramesReceived();
+        click(V::kApplyButtonId);
+        view()->applyChanges();
+        QTest::qWait(500);
+        EXPECT_TRUE(heard(*model).empty());
+        EXPECT_EQ(model->userSpaceField(0x1D), 0x00124000);
+        EXPECT_EQ(frame->parametersWritten(), 0);
+    }
+}
+
 TEST_F(DacCalibrationViewTest, TheLimitButtonsDriveTheDacWithoutAStore) {
     openMainWindow();
     openView();

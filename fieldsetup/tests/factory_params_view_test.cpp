@@ -41,6 +41,14 @@ protected:
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
     }
+    // Opens the edit box of `row`, erases the selected value and presses Enter.
+    void erase(int row) {
+        click(row, FactoryParamsView::kValueColumn);
+        QWidget* box = view()->editor();
+        ASSERT_NE(dynamic_cast<uikit::InCellEditBox*>(box), nullptr) << row;
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
     // Opens the drop-down list of `row`, selects the item `index` and presses Enter.
     void choose(int row, int index) {
         click(row, FactoryParamsView::kValueColumn);
@@ -230,6 +238,140 @@ TEST_F(FactoryParamsViewTest, EditorsLieOverTheClickedCellAndEndAsUsersExpect) {
     EXPECT_EQ(cell(7), "2");
 
     EXPECT_TRUE(heard(*model).empty()) << "editing sends nothing to the sensor";
+}
+
+// Values that the last refresh did not read in full are blank, or not the
+// sensor's: Apply stays disabled over them, whatever the user edits, and
+// writes nothing if it is reached at all. Once a refresh reads every value,
+// an edit enables Apply again.
+TEST_F(FactoryParamsViewTest, NothingIsWrittenOverValuesTheLastRefreshDidNotReadInFull) {
+    openView();
+    command(kCmdToggleAutoReattempt);  // the failure stays on screen
+    ASSERT_TRUE(waitFor([&] { return frame->autoReattempt() == 0; }));
+    const int savesBefore = model->eepromSaves();
+    simulator::FaultSettings silent;
+    silent.silent = true;
+    simulator::FaultSettings configurationRefused;
+    configurationRefused.refusedFields = {0x1D};
+    const struct {
+        const char* name;
+        const simulator::FaultSettings& faults;
+        const char* status;
+        int firstBlankRow;  // the rows before it were read
+    } cases[] = {
+        {"a silent sensor", silent, "Error reading field $19", 0},
+        {"the configuration word refused", configurationRefused, "Error reading field $1D", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->statusPanel()->setText("");
+        command(kCmdRefresh);
+        ASSERT_TRUE(waitForStatus("Communications Complete"));
+        type(6, "5");
+        ASSERT_TRUE(view()->applyButton()->isEnabled()) << "an edit over a complete read";
+
+        model->setFaults(c.faults);
+        frame->statusPanel()->setText("");
+        command(kCmdRefresh);
+        ASSERT_TRUE(waitForStatus(c.status));
+        ASSERT_TRUE(waitFor([&] { return !frame->isBusy(); }));
+        model->setFaults({});
+        for (int r = 0; r < 8; ++r) EXPECT_EQ(cell(r).empty(), r >= c.firstBlankRow) << "row " << r;
+        EXPECT_FALSE(view()->applyButton()->isEnabled());
+
+        // Filling in every blank cell makes no complete read of them.
+        for (int r : {0, 1, 3, 4, 6})
+            if (cell(r).empty()) type(r, "10");
+        for (int r : {2, 5, 7})
+            if (cell(r).empty()) choose(r, 0);
+        EXPECT_FALSE(view()->applyButton()->isEnabled());
+        apply();
+        view()->applyChanges();
+        QTest::qWait(500);
+        EXPECT_TRUE(heard(*model).empty());
+        EXPECT_EQ(model->userSpaceField(0x19), 123456);
+        EXPECT_EQ(model->userSpaceField(0x1A), 1000);
+        EXPECT_EQ(model->eepromSaves(), savesBefore);
+        EXPECT_EQ(frame->parametersWritten(), 0);
+        EXPECT_EQ(statusText(), "");
+    }
+
+    frame->statusPanel()->setText("");
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_FALSE(view()->applyButton()->isEnabled());
+    type(0, "4711");
+    EXPECT_TRUE(view()->applyButton()->isEnabled());
+    apply();
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_EQ(model->userSpaceField(0x19), 4711);
+}
+
+// The values of a sensor whose line was lost are not the present sensor's:
+// the view is blank, and Apply writes nothing until it is read again.
+TEST_F(FactoryParamsViewTest, AfterALostLineNothingIsWrittenUntilTheViewIsReadAgain) {
+    openView();
+    type(0, "4711");
+    ASSERT_TRUE(view()->applyButton()->isEnabled());
+    frame->statusPanel()->setText("");
+    frame->selectView(0);  // the view keeps its entries when it is left
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isPaused(); }));
+    ASSERT_TRUE(view()->applyButton()->isEnabled());
+    line.disconnect();
+    command(kCmdRefresh);  // the device finds the line gone at its next request
+    ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
+    EXPECT_EQ(cell(0), "");
+    EXPECT_FALSE(view()->applyButton()->isEnabled());
+    line.reconnect();
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isPaused(); }));
+    EXPECT_FALSE(view()->applyButton()->isEnabled());
+    model->clearFramesReceived();
+    view()->applyChanges();
+    QTest::qWait(300);
+    EXPECT_TRUE(heard(*model).empty());
+    EXPECT_EQ(model->userSpaceField(0x19), 123456);
+
+    frame->statusPanel()->setText("");
+    frame->selectView(kFactoryParamsView);
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_EQ(cell(0), "123456");
+    type(0, "4711");
+    EXPECT_TRUE(view()->applyButton()->isEnabled());
+}
+
+// A cell an edit left empty holds no value: Apply is disabled until it holds
+// one again, and reached anyway it asks for the entry and writes nothing.
+TEST_F(FactoryParamsViewTest, ACellLeftEmptyIsNeverWritten) {
+    openView();
+    const struct {
+        int row;
+        const char* retyped;  // the value read, typed again
+    } cases[] = {{0, "123456"}, {1, "1000"}, {3, "2830"}, {4, "0"}, {6, "20"}};
+    for (const auto& c : cases) {
+        const int row = c.row;
+        SCOPED_TRACE(row);
+        choose(5, 0);  // an edit that keeps the value read
+        ASSERT_TRUE(view()->applyButton()->isEnabled());
+        erase(row);
+        EXPECT_EQ(cell(row), "");
+        EXPECT_FALSE(view()->applyButton()->isEnabled());
+        frame->statusPanel()->setText("");
+        model->clearFramesReceived();
+        view()->applyChanges();
+        EXPECT_TRUE(waitForStatus("An entry is required in all fields on the dialog!"));
+        EXPECT_TRUE(heard(*model).empty());
+        type(row, c.retyped);
+        EXPECT_TRUE(view()->applyButton()->isEnabled());
+    }
+    apply();
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S19", "S1A", "S1C", "S1B", "S1E", "S1D", "S44", "G19", "G1A",
+                                                       "G1C", "G1B", "G1E", "G1D"}))
+        << "written, stored, read back";
+    const std::pair<uint8_t, int32_t> stored[] = {{0x19, 123456}, {0x1A, 1000}, {0x1B, 283000}, {0x1E, 0}};
+    for (const auto& [field, value] : stored) EXPECT_EQ(model->userSpaceField(field), value) << std::hex << int(field);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(MagnetPositionsViewTest, ARefreshShowsTheMagnetsTheOutputsUseAndStarsForT
     }
 }
 
-TEST_F(MagnetPositionsViewTest, AFailedPositionReadShowsZeroAndAFailedConfigurationReadEndsTheRefresh) {
+TEST_F(MagnetPositionsViewTest, AFailedPositionReadShowsNoNumberAndAFailedConfigurationReadEndsTheRefresh) {
     openMainWindow();
     command(kCmdToggleAutoReattempt);  // the failure stays on screen
     ASSERT_TRUE(waitFor([&] { return frame->autoReattempt() == 0; }));
@@ -114,11 +114,11 @@ TEST_F(MagnetPositionsViewTest, AFailedPositionReadShowsZeroAndAFailedConfigurat
         const char* shown2;
         const char* status;
     } cases[] = {
-        {"magnet 1", f::kMagnet1Position, {"G0A", "G16", "G49", "G4A"}, "0.0000", "750.0000",
-         "Communications Complete"},
-        {"output 2 configuration", kOutput2Configuration, {"G0A", "G16"}, "0.0000", "750.0000",
+        {"magnet 1", f::kMagnet1Position, {"G0A", "G16", "G49", "G4A"}, "----", "750.0000",
+         "Error reading field $49"},
+        {"output 2 configuration", kOutput2Configuration, {"G0A", "G16"}, "----", "750.0000",
          "Error reading field $16"},
-        {"output 1 configuration", f::kConfiguration, {"G0A"}, "0.0000", "750.0000", "Error reading field $0A"},
+        {"output 1 configuration", f::kConfiguration, {"G0A"}, "----", "750.0000", "Error reading field $0A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,22 +244,53 @@ TEST_F(MagnetPositionsViewTest, ALostLinkDuringContinuousReadingsEndsThem) {
     for (const auto& request : heardNow()) EXPECT_TRUE(request != "G49" && request != "G4A") << request;
 }
 
-// A sensor that stops answering ends the readings after three cycles
-// without a position, with the field that failed on the status line.
-TEST_F(MagnetPositionsViewTest, ASilentSensorEndsTheContinuousReadings) {
+// Positions that the sensor does not give show no number, and the status
+// line and the LED name the reads that failed; the readings go on (nothing
+// asks for communications to be established again) and show the positions
+// as soon as the sensor answers again.
+TEST_F(MagnetPositionsViewTest, ContinuousUpdateGoesOnThroughFailedReadsAndRecovers) {
     openMainWindow();
-    command(kCmdToggleAutoReattempt);
-    ASSERT_TRUE(waitFor([&] { return frame->autoReattempt() == 0; }));
+    ASSERT_EQ(frame->autoReattempt(), 1);
     enterView();
     startContinuous();
     simulator::FaultSettings silent;
     silent.silent = true;
-    model->setFaults(silent);
-    ASSERT_TRUE(waitForStatus("Error reading field $4A", 20000));
-    EXPECT_FALSE(magnets()->isContinuous());
-    EXPECT_FALSE(magnets()->continuousBox()->isChecked());
-    EXPECT_EQ(box1(), "0.0000");
-    EXPECT_EQ(box2(), "0.0000");
+    simulator::FaultSettings magnet2Unanswered;
+    magnet2Unanswered.silentFields = {f::kMagnet2Position};
+    simulator::FaultSettings magnet1Refused;
+    magnet1Refused.refusedFields = {f::kMagnet1Position};
+    const struct {
+        const char* name;
+        const simulator::FaultSettings& faults;
+        const char* shown1;
+        const char* shown2;
+        const char* status;
+    } cases[] = {
+        {"a silent sensor", silent, "----", "----", "Error reading field $49, Error reading field $4A"},
+        {"magnet 2 unanswered", magnet2Unanswered, "250.0000", "----", "Error reading field $4A"},
+        {"magnet 1 refused", magnet1Refused, "----", "750.0000", "Error reading field $49"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setFaults(c.faults);
+        ASSERT_TRUE(waitFor([&] { return box1() == c.shown1 && box2() == c.shown2 && statusText() == c.status; }));
+        const int cycles = magnets()->completedCycles();
+        ASSERT_TRUE(waitFor([&] { return magnets()->completedCycles() >= cycles + 2; }));
+        EXPECT_EQ(box1(), c.shown1);
+        EXPECT_EQ(box2(), c.shown2);
+        EXPECT_EQ(statusText(), c.status);
+        EXPECT_TRUE(frame->statusPanel()->isBlinking());
+        EXPECT_TRUE(magnets()->isContinuous());
+        EXPECT_EQ(frame->linkState(), kLinkIdle);
+
+        model->setFaults({});
+        ASSERT_TRUE(waitFor([&] {
+            return box1() == "250.0000" && box2() == "750.0000" && statusText() == "Communications Complete";
+        }));
+        EXPECT_EQ(frame->statusPanel()->ledState(), 1);
+        EXPECT_TRUE(magnets()->isContinuous());
+        EXPECT_EQ(frame->currentView(), kMagnetView);
+    }
 }
 
 // Closing after a parameter write cycles the sensor's power and waits for

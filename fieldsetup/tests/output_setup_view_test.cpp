@@ -265,6 +265,44 @@ TEST_F(OutputSetupViewTest, FieldsTheSensorKeptAreNamedWithBothValuesAndTheEntri
     EXPECT_EQ(frame->currentView(), 2) << "no reconnection: the sensor answered every request";
 }
 
+// A refresh that fails part-way leaves edits blank and the output's
+// calibration unread: Apply stays disabled even once the user has filled
+// every edit, and writes nothing if it is reached at all.
+TEST_F(OutputSetupViewTest, NothingIsWrittenAfterARefreshThatFailedPartWay) {
+    openOutput(1);
+    command(kCmdToggleAutoReattempt);  // the failure stays on screen
+    ASSERT_TRUE(waitFor([&] { return frame->autoReattempt() == 0; }));
+    view(1)->edit(SetupControl::ErrorLow)->setText("4.5");
+    ASSERT_TRUE(view(1)->applyButton()->isEnabled()) << "an edit over a complete read";
+
+    simulator::FaultSettings refuse;
+    refuse.refusedFields = {0x07};  // C1 of output 1
+    model->setFaults(refuse);
+    frame->statusPanel()->setText("");
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitForStatus("Error reading field $07"));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy(); }));
+    model->setFaults({});
+    EXPECT_EQ(text(view(1)->edit(SetupControl::Span)), "1000.000") << "read before the failure";
+    EXPECT_EQ(text(view(1)->edit(SetupControl::OutputAtNull)), "");
+    EXPECT_FALSE(view(1)->applyButton()->isEnabled());
+
+    enter(1, sensorlink::kPosition, 1, {"0", "1000", "20", "4", "4", "4", "20"});
+    EXPECT_FALSE(view(1)->applyButton()->isEnabled());
+    model->clearFramesReceived();
+    view(1)->applyButton()->click();
+    view(1)->applyChanges();
+    QTest::qWait(500);
+    EXPECT_TRUE(heard(*model).empty());
+    EXPECT_EQ(frame->parametersWritten(), 0);
+    EXPECT_TRUE(answers->messageBoxTexts().empty()) << "not even checked";
+
+    commandAndRead(kCmdRefresh);
+    EXPECT_FALSE(view(1)->applyButton()->isEnabled());
+    view(1)->edit(SetupControl::ErrorLow)->setText("4.5");
+    EXPECT_TRUE(view(1)->applyButton()->isEnabled());
+}
+
 TEST_F(OutputSetupViewTest, GetMagnetPositionFillsTheSetpointInTheLengthUnit) {
     model->setMagnetPosition(1, 123456);
     openOutput(1);

@@ -187,7 +187,19 @@ void FactoryParams::renderVWindow() { row(kVWindowRow).text = formatText("%d", d
 
 void FactoryParams::renderFilter() { row(kFilterRow).text = formatText("%d", filterShown(data(kFilterRow))); }
 
+int FactoryParams::firstBlankRow() const {
+    for (int r = 0; r < kRowCount; ++r)
+        if (text(r).empty()) return r;
+    return -1;
+}
+
 void FactoryParams::endTextEdit(int r, const std::string& text) {
+    const bool blank =
+        std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    if (blank && editorOf(r) == Editor::EditBox) {
+        row(r).text.clear();
+        return;
+    }
     switch (r) {
         case kGradientRow: {
             const double x = Platform::intlAtof(text);

@@ -31,7 +31,7 @@ MagnetsInUse magnetsInUse(uint32_t output1Configuration, uint32_t output2Configu
 double positionInUnit(int32_t micrometres, LengthUnit unit) { return millimetresInUnit(micrometres * 0.001, unit); }
 
 std::string formatMagnetPosition(std::optional<int32_t> micrometres, LengthUnit unit) {
-    return fourDecimals(micrometres ? positionInUnit(*micrometres, unit) : 0.0);
+    return micrometres ? fourDecimals(positionInUnit(*micrometres, unit)) : kUnreadPositionText;
 }
 
 void MagnetTrend::add(Clock::time_point at, std::optional<double> magnet1Mm, std::optional<double> magnet2Mm) {

@@ -1,7 +1,10 @@
 #include "format_text.h"
 #include "sensorlink/sensor_info.h"
 
+#include <array>
 #include <cstdio>
+
+#include "sensorlink/field_catalogue.h"
 
 namespace sensorlink {
 namespace {
@@ -62,5 +65,77 @@ std::string formatGradient(int32_t hundredthsMps) {
 std::string formatOffset(int32_t micrometres, LengthUnit unit) {
     return formatText("%.03f", millimetresInUnit(micrometres * 0.001, unit));
 }
+
+namespace info {
+namespace {
+
+namespace f = sensorlink::field;
+
+// Positions of the fields in the read order.
+enum Step { kGlobal, kOutput1, kOutput2, kSerial, kFirmware, kLengthStep, kGradientStep, kCycleTimeStep, kOffsetStep };
+constexpr std::array<uint8_t, kSteps> kStepFields = {
+    f::kGlobalConfiguration, f::kConfiguration,   f::kConfiguration + f::kOutput2Offset,
+    f::kSerialNumber,        f::kFirmwareVersion, f::kMeasuringLength,
+    f::kScalingFactor,       f::kCycleTime,       f::kOffset};
+
+// A string id's text; 0 is an empty cell.
+std::string textOrEmpty(int id, const TextOfId& textOf) { return id != 0 ? textOf(id) : std::string(); }
+
+std::string output1HardwareType(int32_t v, LengthUnit, const TextOfId& textOf) {
+    return textOf(outputHardwareTypeText(static_cast<uint32_t>(v), 1));
+}
+std::string output2HardwareType(int32_t v, LengthUnit, const TextOfId& textOf) {
+    return textOf(outputHardwareTypeText(static_cast<uint32_t>(v), 2));
+}
+std::string outputConfiguration(int32_t v, LengthUnit, const TextOfId& textOf) {
+    const OutputConfigurationText t = outputConfigurationText(static_cast<uint32_t>(v));
+    const std::string function = textOf(t.functionText);
+    return t.magnetText != 0 ? function + " - " + textOf(t.magnetText) : function;
+}
+std::string chargePump(int32_t v, LengthUnit, const TextOfId& textOf) {
+    return textOrEmpty(chargePumpText(static_cast<uint32_t>(v)), textOf);
+}
+std::string decimal(int32_t v, LengthUnit, const TextOfId&) { return formatSerialOrVersion(v); }
+std::string hex4(int32_t v, LengthUnit, const TextOfId&) { return formatHex4(v); }
+std::string gradient(int32_t v, LengthUnit, const TextOfId&) { return formatGradient(v); }
+std::string length(int32_t v, LengthUnit unit, const TextOfId&) { return formatLength(v, unit); }
+std::string offset(int32_t v, LengthUnit unit, const TextOfId&) { return formatOffset(v, unit); }
+
+constexpr Row kRows[kOutputRows + kSensorRows] = {
+    {List::Outputs, 0, sid::kOutput1HardwareType, UnitKind::None, kGlobal, output1HardwareType},
+    {List::Outputs, 1, sid::kOutput1Configuration, UnitKind::None, kOutput1, outputConfiguration},
+    {List::Outputs, 2, sid::kOutput2HardwareType, UnitKind::None, kGlobal, output2HardwareType},
+    {List::Outputs, 3, sid::kOutput2Configuration, UnitKind::None, kOutput2, outputConfiguration},
+    {List::Sensor, 0, sid::kSerialNumber, UnitKind::None, kSerial, decimal},
+    {List::Sensor, 1, sid::kFirmwareVersion, UnitKind::None, kFirmware, decimal},
+    {List::Sensor, 2, sid::kLength, UnitKind::Length, kLengthStep, length},
+    {List::Sensor, 3, sid::kScalingFactor, UnitKind::Hexadecimal, kGradientStep, hex4},
+    {List::Sensor, 4, sid::kGradient, UnitKind::Gradient, kGradientStep, gradient},
+    {List::Sensor, 5, sid::kCycleTime, UnitKind::Hexadecimal, kCycleTimeStep, hex4},
+    {List::Sensor, 6, sid::kOffset, UnitKind::Length, kOffsetStep, offset},
+    {List::Sensor, 7, sid::kChargePumpStages, UnitKind::None, kGlobal, chargePump},
+};
+
+}  // namespace
+
+uint8_t fieldOfStep(int step) { return step >= 0 && step < kSteps ? kStepFields[static_cast<std::size_t>(step)] : 0xFF; }
+
+int unitText(UnitKind unit, LengthUnit lengthUnit) {
+    switch (unit) {
+        case UnitKind::Length: return lengthUnit == LengthUnit::Inches ? sid::kInches : sid::kMillimetres;
+        case UnitKind::Hexadecimal: return sid::kHexadecimal;
+        case UnitKind::Gradient: return sid::kGradientUnit;
+        case UnitKind::None: break;
+    }
+    return 0;
+}
+
+int titleText(List list) {
+    return list == List::Outputs ? sid::kOutputConfigurationTitle : sid::kSensorConfigurationTitle;
+}
+
+std::span<const Row> rows() { return kRows; }
+
+}  // namespace info
 
 }  // namespace sensorlink

@@ -127,6 +127,33 @@ TEST(FactoryParams, AnEditedGradientIsAWireSpeedInsideItsRangeAndATimePerInchOut
     }
 }
 
+// A cell that was not read, or that an edit left empty, holds no value: the
+// view writes nothing while one is blank.
+TEST(FactoryParams, ACellNotReadOrEditedEmptyIsBlank) {
+    FactoryParams p = params();
+    EXPECT_EQ(p.firstBlankRow(), kSerialNumberRow) << "nothing read yet";
+    const std::array<int32_t, kSteps> values = {123456, 1000, 2000, 283000, 0, 0x00324014};
+    for (int step = 0; step < kSteps - 1; ++step) p.decode(step, values[static_cast<std::size_t>(step)]);
+    EXPECT_EQ(p.firstBlankRow(), kChargePumpRow) << "the configuration word not read";
+    p.decode(kSteps - 1, values[kSteps - 1]);
+    EXPECT_EQ(p.firstBlankRow(), -1);
+
+    const struct {
+        int row;
+        const char* typed;
+    } cases[] = {{kSerialNumberRow, ""}, {kLengthRow, "  "}, {kGradientRow, ""}, {kOffsetRow, "\t"}, {kVWindowRow, ""}};
+    for (const auto& c : cases) {
+        FactoryParams edited = p;
+        const int32_t dataBefore = edited.data(c.row);
+        edited.endTextEdit(c.row, c.typed);
+        EXPECT_EQ(edited.text(c.row), "") << c.row;
+        EXPECT_EQ(edited.data(c.row), dataBefore) << c.row;
+        EXPECT_EQ(edited.firstBlankRow(), c.row);
+    }
+    p.clear();
+    EXPECT_EQ(p.firstBlankRow(), kSerialNumberRow) << "a refresh starts blank";
+}
+
 TEST(FactoryParams, TypedTextsAreWrittenAsTheirNumbers) {
     const auto mm = LengthUnit::Millimetres, in = LengthUnit::Inches;
     const struct {

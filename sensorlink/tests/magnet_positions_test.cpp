@@ -29,7 +29,7 @@ TEST(MagnetsInUse, OnlyTheLowByteOfEitherConfigurationNamesAMagnet) {
     }
 }
 
-TEST(MagnetPositionText, FourDecimalsInMillimetresOrInchesAndZeroForAFailedRead) {
+TEST(MagnetPositionText, FourDecimalsInMillimetresOrInchesAndNoNumberForAFailedRead) {
     const struct {
         std::optional<int32_t> micrometres;
         LengthUnit unit;
@@ -42,8 +42,8 @@ TEST(MagnetPositionText, FourDecimalsInMillimetresOrInchesAndZeroForAFailedRead)
         {-12345, LengthUnit::Millimetres, "-12.3450"},
         {-25400, LengthUnit::Inches, "-1.0000"},
         {2147483647, LengthUnit::Millimetres, "2147483.6470"},
-        {std::nullopt, LengthUnit::Millimetres, "0.0000"},
-        {std::nullopt, LengthUnit::Inches, "0.0000"},
+        {std::nullopt, LengthUnit::Millimetres, "----"},
+        {std::nullopt, LengthUnit::Inches, "----"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -7,13 +7,14 @@ namespace tavrix {
 
 ExitCode runInfo(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err) {
     SensorInfoValues values{};
-    for (std::size_t i = 0; i < kSensorInfoFields.size(); ++i) {
-        const ExchangeResult result = session.read(kSensorInfoFields[i]);
+    for (int step = 0; step < sensorlink::info::kSteps; ++step) {
+        const uint8_t field = sensorlink::info::fieldOfStep(step);
+        const ExchangeResult result = session.read(field);
         if (!result.ok) {
-            reportExchangeFailure(err, "reading", kSensorInfoFields[i], result.failure);
+            reportExchangeFailure(err, "reading", field, result.failure);
             return kExitExchangeFailed;
         }
-        values[i] = result.value;
+        values[static_cast<std::size_t>(step)] = result.value;
     }
     out << renderSensorInfo(sensorInfoTables(values, options.lengthUnit));
     return kExitSuccess;

@@ -1,6 +1,7 @@
 #pragma once
 // The sensor information as the sensor information view shows it: the nine
-// fields it reads, in its order, decoded into labelled rows with units.
+// fields of sensorlink's table, read in its order and decoded into labelled
+// rows with units, then rendered as text.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,11 +11,8 @@
 
 namespace tavrix {
 
-// The fields in the order they are read.
-constexpr std::array<uint8_t, 9> kSensorInfoFields = {0x1D, 0x0A, 0x16, 0x19, 0x47, 0x1A, 0x1B, 0x1C, 0x1E};
-
-// The values read, index by index with kSensorInfoFields.
-using SensorInfoValues = std::array<int32_t, kSensorInfoFields.size()>;
+// The values read, step by step (sensorlink::info::fieldOfStep).
+using SensorInfoValues = std::array<int32_t, sensorlink::info::kSteps>;
 
 struct InfoRow {
     std::string label;

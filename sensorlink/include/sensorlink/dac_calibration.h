@@ -19,16 +19,11 @@
 
 namespace sensorlink {
 
-// String ids of the language table that the DAC calibration shows.
+// String ids of the language table that the DAC calibration shows: those of
+// the sensor information it shares, and its own.
 namespace dac_sid {
-constexpr int kOutput1HardwareType = 130;
-constexpr int kOutput2HardwareType = 132;
-constexpr int kErrorReadingField = 134;  // "Error reading field $%02X"
-constexpr int kCommunicationsComplete = 135;
+using namespace sensorlink::sid;
 constexpr int kCurrent = 136;
-constexpr int kVoltageUnipolar = 137;
-constexpr int kVoltageBipolar = 138;
-constexpr int kInactive = 140;
 constexpr int kApplyChanges = 178;
 constexpr int kEntryRequired = 179;
 constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"

@@ -30,27 +30,12 @@ constexpr int kRowCount = 8;
 // One field is read or written per step; the save follows the last write.
 constexpr int kSteps = 6;
 
-// String ids of the texts the factory parameters show.
+// String ids of the texts the factory parameters show: those of the sensor
+// information it shares, and its own.
 namespace sid {
-constexpr int kDataItem = 125;
-constexpr int kValue = 126;
-constexpr int kUnit = 127;
-constexpr int kErrorReadingField = 134;  // "Error reading field $%02X"
-constexpr int kCommunicationsComplete = 135;
-constexpr int kSerialNumber = 147;
-constexpr int kMillimetres = 149;
-constexpr int kInches = 150;
-constexpr int kLength = 151;
-constexpr int kHexadecimal = 153;
-constexpr int kGradient = 154;
-constexpr int kGradientUnit = 155;  // "uS/in (m/s)"
-constexpr int kCycleTime = 156;
-constexpr int kOffset = 157;
-constexpr int kChargePumpStages = 158;
-constexpr int kOneStage = 159;
-constexpr int kThreeStages = 160;
-constexpr int kSixStages = 161;
+using namespace sensorlink::sid;
 constexpr int kApplyChanges = 178;
+constexpr int kEntryRequired = 179;  // "An entry is required in all fields on the dialog!"
 constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"
 constexpr int kVWindow = 195;
 constexpr int kFilter = 196;
@@ -83,9 +68,6 @@ struct Choice {
     int32_t data = 0;
 };
 
-// Looks up the text of a string id in the language in force.
-using TextOfId = std::function<std::string(int)>;
-
 class FactoryParams {
 public:
     FactoryParams(LengthUnit unit, TextOfId textOf);
@@ -102,7 +84,13 @@ public:
     int32_t data(int row) const { return rows_.at(static_cast<std::size_t>(row)).data; }
     uint32_t configWord() const { return configWord_; }
 
-    // An edit box of `row` ended with `text` in it.
+    // The first row whose cell is blank (not read since the last clear, or
+    // an edit left it empty), or -1 when every row shows a value. A blank
+    // cell is never a value to write.
+    int firstBlankRow() const;
+
+    // An edit box of `row` ended with `text` in it. An edit left empty (or
+    // holding blanks only) leaves the cell blank and its data as it was.
     void endTextEdit(int row, const std::string& text);
     // The items of the drop-down list of `row`, in the order shown, and the
     // index of the one to select when it opens (-1: none).

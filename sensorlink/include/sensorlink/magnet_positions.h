@@ -16,6 +16,9 @@ namespace sensorlink {
 
 // What an unused magnet shows in place of a position.
 inline constexpr const char* kUnusedMagnetText = "****";
+// What a magnet whose position could not be read shows: no number, so that
+// a failed read never passes for a magnet at the flange.
+inline constexpr const char* kUnreadPositionText = "----";
 
 struct MagnetsInUse {
     bool magnet1 = false;
@@ -28,7 +31,8 @@ MagnetsInUse magnetsInUse(uint32_t output1Configuration, uint32_t output2Configu
 
 // A position field (micrometres) in millimetres or inches.
 double positionInUnit(int32_t micrometres, LengthUnit unit);
-// "%01.04f" of the position in `unit`; a failed read shows 0.0000.
+// "%01.04f" of the position in `unit`; a failed read (nothing) shows
+// kUnreadPositionText.
 std::string formatMagnetPosition(std::optional<int32_t> micrometres, LengthUnit unit);
 
 // The readings of both magnets over a sliding window (60 s unless told

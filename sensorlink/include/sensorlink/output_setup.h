@@ -25,12 +25,10 @@
 
 namespace sensorlink {
 
-// String ids of the language table that the output setup shows.
+// String ids of the language table that the output setup shows: those of
+// the sensor information it shares, and its own.
 namespace output_sid {
-constexpr int kErrorReadingField = 134;     // "Error reading field $%02X"
-constexpr int kCommunicationsComplete = 135;
-constexpr int kMillimetres = 149;
-constexpr int kInches = 150;
+using namespace sensorlink::sid;
 constexpr int kVolts = 165;
 constexpr int kMilliamperes = 166;
 constexpr int kFunction = 167;

@@ -1,16 +1,32 @@
 #pragma once
 // What a user reads of the sensor information fields, decoded once: string
 // ids of the language table and formatted numbers. The views, the setup
-// dialog and the command-line tool all show these.
+// dialog and the command-line tool all show these. Below the decoder, the
+// sensor information table itself (the fields read, in their order, and the
+// rows they fill), which the field setup program's view and the tool's
+// `info` command both render.
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "sensorlink/length_unit.h"
 
 namespace sensorlink {
 
-// String ids of the texts the decoder chooses.
+// String ids of the texts the decoder and the table choose.
 namespace sid {
+constexpr int kDataItem = 125;
+constexpr int kValue = 126;
+constexpr int kUnit = 127;
+constexpr int kOutputConfigurationTitle = 128;
+constexpr int kSensorConfigurationTitle = 129;
+constexpr int kOutput1HardwareType = 130;
+constexpr int kOutput1Configuration = 131;
+constexpr int kOutput2HardwareType = 132;
+constexpr int kOutput2Configuration = 133;
+constexpr int kErrorReadingField = 134;  // "Error reading field $%02X"
+constexpr int kCommunicationsComplete = 135;
 constexpr int kCurrent20mA = 136;
 constexpr int kVoltageUnipolar = 137;
 constexpr int kVoltageBipolar = 138;
@@ -22,6 +38,18 @@ constexpr int kVelocityWithoutDirection = 143;
 constexpr int kMagnet1 = 144;
 constexpr int kMagnet2 = 145;
 constexpr int kUnknownMagnet = 146;
+constexpr int kSerialNumber = 147;
+constexpr int kFirmwareVersion = 148;
+constexpr int kMillimetres = 149;
+constexpr int kInches = 150;
+constexpr int kLength = 151;
+constexpr int kScalingFactor = 152;
+constexpr int kHexadecimal = 153;
+constexpr int kGradient = 154;
+constexpr int kGradientUnit = 155;  // "uS/in (m/s)"
+constexpr int kCycleTime = 156;
+constexpr int kOffset = 157;
+constexpr int kChargePumpStages = 158;
 constexpr int kOneStage = 159;
 constexpr int kThreeStages = 160;
 constexpr int kSixStages = 161;
@@ -44,5 +72,44 @@ std::string formatHex4(int32_t value);                           // "%04X"
 // "%01.05f (%04.02f)": microseconds per inch, then wire speed in m/s.
 std::string formatGradient(int32_t hundredthsMps);
 std::string formatOffset(int32_t micrometres, LengthUnit unit);  // "%.03f"
+
+// Looks up the text of a string id in the language in force.
+using TextOfId = std::function<std::string(int)>;
+
+// The sensor information table: nine fields read one after the other, shown
+// in two lists of label, value and unit, the outputs' and the sensor's.
+namespace info {
+
+enum class List { Outputs, Sensor };
+constexpr int kSteps = 9;
+constexpr int kOutputRows = 4;
+constexpr int kSensorRows = 8;
+
+// The field read at a step (0x1D, 0x0A, 0x16, 0x19, 0x47, 0x1A, 0x1B, 0x1C,
+// 0x1E); 0xFF outside 0..8.
+uint8_t fieldOfStep(int step);
+
+// What a row's unit cell shows.
+enum class UnitKind { None, Length, Hexadecimal, Gradient };
+// The string id of a unit cell's text, 0 for an empty cell.
+int unitText(UnitKind unit, LengthUnit lengthUnit);
+// The string id of a list's title.
+int titleText(List list);
+
+// The value cell's text of a row from the value its step read.
+using Formatter = std::string (*)(int32_t value, LengthUnit unit, const TextOfId& textOf);
+
+struct Row {
+    List list;
+    int row;        // in its list
+    int label;      // string id
+    UnitKind unit;
+    int step;       // the read whose value the row shows
+    Formatter format;
+};
+// Every row of both lists, the outputs' first, each list in its row order.
+std::span<const Row> rows();
+
+}  // namespace info
 
 }  // namespace sensorlink
