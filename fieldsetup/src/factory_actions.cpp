@@ -4,9 +4,12 @@
 
 #include <QTemporaryDir>
 
+#include <fstream>
+
 #include "basekit/message_dispatch.h"
 #include "main_frame.h"
 #include "platform/text_format.h"
+#include "platform/whole_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 #include "uikit/modal_questions.h"
@@ -64,14 +67,23 @@ void FactoryActions::restoreFromFile() {
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, false));
     if (!path) return;
     const RequestRouter::Hold hold(router_);
-    // The restore writes every field of the set with the field table's value.
-    // For a field the file lacks that is whatever the table holds, 0 for a
-    // field never read, so such fields are read from the sensor first and go
-    // back to it unchanged. A file that cannot be read is left to the restore
-    // to report.
+    // The restore writes every field of the set. A field the file lacks goes
+    // back to the sensor as the sensor holds it: the sensor is backed up
+    // first and the file's lines follow that backup (a later line for a
+    // field wins). A file that cannot be read is left to the restore to
+    // report.
+    QTemporaryDir folder;
+    std::string restorePath = *path;
     const auto fileValues = sensorlink::readParameterFile(*path);
-    if (fileValues && sensorlink::lacksBackupFields(*fileValues) && !readSensorParameters()) return;
-    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage);
+    if (fileValues && sensorlink::lacksBackupFields(*fileValues)) {
+        restorePath = folder.path().toStdString() + "/restore.dat";
+        if (!backupSensorInto(restorePath, kRestoreCancelledBeforeWritingText)) return;
+        if (!appendParameterLines(*path, restorePath)) {
+            uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_);
+            return;
+        }
+    }
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, restorePath, kUploadingMessage);
     if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
         tellTransferError(outcome.error);
         return;
@@ -91,21 +103,40 @@ void FactoryActions::restoreFromFile() {
     uikit::postMessage(&window_, uikit::kWmCommand, kCmdEstablishCommunications);
 }
 
-std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
-    // A backup into a file of its own reads every field of the set into the
-    // field table; the file tells the values read.
-    QTemporaryDir folder;
-    const std::string path = folder.path().toStdString() + "/sensor.dat";
+bool FactoryActions::backupSensorInto(const std::string& path, const char* cancelledText) {
     const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
     if (outcome.cancelled) {
-        uikit::messageBox(kRestoreCancelledBeforeWritingText, platform::kMbOk | platform::kMbIconInformation,
-                          &window_);
-        return std::nullopt;
+        if (cancelledText != nullptr)
+            uikit::messageBox(cancelledText, platform::kMbOk | platform::kMbIconInformation, &window_);
+        return false;
     }
     if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
         tellTransferError(outcome.error);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+bool FactoryActions::appendParameterLines(const std::string& from, const std::string& to) {
+    std::string lines, backup;
+    if (platform::readWholeFile(from, TavrixAnalogBackupRestore::kMaxFileBytes, lines) != 0) return false;
+    if (platform::readWholeFile(to, TavrixAnalogBackupRestore::kMaxFileBytes, backup) != 0) return false;
+    const auto headerEnd = lines.find('\n');
+    if (headerEnd == std::string::npos) return true;  // the header alone
+    // An empty line would make the file no parameter file.
+    if (!backup.empty() && backup.back() != '\n') backup += "\r\n";
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << backup << lines.substr(headerEnd + 1);
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
+    // A backup into a file of its own; the file tells the values read. The
+    // restore is done by then: a cancel only ends the check.
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/sensor.dat";
+    if (!backupSensorInto(path, nullptr)) return std::nullopt;
     auto values = sensorlink::readParameterFile(path);
     if (!values) uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_);
     return values;

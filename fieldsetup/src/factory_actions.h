@@ -41,9 +41,14 @@ private:
     // Runs the backup object in `mode` on `path` with the progress window
     // showing string `messageId`.
     TransferOutcome runTransfer(int mode, const std::string& path, int messageId);
+    // Backs the sensor up into `path`; false when cancelled (told to the
+    // user as `cancelledText`, unless null) or failed (told to the user).
+    bool backupSensorInto(const std::string& path, const char* cancelledText);
+    // Appends the lines of parameter file `from` after its header to `to`;
+    // false when `from` cannot be read or `to` not written.
+    static bool appendParameterLines(const std::string& from, const std::string& to);
     // Reads the fields of the backup set from the sensor; their values, or
-    // nothing when cancelled or failed (told to the user unless `quiet`
-    // about a cancel).
+    // nothing when cancelled or failed (a failure told to the user).
     std::optional<sensorlink::FieldValues> readSensorParameters();
     // Reads the sensor back after a restore and tells the user about every
     // field that differs from the file.
