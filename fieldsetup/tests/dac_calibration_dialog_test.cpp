@@ -57,6 +57,16 @@ protected:
         return out;
     }
 
+    // "Set DAC To Maximum" of DAC 2: the sensor hears it, and only it.
+    void setDac2ToMaximum(V& view) {
+        model->clearFramesReceived();
+        frame->statusPanel()->setText("");
+        static_cast<QPushButton*>(view.control(V::kDac2MaxButtonId))->click();
+        ASSERT_TRUE(waitForStatus(kComplete));
+        EXPECT_EQ(heard(*model), std::vector<std::string>{"S48"});
+        EXPECT_EQ(model->lastSetDac(), 0x2FFFF);
+    }
+
     // The window's own DAC calibration view, chosen and read.
     V* readWindowView() {
         frame->statusPanel()->setText("");
@@ -114,12 +124,7 @@ TEST_F(DacCalibrationDialogTest, TheDialogsViewReadsAndDrivesTheSensorAndTheWind
         EXPECT_EQ(view.dac2TypeBox()->currentText().toStdString(), "Current (20mA)");
         EXPECT_EQ(points(view), (std::vector<std::string>{"4.000", "20.000", "3.990", "19.875"}));
 
-        model->clearFramesReceived();
-        frame->statusPanel()->setText("");
-        static_cast<QPushButton*>(view.control(V::kDac2MaxButtonId))->click();
-        ASSERT_TRUE(waitForStatus(kComplete));
-        EXPECT_EQ(heard(*model), std::vector<std::string>{"S48"});
-        EXPECT_EQ(model->lastSetDac(), 0x2FFFF);
+        setDac2ToMaximum(view);
     });
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(frame->currentView(), 0) << "the window's view stays";
@@ -215,12 +220,7 @@ TEST_F(DacCalibrationDialogTest, AfterALostLineAndAReconnectTheDialogShowsTheSen
         EXPECT_EQ(points(view), (std::vector<std::string>{"0.100", "9.900", "0.110", "9.800"}));
         EXPECT_EQ(view.dac1TypeBox()->currentText().toStdString(), "Voltage, Unipolar (+10 VDC)");
 
-        model->clearFramesReceived();
-        frame->statusPanel()->setText("");
-        static_cast<QPushButton*>(view.control(V::kDac2MaxButtonId))->click();
-        ASSERT_TRUE(waitForStatus(kComplete));
-        EXPECT_EQ(heard(*model), std::vector<std::string>{"S48"});
-        EXPECT_EQ(model->lastSetDac(), 0x2FFFF);
+        setDac2ToMaximum(view);
     });
 }
 

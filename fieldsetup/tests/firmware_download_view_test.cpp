@@ -53,6 +53,7 @@ protected:
     bool waitForEnd(const std::string& text) {
         return waitFor([&] { return !frame->isBusy() && !shown().empty() && shown().back() == text; }, 20000);
     }
+    void startLongDownload();
     bool lastLineSelected() const { return view->messageList()->currentRow() == view->messageList()->count() - 1; }
     bool enterBootloaderHeard() const {
         char set[4];
@@ -182,8 +183,7 @@ TEST_F(FirmwareDownloadViewTest, TheStatusLineAndTheButtonShowTheirTextsWholeBes
     }
 }
 
-// An image of `frames` frames of 16 bytes each, long enough on the line to
-// act while it is sent.
+// An image of `frames` frames of 16 bytes each.
 std::string longImageText(int frames) {
     std::string text;
     for (int f = 0; f < frames; ++f) {
@@ -194,16 +194,22 @@ std::string longImageText(int frames) {
     return text;
 }
 
-// While a download runs nothing else may ask the sensor: the menu greys
-// every such command, and one that comes another way is refused. The
-// download ends with its line, in the list and in the status line, and the
-// LED says how it went.
-TEST_F(FirmwareDownloadViewTest, WhileADownloadRunsNothingElseStartsAndItEndsWithItsLine) {
+// Starts the download of an image long enough on the line to act while it
+// is sent.
+void FirmwareDownloadViewTest::startLongDownload() {
     openWithFirmwareFile(writeFirmware(longImageText(60)));
     simulator::FaultSettings slow;
     slow.replyDelayMs = 20;
     model->setFaults(slow);
     clickDownload();
+}
+
+// While a download runs nothing else may ask the sensor: the menu greys
+// every such command, and one that comes another way is refused. The
+// download ends with its line, in the list and in the status line, and the
+// LED says how it went.
+TEST_F(FirmwareDownloadViewTest, WhileADownloadRunsNothingElseStartsAndItEndsWithItsLine) {
+    startLongDownload();
     ASSERT_TRUE(waitFor([&] { return status() == "Downloading firmware to sensor..."; }));
     EXPECT_TRUE(frame->isDownloading());
     const auto enabled = [&](int id) {
@@ -233,11 +239,7 @@ TEST_F(FirmwareDownloadViewTest, WhileADownloadRunsNothingElseStartsAndItEndsWit
 // the status line say that the download failed, and once the line is back
 // the window stays on the view and says it again.
 TEST_F(FirmwareDownloadViewTest, ALineLostMidDownloadEndsItAsFailedEverywhere) {
-    openWithFirmwareFile(writeFirmware(longImageText(60)));
-    simulator::FaultSettings slow;
-    slow.replyDelayMs = 20;
-    model->setFaults(slow);
-    clickDownload();
+    startLongDownload();
     ASSERT_TRUE(waitFor([&] { return view->progressBar()->value() > 0; }, 20000));
     line.disconnect();
     const std::string failed = "Warning! Error downloading firmware!";
