@@ -128,6 +128,7 @@ void FirmwareDownloadView::onRequestComplete(int result) {
         downloadFirmware(firmwarePath_);
         return;
     }
+    postBusy(0);
     if (phase != Phase::Downloading) {
         endWith(kNotOnlineText, 0);
         showStatus(kReadyText);
@@ -140,6 +141,7 @@ void FirmwareDownloadView::clearValues() {
     if (!running_) return;
     // The view's request is given up with the line: nothing else will end
     // the download, and the user must learn that it did not get through.
+    // The window ends the busy phase of the sequence it cut short.
     const bool downloading = phase == Phase::Downloading;
     endWith(downloading ? kFailedText : kNotOnlineText, 0);
     if (!downloading) showStatus(kReadyText);
@@ -150,7 +152,6 @@ void FirmwareDownloadView::clearValues() {
 
 void FirmwareDownloadView::endWith(int stringId, int result) {
     running_ = false;
-    postBusy(0);
     messageTimer_.stop();
     appendNewBurnerMessages();
     // The burner's figures belong to the last download sent, which is not

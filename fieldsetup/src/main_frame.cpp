@@ -74,7 +74,8 @@ private:
 
 MainFrame::MainFrame(TavrixAnalogSerialDevice* device, int port, std::string demoFilePath)
     : device_(device),
-      supervisor_(std::make_unique<ConnectionSupervisor>(static_cast<ConnectionSupervisor::Window&>(*this), this, *device, router_, std::move(demoFilePath))),
+      supervisor_(std::make_unique<ConnectionSupervisor>(static_cast<ConnectionSupervisor::Window&>(*this), this,
+                                                         *device, router_, std::move(demoFilePath))),
       factory_(std::make_unique<FactoryActions>(*this, *device, *supervisor_, router_)) {
     currentPort = port;
     setWindowIcon(programIcon());
