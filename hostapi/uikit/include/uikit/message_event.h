@@ -51,7 +51,8 @@ namespace uikit {
 // A function that runs functions on `context`'s thread: each call posts its
 // function there (it runs when that thread's event loop comes to it) and
 // returns at once. Safe from any thread while `context` lives; a function
-// still waiting when `context` is destroyed never runs.
+// still waiting when `context` is destroyed never runs. Call it on
+// `context`'s thread (it gives `context` a child that runs the functions).
 std::function<void(std::function<void()>)> threadPosterFor(QObject* context);
 
 }  // namespace uikit
