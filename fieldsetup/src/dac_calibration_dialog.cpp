@@ -4,7 +4,6 @@
 #include <QPushButton>
 
 #include "main_frame.h"
-#include "uikit/message_event.h"
 
 namespace fieldsetup {
 namespace {
@@ -44,27 +43,18 @@ const DacCalibrationDialogTemplate dacCalibrationDialogTemplate;
 DacCalibrationDialog::DacCalibrationDialog(MainFrame* mainWindow, TavrixAnalogSerialDevice* device)
     : uikit::BaseDialog(&dacCalibrationDialogTemplate, mainWindow),
       mainWindow_(mainWindow),
-      device_(device),
-      view_(std::make_unique<DacCalibrationView>(mainWindow, device)),
-      callback_(std::make_unique<Callback>(this, &DacCalibrationDialog::deviceResultArrived, 10)),
-      savedCallback_(device->getInputDataCb()) {
-    device_->uponDataArrival(callback_.get(), 0, 1, 0);
+      view_(std::make_unique<DacCalibrationView>(mainWindow, device)) {
+    mainWindow_->addDialogView(view_.get());
 }
 
 DacCalibrationDialog::~DacCalibrationDialog() {
-    // Once the saved callback is back, the dialog's is not running and never
-    // runs again.
-    device_->uponDataArrival(savedCallback_ ? &savedCallback_ : nullptr, 0, 1, 0);
     // A request of the view still under way is dropped, not waited for: the
     // user may close while a slow exchange runs, and nothing the view would
     // do with the result is wanted once it is gone. The device finishes the
-    // exchange and frees itself; its result, numbered like every other, is
-    // no longer awaited by the window and goes nowhere. A sequence cut short
-    // so leaves earlier writes in the sensor without storing them, as a
-    // failed write does.
-    mainWindow_->releaseRequestsOf(view_.get());
+    // exchange and frees itself. A sequence cut short so leaves earlier
+    // writes in the sensor without storing them, as a failed write does.
+    mainWindow_->removeDialogView(view_.get());
     view_.reset();
-    callback_.reset();
 }
 
 void DacCalibrationDialog::setupTranslationMap() {
@@ -81,21 +71,6 @@ int DacCalibrationDialog::OnInitDialog() {
     translate();
     view_->getCurrentValues();
     return 1;
-}
-
-bool DacCalibrationDialog::event(QEvent* e) {
-    const auto* message = uikit::MessageEvent::from(e);
-    if (message != nullptr && message->message == kDialogResultMessage) {
-        mainWindow_->takeDeviceResult(static_cast<int>(message->lParam), static_cast<uint64_t>(message->wParam));
-        return true;
-    }
-    return uikit::BaseDialog::event(e);
-}
-
-void DacCalibrationDialog::deviceResultArrived(long result) {
-    // Worker thread: number the result and post it, nothing else.
-    const uint64_t request = mainWindow_->numberDeviceResult();
-    uikit::postMessage(this, kDialogResultMessage, static_cast<uintptr_t>(request), static_cast<intptr_t>(result));
 }
 
 }  // namespace fieldsetup

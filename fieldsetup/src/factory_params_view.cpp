@@ -217,12 +217,6 @@ void FactoryParamsView::onRequestComplete(int result) {
                 if (outcome->ok()) applyGate_.changesWritten();
                 result = finishWriteAndStore(*outcome);
             }
-    if (mode_ != Mode::Idle || !applyGate_.valuesComplete()) return;
-    if (params_.firstBlankRow() >= 0) {
-        statusText = uikit::loadString(fp::sid::kEntryRequired);
-        postStatusText();
-        return;
-    }
             break;
         case Mode::Idle: break;
     }

@@ -103,16 +103,19 @@ void FirmwareDownloadView::getCurrentValues() {
 }
 
 void FirmwareDownloadView::startDownload() {
+    if (running_) return;
+    running_ = true;
     postBusy(1);
     phase = Phase::BringingOnline;
     showStatus(kEstablishingText);
     messagesShown = 0;
     messageList_->clear();
     clearProgress();
-    mainWindow->postUntilAccepted([d = device] { return d->postBringOnline(kBringOnlineAttempts); }, this);
+    bringOnline(kBringOnlineAttempts);
 }
 
 void FirmwareDownloadView::onRequestComplete(int result) {
+    if (!running_) return;
     if (phase == Phase::BringingOnline && result == 1) {
         phase = Phase::ReleasingSecurity;
         writeField(sensorlink::field::kSecurityRelease, sensorlink::kSecurityReleaseCode);
@@ -125,22 +128,44 @@ void FirmwareDownloadView::onRequestComplete(int result) {
         downloadFirmware(firmwarePath_);
         return;
     }
+    postBusy(0);
     if (phase != Phase::Downloading) {
-        endWith(kNotOnlineText);
+        endWith(kNotOnlineText, 0);
         showStatus(kReadyText);
         return;
     }
-    endWith(result == 1 ? kSucceededText : kFailedText);
+    endWith(result == 1 ? kSucceededText : kFailedText, result == 1 ? 1 : 0);
 }
 
-void FirmwareDownloadView::endWith(int stringId) {
-    postBusy(0);
+void FirmwareDownloadView::clearValues() {
+    if (!running_) return;
+    // The view's request is given up with the line: nothing else will end
+    // the download, and the user must learn that it did not get through.
+    // The window ends the busy phase of the sequence it cut short.
+    const bool downloading = phase == Phase::Downloading;
+    endWith(downloading ? kFailedText : kNotOnlineText, 0);
+    if (!downloading) showStatus(kReadyText);
+    // Once communications are established anew the window comes back to
+    // this view and says it again, rather than moving on to another view.
+    keepFailureShown();
+}
+
+void FirmwareDownloadView::endWith(int stringId, int result) {
+    running_ = false;
     messageTimer_.stop();
     appendNewBurnerMessages();
     // The burner's figures belong to the last download sent, which is not
     // this one when the sensor was not brought online.
     if (phase == Phase::Downloading) showProgress();
-    appendLine(uikit::loadQString(stringId));
+    const QString line = uikit::loadQString(stringId);
+    appendLine(line);
+    if (result != 1) {
+        const QString shown = progressBar_->text();
+        progressBar_->setFormat(shown.isEmpty() ? line : shown + QStringLiteral(" - ") + line);
+    }
+    statusText = line.toStdString();
+    postResult(result);
+    postStatusText();
 }
 
 void FirmwareDownloadView::clearProgress() {

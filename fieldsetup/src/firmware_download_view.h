@@ -33,8 +33,13 @@ public:
     // Tells whether the firmware file is there and enables Download so.
     void getCurrentValues() override;
     void onRequestComplete(int result) override;
+    // The link was lost or is being established anew: a download under way
+    // ends as failed.
+    void clearValues() override;
 
     void startDownload();
+    // From Download until the success or failure line.
+    bool isDownloading() const { return running_; }
 
     QListWidget* messageList() const { return messageList_; }
     QLineEdit* statusEdit() const { return statusEdit_; }
@@ -58,7 +63,9 @@ private:
     void clearProgress();
     void placeProgressBar();
     void appendLine(const QString& text);
-    void endWith(int stringId);
+    // Ends the download with the line `stringId` in the list, the status
+    // line and, for a failure, the progress bar; the LED shows `result`.
+    void endWith(int stringId, int result);
     void showStatus(int stringId);
 
     QListWidget* messageList_ = nullptr;
@@ -73,6 +80,7 @@ private:
     platform::LineList* const burnerMessages;
     std::size_t messagesShown = 0;
     Phase phase = Phase::BringingOnline;
+    bool running_ = false;
 };
 
 // True when `path` names at least one existing file (a pattern may match

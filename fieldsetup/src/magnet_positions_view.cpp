@@ -164,7 +164,7 @@ void MagnetPositionsView::setNewValues() {
     if (reading_) {
         reading_ = false;
         cycleBusy_ = false;
-        mainWindow->forgetRequests();
+        abandonRequest();
     }
 }
 

@@ -7,15 +7,17 @@
 #include <QResizeEvent>
 #include <QShortcut>
 
+#include <algorithm>
+
 #include "bitmaps.h"
 #include "communications_log_view.h"
 #include "dac_calibration_view.h"
 #include "empty_view.h"
+#include "factory_actions.h"
 #include "factory_params_view.h"
 #include "firmware_download_view.h"
 #include "magnet_positions_view.h"
 #include "output_setup_view.h"
-#include "platform/main_window_poster.h"
 #include "program_values.h"
 #include "sensor_info_view.h"
 #include "uikit/string_resources.h"
@@ -49,6 +51,8 @@ constexpr int kDacCalibrationIndex = 6;
 constexpr int kOutput1SetupIndex = 1;
 constexpr int kOutput2SetupIndex = 2;
 constexpr int kFirmwareDownloadIndex = 7;
+constexpr int kProgramNameText = 100;
+constexpr int kRefreshButtonText = 124;
 
 QColor maskColourOf(const char* icon) {
     return std::string_view(icon) == "BMP_DORVA_WRENCH" ? QColor(0xFF, 0x00, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
@@ -69,34 +73,27 @@ private:
 }  // namespace
 
 MainFrame::MainFrame(TavrixAnalogSerialDevice* device, int port, std::string demoFilePath)
-    : device_(device), demoFilePath_(std::move(demoFilePath)), messageTarget_(std::make_shared<uikit::MessageTarget>(this)) {
+    : device_(device),
+      supervisor_(std::make_unique<ConnectionSupervisor>(static_cast<ConnectionSupervisor::Window&>(*this), this,
+                                                         *device, router_, std::move(demoFilePath))),
+      factory_(std::make_unique<FactoryActions>(*this, *device, *supervisor_, router_)) {
     currentPort = port;
     setWindowIcon(programIcon());
-    deviceCallback_ = std::make_unique<Callback>(this, &MainFrame::deviceResultArrived, 10);
-    device_->uponDataArrival(deviceCallback_.get(), 0, 1, 0);
-    // The device tells a lost line to the application's main window. The
-    // notice carries the number of the line it is about, so that notices of
-    // a line closed since are known.
-    platform::installMainWindowPoster(
-        [target = messageTarget_, line = lineNumber_](unsigned message, uintptr_t wParam, intptr_t lParam) {
-            if (message == kLostLinkMessage) wParam = line->load();
-            target->post(message, wParam, lParam);
-        });
     lengthUnit = appProfile().getProfileInt(kProfileSection, "LengthUnit", 0);
-    autoReattempt_ = appProfile().getProfileInt(kProfileSection, "AutoEstablishComm", 1);
-    reconnectTimer_.setInterval(500);
-    connect(&reconnectTimer_, &QTimer::timeout, this, [this] { whenIdle([this] { onReconnectTimer(); }); });
+    supervisor_->setAutoReattempt(appProfile().getProfileInt(kProfileSection, "AutoEstablishComm", 1));
 }
 
 MainFrame::~MainFrame() {
-    messageTarget_->detach();
-    platform::installMainWindowPoster({});
-    device_->uponDataArrival(nullptr, 0, 1, 0);
-    deviceCallback_.reset();
-    reconnectTimer_.stop();
+    // The views ask through the router and the supervisor tells the window:
+    // both go after the views.
+    delete client_;
+    client_ = nullptr;
+    views_.fill(nullptr);
     setBusy(false);
     appProfile().writeProfileInt(kProfileSection, "LengthUnit", lengthUnit);
-    appProfile().writeProfileInt(kProfileSection, "AutoEstablishComm", autoReattempt_);
+    appProfile().writeProfileInt(kProfileSection, "AutoEstablishComm", supervisor_->autoReattempt());
+    factory_.reset();
+    supervisor_.reset();
 }
 
 int MainFrame::create() {
@@ -183,6 +180,7 @@ void MainFrame::layoutClient() {
 void MainFrame::selectView(int index) {
     if (SensorView* old = view(currentView_)) {
         old->setNewValues();
+        releaseView(old);
         old->hide();
     }
     if (SensorView* next = view(index)) {
@@ -194,12 +192,26 @@ void MainFrame::selectView(int index) {
     currentView_ = index;
 }
 
+void MainFrame::releaseView(SensorView* v) {
+    if (!v->isRequestPending()) return;
+    v->abandonRequest();
+    // After any busy message the view posted before.
+    uikit::postMessage(this, kBusyMessage, 0);
+}
+
+void MainFrame::leaveCurrentViewForDialog() {
+    if (SensorView* current = view(currentView_)) {
+        current->setNewValues();
+        releaseView(current);
+    }
+}
+
 void MainFrame::translateEverything() {
-    const std::string name = uikit::loadString(100);
+    const std::string name = uikit::loadString(kProgramNameText);
     uikit::setAppDisplayName(name);
     setWindowTitle(QString::fromStdString(name));
     for (int i = 0; i < kViewCount; ++i) viewList_->item(i)->setText(uikit::loadQString(kViewTable[i].textId));
-    refreshButton_->setText(uikit::loadQString(124));
+    refreshButton_->setText(uikit::loadQString(kRefreshButtonText));
     menu_->translate();
     for (SensorView* v : views_) v->translate();
     statusPanel_->setPort(currentPort);
@@ -220,6 +232,72 @@ void MainFrame::setBusy(bool on) {
         unsetCursor();
 }
 
+void MainFrame::setInputEnabled(bool on) {
+    menuBar()->setEnabled(on);
+    client_->setEnabled(on);
+}
+
+bool MainFrame::isDownloading() const {
+    const auto* firmware = dynamic_cast<const FirmwareDownloadView*>(view(kFirmwareDownloadIndex));
+    return firmware != nullptr && firmware->isDownloading();
+}
+
+std::vector<SensorView*> MainFrame::allViews() const {
+    std::vector<SensorView*> all(views_.begin(), views_.end());
+    all.insert(all.end(), dialogViews_.begin(), dialogViews_.end());
+    return all;
+}
+
+void MainFrame::addDialogView(SensorView* v) { dialogViews_.push_back(v); }
+
+void MainFrame::removeDialogView(SensorView* v) {
+    std::erase(dialogViews_, v);
+    releaseView(v);
+    supervisor_->forgetView(v);
+}
+
+// What the connection supervisor shows ------------------------------------------
+
+void MainFrame::showStatus(const std::string& text) { statusPanel_->setText(text); }
+
+void MainFrame::showLed(int state) { statusPanel_->setLed(state); }
+
+void MainFrame::showPort(int port) { statusPanel_->setPort(port); }
+
+void MainFrame::forgetViewValues() {
+    bool sequenceCutShort = false;
+    for (SensorView* v : allViews()) {
+        sequenceCutShort = sequenceCutShort || v->isRequestPending();
+        v->abandonRequest();
+        v->clearValues();
+    }
+    // No view's sequence goes on to end its busy phase.
+    if (sequenceCutShort) setBusy(false);
+}
+
+void MainFrame::showViewAfterEstablishing(SensorView* failing) {
+    // A dialog open over the window shows the view the user works with.
+    if (!dialogViews_.empty()) {
+        dialogViews_.back()->getCurrentValues();
+        return;
+    }
+    // A view that keeps its failure on screen stays, and says it again.
+    if (SensorView* current = view(currentView_)) {
+        if (const auto failure = current->takeKeptFailure()) {
+            statusPanel_->setText(*failure);
+            statusPanel_->setLed(0);
+            return;
+        }
+    }
+    const auto found = std::find(views_.begin(), views_.end(), failing);
+    selectView(found != views_.end() ? static_cast<int>(found - views_.begin()) : kSensorInfoIndex);
+}
+
+void MainFrame::finishClose() {
+    closeApproved_ = true;
+    close();
+}
+
 // Messages ------------------------------------------------------------------
 
 bool MainFrame::event(QEvent* e) {
@@ -235,12 +313,6 @@ bool MainFrame::event(QEvent* e) {
 
 void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-        case kDeviceResultMessage: {
-            const auto result = static_cast<int>(lParam);
-            const auto request = static_cast<uint64_t>(wParam);
-            pauseThen(100, [this, result, request] { actOnDeviceResult(result, request); });
-            break;
-        }
         case kBusyMessage: setBusy(wParam != 0); break;
         case kStatusTextMessage:
             if (!statusTexts_.empty()) {
@@ -249,47 +321,11 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
             }
             break;
         case kResultMessage: statusPanel_->setLed(lParam == 1 ? 1 : 0); break;
-        case kLostLinkMessage: onLostLink(static_cast<uint64_t>(wParam)); break;
-        case uikit::kWmCommand:
-            if (wParam == kCmdEstablishCommunications && lParam == kAutomaticReattempt)
-                establishCommunications();  // keeps counting the failed refreshes
-            else
-                onCommand(static_cast<int>(wParam));
-            break;
-        case uikit::kWmClose: onCloseMessage(); break;
+        case kLostLinkMessage: supervisor_->onLostLink(static_cast<uint64_t>(wParam)); break;
+        case uikit::kWmCommand: onCommand(static_cast<int>(wParam), lParam); break;
+        case uikit::kWmClose: supervisor_->onCloseMessage(); break;
         default: break;
     }
-}
-
-void MainFrame::whenIdle(std::function<void()> action) {
-    if (pauses_ > 0) {
-        heldBack_.push_back(std::move(action));
-        return;
-    }
-    action();
-}
-
-void MainFrame::pauseThen(int milliseconds, std::function<void()> then) {
-    ++pauses_;
-    QTimer::singleShot(milliseconds, this, [this, then = std::move(then)] {
-        --pauses_;
-        then();
-        drainHeldBack();
-    });
-}
-
-void MainFrame::drainHeldBack() {
-    while (pauses_ == 0 && !heldBack_.empty()) {
-        auto action = std::move(heldBack_.front());
-        heldBack_.pop_front();
-        action();
-    }
-}
-
-void MainFrame::postUntilAccepted(std::function<int()> post, SensorView* poster) {
-    forgetRequests();
-    requestPoster_ = poster;
-    tryPost(postingRound_, std::move(post));
 }
 
 void MainFrame::postStatusText(std::string text) {
@@ -297,44 +333,6 @@ void MainFrame::postStatusText(std::string text) {
     // dialog's view) or have a new text by the time the message is handled.
     statusTexts_.push_back(std::move(text));
     uikit::postMessage(this, kStatusTextMessage);
-}
-
-void MainFrame::tryPost(uint64_t round, std::function<int()> post) {
-    if (round != postingRound_) return;  // a later post or a closed port made this one obsolete
-    if (!device_->isPortOpen()) {
-        // No worker serves a closed port: the request fails at once instead
-        // of being posted for ever. It counts as a request with its result.
-        awaitedRequest_ = ++requestsPosted_;
-        resultsDelivered_.fetch_add(1);
-        uikit::postMessage(this, kDeviceResultMessage, awaitedRequest_, 0);
-        return;
-    }
-    if (post() != 0) {
-        awaitedRequest_ = ++requestsPosted_;
-        return;
-    }
-    ++postsPending_;
-    pauseThen(50, [this, round, post = std::move(post)] {
-        --postsPending_;
-        tryPost(round, post);
-    });
-}
-
-void MainFrame::forgetRequests() {
-    awaitedRequest_ = 0;
-    requestPoster_ = nullptr;
-    ++postingRound_;
-}
-
-void MainFrame::closeDevicePort() {
-    device_->closePort();
-    lineNumber_->fetch_add(1);
-    forgetRequests();
-    requestsPosted_ = resultsDelivered_.load();
-}
-
-void MainFrame::clearViewValues() {
-    for (SensorView* v : views_) v->clearValues();
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {

@@ -1,5 +1,6 @@
 // The main window's menu: built in code, translated by string id, item
 // states set each time a popup opens, and the command handlers.
+#include "factory_actions.h"
 #include "main_frame.h"
 #include "program_values.h"
 #include "sensor_view.h"
@@ -8,6 +9,27 @@
 #include "window_messages.h"
 
 namespace fieldsetup {
+namespace {
+
+// The commands that ask the sensor something (a refresh counts), or take
+// its line away: none may start while a firmware download runs.
+bool startsARequest(int command) {
+    switch (command) {
+        case kCmdSelectPort:
+        case kCmdEstablishCommunications:
+        case kCmdRefresh:
+        case kCmdMillimetres:
+        case kCmdInches:
+        case kCmdBackupToFile:
+        case kCmdRestoreFromFile:
+        case kCmdResetToFactoryDefaults:
+        case kCmdSetAsFactoryDefaults:
+        case kCmdDacCalibration: return true;
+        default: return languageBitOfCommand(command) != 0;
+    }
+}
+
+}  // namespace
 
 void MainFrame::buildMenu() {
     menu_ = std::make_unique<uikit::BaseMenu>(menuBar());
@@ -74,26 +96,30 @@ void MainFrame::updateMenuState(QMenu* popup) {
     auto* languages = uikit::LanguageManager::instance();
     const int available = languages->getAvailLanguages();
     const int current = languages->getCurrentLanguage();
+    const bool downloading = isDownloading();
     for (QAction* action : popup->actions()) {
         const int command = uikit::BaseMenu::commandIdOf(action);
-        action->setEnabled(true);
+        action->setEnabled(!(downloading && startsARequest(command)));
         action->setCheckable(false);
         if (command == kCmdToggleAutoReattempt) {
             action->setCheckable(true);
-            action->setChecked(autoReattempt_ == 1);
+            action->setChecked(supervisor_->autoReattempt() == 1);
         } else if (command == kCmdMillimetres || command == kCmdInches) {
             action->setCheckable(true);
             action->setChecked(lengthUnit == (command == kCmdInches ? 1 : 0));
         } else if (const int bit = languageBitOfCommand(command); bit != 0) {
             const bool present = (available & bit) != 0;
-            action->setEnabled(present);
+            action->setEnabled(present && !downloading);
             action->setCheckable(true);
             action->setChecked(present && bit == current);
         }
     }
 }
 
-void MainFrame::onCommand(int commandId) {
+void MainFrame::onCommand(int commandId, intptr_t lParam) {
+    // The menu greys these during a download; a command that comes another
+    // way (a key, a message) is refused too.
+    if (isDownloading() && startsARequest(commandId)) return;
     if (const int bit = languageBitOfCommand(commandId); bit != 0) {
         auto* languages = uikit::LanguageManager::instance();
         if (bit != languages->getCurrentLanguage() && languages->loadLanguage(bit) == 1) {
@@ -103,13 +129,13 @@ void MainFrame::onCommand(int commandId) {
         return;
     }
     switch (commandId) {
-        case kCmdSelectPort: selectPort(); break;
-        case kCmdToggleAutoReattempt: autoReattempt_ = autoReattempt_ == 0 ? 1 : 0; break;
+        case kCmdSelectPort: supervisor_->selectPort(); break;
+        case kCmdToggleAutoReattempt: supervisor_->setAutoReattempt(supervisor_->autoReattempt() == 0 ? 1 : 0); break;
         case kCmdEstablishCommunications:
-            // Asked for by the user (or after a port change, a reset, a
-            // reconnection): the automatic re-attempt starts afresh.
-            resetFailedRefreshes();
-            establishCommunications();
+            if (lParam == kAutomaticReattempt)
+                supervisor_->establishToReattempt();
+            else
+                supervisor_->establishOnRequest();
             break;
         case kCmdRefresh:
             if (SensorView* current = view(currentView_)) current->getCurrentValues();
@@ -129,11 +155,11 @@ void MainFrame::onCommand(int commandId) {
             dialog.doModal();
             break;
         }
-        case kCmdBackupToFile: backupToFile(); break;
-        case kCmdRestoreFromFile: restoreFromFile(); break;
-        case kCmdResetToFactoryDefaults: resetToFactoryDefaults(); break;
-        case kCmdSetAsFactoryDefaults: setAsFactoryDefaults(); break;
-        case kCmdDacCalibration: calibrateDacs(); break;
+        case kCmdBackupToFile: factory_->backupToFile(); break;
+        case kCmdRestoreFromFile: factory_->restoreFromFile(); break;
+        case kCmdResetToFactoryDefaults: factory_->resetToFactoryDefaults(); break;
+        case kCmdSetAsFactoryDefaults: factory_->setAsFactoryDefaults(); break;
+        case kCmdDacCalibration: factory_->calibrateDacs(); break;
         case kCmdExit: uikit::postMessage(this, uikit::kWmClose); break;
         default: break;  // Contents has no handler
     }

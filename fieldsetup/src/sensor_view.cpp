@@ -8,11 +8,21 @@
 
 namespace fieldsetup {
 
-SensorView::SensorView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_,
-                       const uikit::DialogTemplate* dialogTemplate)
-    : uikit::BaseDialog(dialogTemplate), mainWindow(mainWindow_), device(device_) {}
+namespace {
+using sensorlink::DeviceRequest;
+}  // namespace
+
+SensorView::SensorView(MainFrame* window, TavrixAnalogSerialDevice* sensor, const uikit::DialogTemplate* dialogTemplate)
+    : uikit::BaseDialog(dialogTemplate),
+      mainWindow(window),
+      device(sensor),
+      requests_(window->router(), sensor->requestRunner(), this) {}
 
 void SensorView::onRequestComplete(int) {}
+
+void SensorView::onRequestResult(const sensorlink::RequestResult& result) {
+    onRequestComplete(result.outcome == sensorlink::RequestOutcome::Done ? result.result : 0);
+}
 
 void SensorView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
@@ -22,37 +32,39 @@ void SensorView::keyPressEvent(QKeyEvent* event) {
     uikit::BaseDialog::keyPressEvent(event);
 }
 
-void SensorView::readField(uint8_t field) {
-    mainWindow->postUntilAccepted([d = device, field] { return d->postRead(field); }, this);
+void SensorView::submit(const DeviceRequest& request) {
+    lastRequest_ = request.kind;
+    keptFailure_.reset();
+    requests_.submit(request, [this](const sensorlink::RequestResult& result) { onRequestResult(result); });
 }
 
-void SensorView::writeField(uint8_t field, int value) {
-    device->putDataElement(field, value);
-    mainWindow->postUntilAccepted([d = device, field] { return d->postWrite(field); }, this);
-}
+void SensorView::readField(uint8_t field) { submit(DeviceRequest::read(field)); }
+
+void SensorView::writeField(uint8_t field, int value) { submit(DeviceRequest::write(field, value)); }
 
 int SensorView::getField(uint8_t field) const { return device->getDataElement(field); }
 
-void SensorView::downloadFirmware(const std::string& path) {
-    mainWindow->postUntilAccepted([d = device, path] { return d->postDownloadFirmware(path); }, this);
-}
+void SensorView::downloadFirmware(const std::string& path) { submit(DeviceRequest::downloadFirmware(path)); }
+
+void SensorView::bringOnline(int attempts) { submit(DeviceRequest::bringOnline(attempts)); }
 
 void SensorView::postBusy(int flag) { uikit::postMessage(mainWindow, kBusyMessage, flag ? 1 : 0); }
 
-void SensorView::postResult(int result) {
-    uikit::postMessage(mainWindow, kResultMessage, 0, result);
-}
+void SensorView::postResult(int result) { uikit::postMessage(mainWindow, kResultMessage, 0, result); }
 
 void SensorView::postStatusText() { mainWindow->postStatusText(statusText); }
 
 void SensorView::markParametersWritten() { mainWindow->markParametersWritten(); }
 
 void SensorView::requestReconnect() {
-    if (mainWindow->reattemptAfterFailure(this) == MainFrame::Reattempt::Stopped)
+    const bool afterWrite = lastRequest_ == DeviceRequest::Kind::Write;
+    if (mainWindow->reattemptAfterFailure(this, afterWrite) == ConnectionSupervisor::Reattempt::Stopped)
         statusText += platform::formatTextOf(" - automatic reattempt stopped after %d failed attempts in a row",
-                                             MainFrame::kMaxFailedRefreshes);
+                                             ReattemptCounter::kMaxFailedRefreshes);
 }
 
 void SensorView::sequenceSucceeded() { mainWindow->sequenceSucceeded(this); }
+
+void SensorView::keepFailureShown() { keptFailure_ = statusText; }
 
 }  // namespace fieldsetup

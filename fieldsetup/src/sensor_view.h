@@ -1,12 +1,20 @@
 #pragma once
 // The base of the main window's views: a modeless child dialog of the main
-// window with the helpers that post device requests and tell the window
-// about busy phases, results and status texts.
+// window with the helpers that ask the device and tell the window about busy
+// phases, results and status texts.
+//
+// Each view asks the device through a request channel of its own: the result
+// of its request reaches this view only, on the user-interface thread, after
+// the window's pause before results; a newer request of the view, or the
+// window letting the view's request go (the view is left, its dialog
+// closes, the link is lost or established anew), drops the older result.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "request_router.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "sensorlink/write_and_store_sequence.h"
 #include "uikit/base_dialog.h"
@@ -21,6 +29,10 @@ public:
 
     // A device request of this view has finished; 1 is success.
     virtual void onRequestComplete(int result);
+    // The whole result of a request of this view. By default it calls
+    // onRequestComplete with the device's result, or 0 for a request the
+    // device never served (its port was closed).
+    virtual void onRequestResult(const sensorlink::RequestResult& result);
     // Shows no sensor values: the link was lost or is being established
     // anew, and values of the sensor that was there must not pass for the
     // present sensor's.
@@ -28,18 +40,30 @@ public:
 
     const std::string& currentStatusText() const { return statusText; }
 
+    // The view's request is queued, under way or about to be acted on.
+    bool isRequestPending() const { return requests_.isWaiting(); }
+    // Gives up the view's request: its result, when it comes, is dropped.
+    void abandonRequest() { requests_.abandon(); }
+    // A failure the view keeps on screen until its next request: the window,
+    // once it has established communications anew, stays on this view and
+    // shows the text with a red LED instead of moving on. Taking it shows it
+    // once.
+    std::optional<std::string> takeKeptFailure() { return std::exchange(keptFailure_, std::nullopt); }
+
 protected:
     // Escape belongs to an in-place editor, which cancels its edit with it;
     // it never closes a view. What reaches the view goes on to the window
     // around it, so that a dialog hosting a view still takes Escape as Cancel.
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Device requests, posted again every 50 ms while the device is busy
+    // Device requests; the runner posts each as soon as the device is free
     // (the window goes on running meanwhile).
     void readField(uint8_t field);
     void writeField(uint8_t field, int value);
     int getField(uint8_t field) const;
     void downloadFirmware(const std::string& path);
+    // Brings the sensor online with `attempts` attempts (-1: the device's default).
+    void bringOnline(int attempts);
 
     void postBusy(int flag);
     void postResult(int result);
@@ -48,11 +72,16 @@ protected:
     void postStatusText();
     void markParametersWritten();
     // Asks the window to establish communications again, if its automatic
-    // re-attempt is on. Call it after statusText names the failure: when the
-    // window has stopped re-attempting, statusText says so as well.
+    // re-attempt is on, and to read this view again afterwards. Call it
+    // after statusText names the failure: when the window has stopped
+    // re-attempting, statusText says so as well. After a failed write the
+    // window re-establishes nothing: the user stays on the view, with its
+    // entries and the error.
     void requestReconnect();
     // Tells the window that a sequence of this view ended well.
     void sequenceSucceeded();
+    // Keeps statusText as the view's failure (see keptFailure).
+    void keepFailureShown();
 
     // "Apply Changes": writes `writes` (at least one) in order, stores them
     // (0 to field 0x44) and reads every one back, one request at a time
@@ -75,8 +104,13 @@ protected:
     TavrixAnalogSerialDevice* const device;
 
 private:
-    void postRequest(const sensorlink::DeviceRequest& request);
+    void submit(const sensorlink::DeviceRequest& request);
 
+    RequestChannel requests_;
+    // The kind of the view's last request.
+    sensorlink::DeviceRequest::Kind lastRequest_ = sensorlink::DeviceRequest::Kind::Read;
+    std::optional<std::string> keptFailure_;
+    void postRequest(const sensorlink::DeviceRequest& request);
     std::optional<sensorlink::WriteAndStoreSequence> writeAndStore_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "field_setup_fixture.h"
+#include "output_setup_view.h"
 #include "platform/main_window_poster.h"
 #include "port_selection_dialog.h"
 #include "sensor_info_view.h"
@@ -243,6 +244,78 @@ TEST_F(ConnectionSupervisionTest, TheStatusLineShowsThatCommunicationsAreBeingEs
     EXPECT_TRUE(frame->isBusy());
     EXPECT_EQ(frame->linkState(), kLinkBringingOnline);
     EXPECT_EQ(frame->bringOnlineFailures(), 0) << "shown before the first attempt has ended";
+}
+
+// A store the sensor refuses (Output 2 Setup, Apply) leaves the user on the
+// view with the entries typed and the error, and the LED red; nothing is
+// established anew. The next good Apply of the view ends it.
+TEST_F(ConnectionSupervisionTest, ARefusedStoreLeavesTheUserOnTheViewWithItsEntriesAndTheError) {
+    constexpr int kOutput2 = 2;
+    openMainWindow();
+    frame->statusPanel()->setText("");
+    frame->whenIdle([&] { frame->selectView(kOutput2); });
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    auto* output2 = static_cast<OutputSetupView*>(frame->view(kOutput2));
+    const std::array<const char*, sensorlink::kSetupEdits> typed = {"50.000", "500.000", "10", "0",
+                                                                    "10",     "0.000",   "9.000"};
+    const auto entries = [&] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < sensorlink::kSetupEdits; ++i)
+            shown.push_back(output2->edit(sensorlink::kEditsInCheckOrder[i])->text().toStdString());
+        return shown;
+    };
+    for (int i = 0; i < sensorlink::kSetupEdits; ++i)
+        output2->edit(sensorlink::kEditsInCheckOrder[i])->setText(typed[i]);
+    const std::vector<std::string> typedEntries = entries();
+    model->setFaults(refusing({0x44}));
+    model->clearFramesReceived();
+    output2->applyButton()->click();
+
+    ASSERT_TRUE(waitForStatus("Error writing field $44"));
+    ASSERT_TRUE(waitUntilIdle());
+    QTest::qWait(1500);  // room for an establishment that must not come
+    EXPECT_EQ(statusText(), "Error writing field $44");
+    EXPECT_EQ(frame->currentView(), kOutput2);
+    EXPECT_TRUE(output2->isVisible());
+    EXPECT_EQ(entries(), typedEntries);
+    EXPECT_EQ(frame->statusPanel()->ledState(), 0);
+    const auto frames = heard(*model);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), "S44");
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "B"), 0) << "not established anew";
+    EXPECT_EQ(model->eepromSaves(), 0);
+
+    model->setFaults({});
+    output2->edit(sensorlink::kEditsInCheckOrder[0])->setText("60.000");
+    output2->applyButton()->click();
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_EQ(frame->statusPanel()->ledState(), 1);
+    EXPECT_EQ(model->eepromSaves(), 1);
+}
+
+// A view whose refresh fails is read again after each re-establishing, and
+// the re-attempt stops at its own third failure in a row: the good refresh
+// of another view does not start its count afresh.
+TEST_F(ConnectionSupervisionTest, AFailingViewIsReadAgainAfterReestablishingUntilItsThirdFailure) {
+    constexpr int kOutput2 = 2;
+    openMainWindow();
+    model->setFaults(refusing({0x0D}));  // read by Output 2 Setup only
+    model->clearFramesReceived();
+    frame->whenIdle([&] { frame->selectView(kOutput2); });
+    const std::string stopped =
+        "Error reading field $0D - automatic reattempt stopped after 3 failed attempts in a row";
+    ASSERT_TRUE(waitForStatus(stopped, 60000));
+    ASSERT_TRUE(waitUntilIdle());
+    const std::vector<std::string> refresh{"G1D", "G16", "G0D"};
+    std::vector<std::string> expected = refresh;
+    for (int again = 0; again < 2; ++again) {
+        expected.insert(expected.end(), {"B", "S41"});
+        expected.insert(expected.end(), refresh.begin(), refresh.end());
+    }
+    EXPECT_EQ(heard(*model), expected);
+    EXPECT_EQ(frame->currentView(), kOutput2);
+    QTest::qWait(1000);
+    EXPECT_EQ(heard(*model), expected) << "no request after the stop";
 }
 
 }  // namespace

@@ -57,6 +57,16 @@ protected:
         return out;
     }
 
+    // "Set DAC To Maximum" of DAC 2: the sensor hears it, and only it.
+    void setDac2ToMaximum(V& view) {
+        model->clearFramesReceived();
+        frame->statusPanel()->setText("");
+        static_cast<QPushButton*>(view.control(V::kDac2MaxButtonId))->click();
+        ASSERT_TRUE(waitForStatus(kComplete));
+        EXPECT_EQ(heard(*model), std::vector<std::string>{"S48"});
+        EXPECT_EQ(model->lastSetDac(), 0x2FFFF);
+    }
+
     // The window's own DAC calibration view, chosen and read.
     V* readWindowView() {
         frame->statusPanel()->setText("");
@@ -114,12 +124,7 @@ TEST_F(DacCalibrationDialogTest, TheDialogsViewReadsAndDrivesTheSensorAndTheWind
         EXPECT_EQ(view.dac2TypeBox()->currentText().toStdString(), "Current (20mA)");
         EXPECT_EQ(points(view), (std::vector<std::string>{"4.000", "20.000", "3.990", "19.875"}));
 
-        model->clearFramesReceived();
-        frame->statusPanel()->setText("");
-        static_cast<QPushButton*>(view.control(V::kDac2MaxButtonId))->click();
-        ASSERT_TRUE(waitForStatus(kComplete));
-        EXPECT_EQ(heard(*model), std::vector<std::string>{"S48"});
-        EXPECT_EQ(model->lastSetDac(), 0x2FFFF);
+        setDac2ToMaximum(view);
     });
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(frame->currentView(), 0) << "the window's view stays";
@@ -202,6 +207,38 @@ TEST_F(DacCalibrationDialogTest, EscapeInTheViewClosesTheDialogAsCancel) {
         EXPECT_TRUE(dialog.view()->isVisibleTo(&dialog));
     });
     EXPECT_EQ(opened, 1);
+}
+
+// The line goes while the dialog is open and comes back with other values
+// (another sensor on the same port): the dialog never shows the old values
+// as current, reads the sensor that is there once communications are back,
+// and its buttons drive that sensor without the dialog being opened again.
+TEST_F(DacCalibrationDialogTest, AfterALostLineAndAReconnectTheDialogShowsTheSensorThereAndItsButtonsWork) {
+    calibrate("HOLDSTEAD", [&](DacCalibrationDialog& dialog) {
+        V& view = *dialog.view();
+        ASSERT_TRUE(waitForStatus(kComplete));
+        ASSERT_EQ(points(view), (std::vector<std::string>{"4.000", "20.000", "3.990", "19.875"}));
+
+        line.disconnect();
+        static_cast<QPushButton*>(view.control(V::kDac1MinButtonId))->click();  // finds the line gone
+        ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
+        EXPECT_EQ(points(view), (std::vector<std::string>{"", "", "", ""}));
+        EXPECT_EQ(view.dac1TypeBox()->currentIndex(), -1);
+        EXPECT_EQ(view.dac2TypeBox()->currentIndex(), -1);
+
+        model->setStoredField(0x1D, 0x00334000);  // DAC 1 voltage, DAC 2 voltage
+        model->setStoredField(0x06, 100);
+        model->setStoredField(0x07, 9900);
+        model->setStoredField(0x12, 110);
+        model->setStoredField(0x13, 9800);
+        model->clearFramesReceived();
+        line.reconnect();
+        ASSERT_TRUE(waitFor([&] { return points(view)[0] == "0.100" && !frame->isBusy(); }, 15000));
+        EXPECT_EQ(points(view), (std::vector<std::string>{"0.100", "9.900", "0.110", "9.800"}));
+        EXPECT_EQ(view.dac1TypeBox()->currentText().toStdString(), "Voltage, Unipolar (+10 VDC)");
+
+        setDac2ToMaximum(view);
+    });
 }
 
 }  // namespace

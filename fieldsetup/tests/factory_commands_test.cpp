@@ -9,6 +9,7 @@
 
 #include "field_setup_fixture.h"
 #include "password_dialog.h"
+#include "platform/whole_file.h"
 #include "uikit/progress_bar_dialog.h"
 
 #include <QLineEdit>
@@ -157,24 +158,31 @@ TEST_F(FactoryCommandsTest, RestoreWritesTheFileIntoTheSensorSavesAndReestablish
     EXPECT_TRUE(waitForStatus("Communications Complete"));
 }
 
-TEST_F(FactoryCommandsTest, CancelStopsTheTransferPartWay) {
+// A cancelled backup leaves the file that was there as it was and says that
+// it wrote none; a cancelled restore says how many fields it wrote and
+// stored.
+TEST_F(FactoryCommandsTest, CancelStopsTheTransferPartWayAndSaysWhatItLeft) {
     simulator::FaultSettings slow;
     slow.replyDelayMs = 20;
     model->setFaults(slow);
     const std::string path = folder.file("sensor.dat");
+    const std::string earlier = parameterFile({{0x04, 0x1234}});
+    writeFile(path, earlier);
+    answers->answerMessageBox(platform::kIdOk);
     cancelAfter(3);
     backup(path);
-    EXPECT_TRUE(answers->messageBoxTexts().empty());
+    EXPECT_EQ(answers->messageBoxTexts(), std::vector<std::string>{"Backup cancelled: no file written"});
     const int reads = countOf(heard(*model), 'G');
     EXPECT_GE(reads, 3);
     EXPECT_LT(reads, 27);
-    const auto lines = linesOf(path);
-    ASSERT_EQ(lines.size(), 28u) << "a cancelled backup still writes a complete file";
-    EXPECT_EQ(lines[0], kHeader);
+    std::string now;
+    ASSERT_EQ(platform::readWholeFile(path, 1 << 16, now), 0);
+    EXPECT_EQ(now, earlier) << "the earlier backup is untouched";
 
     model->clearFramesReceived();
     answers->answerMessageBox(platform::kIdYes);
     answers->answerFileDialog(path);
+    answers->answerMessageBox(platform::kIdOk);
     cancelAfter(3);
     run(kCmdRestoreFromFile);
     const auto frames = heard(*model);
@@ -183,6 +191,32 @@ TEST_F(FactoryCommandsTest, CancelStopsTheTransferPartWay) {
     EXPECT_LT(writes, 27);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back(), "S44") << "what was written so far is saved";
+    EXPECT_EQ(answers->messageBoxTexts().back(),
+              "Restore cancelled: " + std::to_string(writes) + " of 27 fields written and stored in the sensor");
+}
+
+// The line goes while a backup runs: the user hears of it once, from the
+// lost-line supervision, not first as a read error and then again.
+TEST_F(FactoryCommandsTest, ALineLostDuringABackupIsToldOnce) {
+    simulator::FaultSettings slow;
+    slow.replyDelayMs = 20;
+    model->setFaults(slow);
+    auto* watch = new QTimer(frame.get());
+    QObject::connect(watch, &QTimer::timeout, watch, [this, watch] {
+        auto* progress = progressWindow();
+        if (progress != nullptr && progress->position() >= 3) {
+            line.disconnect();
+            watch->deleteLater();
+        }
+    });
+    watch->start(10);
+    backup(folder.file("sensor.dat"));
+    EXPECT_TRUE(answers->messageBoxTexts().empty()) << "no read error on top of the lost line";
+    ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
+    line.reconnect();
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_TRUE(answers->messageBoxTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("sensor.dat")));
 }
 
 TEST_F(FactoryCommandsTest, AFileThatCannotBeRestoredIsReportedAndWritesNothingUnwanted) {

@@ -3,6 +3,7 @@
 
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QMenu>
 
 #include <algorithm>
 #include <fstream>
@@ -52,6 +53,7 @@ protected:
     bool waitForEnd(const std::string& text) {
         return waitFor([&] { return !frame->isBusy() && !shown().empty() && shown().back() == text; }, 20000);
     }
+    void startLongDownload();
     bool lastLineSelected() const { return view->messageList()->currentRow() == view->messageList()->count() - 1; }
     bool enterBootloaderHeard() const {
         char set[4];
@@ -179,6 +181,81 @@ TEST_F(FirmwareDownloadViewTest, TheStatusLineAndTheButtonShowTheirTextsWholeBes
                 << a->metaObject()->className() << " / " << b->metaObject()->className();
         }
     }
+}
+
+// An image of `frames` frames of 16 bytes each.
+std::string longImageText(int frames) {
+    std::string text;
+    for (int f = 0; f < frames; ++f) {
+        text += "00 10";
+        for (int b = 0; b < 16; ++b) text += " " + std::to_string(10 + (f + b) % 80);
+        text += "\n";
+    }
+    return text;
+}
+
+// Starts the download of an image long enough on the line to act while it
+// is sent.
+void FirmwareDownloadViewTest::startLongDownload() {
+    openWithFirmwareFile(writeFirmware(longImageText(60)));
+    simulator::FaultSettings slow;
+    slow.replyDelayMs = 20;
+    model->setFaults(slow);
+    clickDownload();
+}
+
+// While a download runs nothing else may ask the sensor: the menu greys
+// every such command, and one that comes another way is refused. The
+// download ends with its line, in the list and in the status line, and the
+// LED says how it went.
+TEST_F(FirmwareDownloadViewTest, WhileADownloadRunsNothingElseStartsAndItEndsWithItsLine) {
+    startLongDownload();
+    ASSERT_TRUE(waitFor([&] { return status() == "Downloading firmware to sensor..."; }));
+    EXPECT_TRUE(frame->isDownloading());
+    const auto enabled = [&](int id) {
+        QAction* action = frame->menu()->findCommand(id);
+        frame->updateMenuState(qobject_cast<QMenu*>(action->parent()));
+        return action->isEnabled();
+    };
+    for (int id : {kCmdSelectPort, kCmdEstablishCommunications, kCmdRefresh, kCmdInches, kCmdEnglish, kCmdBackupToFile,
+                   kCmdRestoreFromFile, kCmdResetToFactoryDefaults, kCmdSetAsFactoryDefaults, kCmdDacCalibration})
+        EXPECT_FALSE(enabled(id)) << id;
+    for (int id : {kCmdToggleAutoReattempt, kCmdVersionInformation}) EXPECT_TRUE(enabled(id)) << id;
+
+    const auto heardBefore = heard(*model).size();
+    command(kCmdEstablishCommunications);  // as a key or another program would send it
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitForEnd("Firmware downloaded successfully!")) << ::testing::PrintToString(shown());
+    const auto after = heard(*model);
+    EXPECT_EQ(std::count(after.begin() + static_cast<long>(heardBefore), after.end(), "B"), 0)
+        << "nothing brought the sensor online during the download";
+    EXPECT_TRUE(waitForStatus("Firmware downloaded successfully!"));
+    EXPECT_EQ(frame->statusPanel()->ledState(), 1);
+    EXPECT_FALSE(frame->isDownloading());
+    EXPECT_TRUE(enabled(kCmdEstablishCommunications));
+}
+
+// The line goes in the middle of a download: the list, the progress bar and
+// the status line say that the download failed, and once the line is back
+// the window stays on the view and says it again.
+TEST_F(FirmwareDownloadViewTest, ALineLostMidDownloadEndsItAsFailedEverywhere) {
+    startLongDownload();
+    ASSERT_TRUE(waitFor([&] { return view->progressBar()->value() > 0; }, 20000));
+    line.disconnect();
+    const std::string failed = "Warning! Error downloading firmware!";
+    ASSERT_TRUE(waitForStatus(failed));
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back(), failed);
+    EXPECT_TRUE(view->progressBar()->text().endsWith(QString::fromStdString(failed)))
+        << view->progressBar()->text().toStdString();
+    EXPECT_LT(view->progressBar()->value(), view->progressBar()->maximum());
+    EXPECT_FALSE(frame->isDownloading());
+
+    line.reconnect();
+    ASSERT_TRUE(waitFor([&] { return frame->linkState() == kLinkIdle && statusText() == failed; }, 20000));
+    EXPECT_EQ(frame->currentView(), kFirmwareViewIndex);
+    EXPECT_EQ(frame->statusPanel()->ledState(), 0);
+    EXPECT_EQ(shown().back(), failed);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "sensorlink/wire_protocol.h"
 
@@ -184,6 +185,54 @@ TEST_F(MainFrameTest, AfterAParameterWriteClosingCyclesThePowerFirst) {
     }));
     EXPECT_EQ(cyclesWhenClosed, cycles + 1);
     EXPECT_FALSE(model->rts()) << "the sensor is left powered";
+}
+
+// Parameters were written and the line goes: however the close meets the
+// lost line (before the loss is noticed, during the reopening, or while the
+// "no longer exists" question is open and answered Cancel), the window
+// closes, within the device's time-outs.
+TEST_F(MainFrameTest, AfterAParameterWriteTheWindowClosesEvenAsTheLineIsLost) {
+    const struct {
+        const char* name;
+        std::function<void()> loseLineAndClose;
+    } cases[] = {
+        {"close before the loss is noticed",
+         [this] {
+             line.disconnect();
+             command(kCmdRefresh);
+             uikit::postMessage(frame.get(), uikit::kWmClose);
+         }},
+        {"close while the port is being reopened",
+         [this] {
+             line.disconnect();
+             command(kCmdRefresh);
+             ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
+             uikit::postMessage(frame.get(), uikit::kWmClose);
+         }},
+        {"close while the question is open, then Cancel",
+         [this] {
+             answers->answerMessageBox([this](const uikit::MessageBoxQuestion&) {
+                 uikit::postMessage(frame.get(), uikit::kWmClose);
+                 QCoreApplication::processEvents();
+                 return platform::kIdCancel;
+             });
+             line.disconnect();
+             command(kCmdRefresh);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openMainWindow();
+        frame->markParametersWritten();
+        c.loseLineAndClose();
+        ASSERT_TRUE(waitFor([&] { return frame->isClosed(); }, 20000));
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_FALSE(frame->isBusy());
+        frame.reset();
+        device->closePort();
+        device.reset();
+        line.reconnect();
+    }
 }
 
 TEST_F(MainFrameTest, MenuItemsShowTheirStatesAndEnglishIsTheOnlyLanguage) {

@@ -41,29 +41,30 @@ void MessageTarget::detach() {
 }  // namespace uikit
 
 namespace uikit {
-
 namespace {
 
-// A function travelling to its thread as an event.
+// A function on its way to another thread, in an event of our own: the
+// event is complete when it is marked handed over, so the race checker sees
+// everything in it written before the receiving thread reads it.
 class FunctionEvent : public QEvent {
 public:
     explicit FunctionEvent(std::function<void()> f) : QEvent(type()), function(std::move(f)) {}
     static QEvent::Type type() {
-        static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return t;
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
     }
     std::function<void()> function;
 };
 
-// Runs the functions posted to it; a child of the context, so it goes with it
-// and takes the functions still queued along.
+// Runs the functions posted to it; a child of the context, so that it and
+// the functions still waiting for it go with the context.
 class FunctionRunner : public QObject {
 public:
     explicit FunctionRunner(QObject* context) : QObject(context) {}
 
 protected:
     bool event(QEvent* e) override {
-        platform::markReceived(e);  // Qt's queue is invisible to the race checker
+        platform::markReceived(e);  // before anything of it is read
         if (e->type() != FunctionEvent::type()) return QObject::event(e);
         static_cast<FunctionEvent*>(e)->function();
         return true;

@@ -1,0 +1,200 @@
+// The Factory menu's parameter file commands: the sensor's parameters backed
+// up to a file and restored from one.
+#include "factory_actions.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "basekit/message_dispatch.h"
+#include "main_frame.h"
+#include "platform/text_format.h"
+#include "platform/whole_file.h"
+#include "sensorlink/field_catalogue.h"
+#include "sensorlink/tavrix_analog_backup_restore.h"
+#include "uikit/modal_questions.h"
+#include "uikit/progress_bar_dialog.h"
+#include "uikit/string_resources.h"
+#include "window_messages.h"
+
+namespace fieldsetup {
+namespace {
+constexpr int kParameterFileFilter = 219;
+constexpr int kCancelText = 107;
+constexpr int kProgressTitle = 243;
+constexpr int kDownloadingMessage = 220;
+constexpr int kUploadingMessage = 225;
+constexpr int kRestoreQuestion = 224;
+constexpr int kSystemErrorText = 221;
+constexpr int kNotAParameterFileText = 222;
+constexpr int kReadErrorText = 223;
+constexpr int kWriteErrorText = 226;
+constexpr unsigned long kProgressLookMs = 50;
+constexpr const char* kBackupCancelledText = "Backup cancelled: no file written";
+constexpr const char* kRestoreCancelledText = "Restore cancelled: %d of %d fields written and stored in the sensor";
+constexpr const char* kRestoreCancelledBeforeWritingText = "Restore cancelled: no field written";
+
+uikit::FileDialogQuestion parameterFileQuestion(QWidget* owner, bool save) {
+    uikit::FileDialogQuestion question;
+    question.owner = owner;
+    question.save = save;
+    question.defaultExtension = "dat";
+    question.filter = uikit::loadString(kParameterFileFilter);
+    question.options = uikit::kOfnHideReadOnly | (save ? uikit::kOfnOverwritePrompt : uikit::kOfnPathMustExist);
+    return question;
+}
+}  // namespace
+
+FactoryActions::FactoryActions(MainFrame& window, TavrixAnalogSerialDevice& device, ConnectionSupervisor& supervisor,
+                               RequestRouter& router)
+    : window_(window), device_(device), supervisor_(supervisor), router_(router) {}
+
+void FactoryActions::backupToFile() {
+    const auto path = uikit::fileDialog(parameterFileQuestion(&window_, true));
+    if (!path) return;
+    const RequestRouter::Hold hold(router_);
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, *path, kDownloadingMessage);
+    if (outcome.cancelled)
+        uikit::messageBox(kBackupCancelledText, platform::kMbOk | platform::kMbIconInformation, &window_);
+    else
+        tellTransferError(outcome.error);
+}
+
+void FactoryActions::restoreFromFile() {
+    if (uikit::messageBoxById(kRestoreQuestion, platform::kMbYesNo | platform::kMbIconQuestion, &window_) !=
+        platform::kIdYes)
+        return;
+    const auto path = uikit::fileDialog(parameterFileQuestion(&window_, false));
+    if (!path) return;
+    const RequestRouter::Hold hold(router_);
+    // The restore writes every field of the set. A field the file lacks goes
+    // back to the sensor as the sensor holds it: the sensor is backed up
+    // first and the file's lines follow that backup (a later line for a
+    // field wins). A file that cannot be read is left to the restore to
+    // report.
+    QTemporaryDir folder;
+    std::string restorePath = *path;
+    const auto fileValues = sensorlink::readParameterFile(*path);
+    if (fileValues && sensorlink::lacksBackupFields(*fileValues)) {
+        restorePath = folder.path().toStdString() + "/restore.dat";
+        if (!backupSensorInto(restorePath, kRestoreCancelledBeforeWritingText)) return;
+        if (!appendParameterLines(*path, restorePath)) {
+            uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_);
+            return;
+        }
+    }
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, restorePath, kUploadingMessage);
+    if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
+        tellTransferError(outcome.error);
+        return;
+    }
+    if (outcome.cancelled) {
+        const std::string text =
+            outcome.fieldsWritten == 0
+                ? std::string(kRestoreCancelledBeforeWritingText)
+                : platform::formatTextOf(kRestoreCancelledText, outcome.fieldsWritten,
+                                         static_cast<int>(sensorlink::backupFieldSet().size()));
+        uikit::messageBox(text, platform::kMbOk | platform::kMbIconInformation, &window_);
+        // Nothing changed in the sensor: nothing to establish anew.
+        if (outcome.fieldsWritten == 0) return;
+    } else if (fileValues) {
+        verifyRestore(*fileValues);
+    }
+    uikit::postMessage(&window_, uikit::kWmCommand, kCmdEstablishCommunications);
+}
+
+bool FactoryActions::backupSensorInto(const std::string& path, const char* cancelledText) {
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
+    if (outcome.cancelled) {
+        if (cancelledText != nullptr)
+            uikit::messageBox(cancelledText, platform::kMbOk | platform::kMbIconInformation, &window_);
+        return false;
+    }
+    if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
+        tellTransferError(outcome.error);
+        return false;
+    }
+    return true;
+}
+
+bool FactoryActions::appendParameterLines(const std::string& from, const std::string& to) {
+    std::string lines, backup;
+    if (platform::readWholeFile(from, TavrixAnalogBackupRestore::kMaxFileBytes, lines) != 0) return false;
+    if (platform::readWholeFile(to, TavrixAnalogBackupRestore::kMaxFileBytes, backup) != 0) return false;
+    const auto headerEnd = lines.find('\n');
+    if (headerEnd == std::string::npos) return true;  // the header alone
+    // An empty line would make the file no parameter file.
+    if (!backup.empty() && backup.back() != '\n') backup += "\r\n";
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << backup << lines.substr(headerEnd + 1);
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
+    // A backup into a file of its own; the file tells the values read. The
+    // restore is done by then: a cancel only ends the check.
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/sensor.dat";
+    if (!backupSensorInto(path, nullptr)) return std::nullopt;
+    auto values = sensorlink::readParameterFile(path);
+    if (!values) uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_);
+    return values;
+}
+
+void FactoryActions::verifyRestore(const sensorlink::FieldValues& fileValues) {
+    const auto sensorValues = readSensorParameters();
+    if (!sensorValues) return;
+    std::string differences;
+    for (const auto& d : sensorlink::restoreDifferences(fileValues, *sensorValues))
+        differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", d.field, d.wanted, d.held);
+    if (differences.empty()) return;
+    uikit::messageBox("After the restore the sensor holds values that differ from the file:" + differences,
+                      platform::kMbOk | platform::kMbIconWarning, &window_);
+}
+
+void FactoryActions::tellTransferError(int error) {
+    const bool fieldFailed =
+        error == TavrixAnalogBackupRestore::kReadFailed || error == TavrixAnalogBackupRestore::kWriteFailed;
+    if (fieldFailed && device_.isCommMissing() == 1) return;
+    switch (error) {
+        case TavrixAnalogBackupRestore::kNoError: break;
+        case TavrixAnalogBackupRestore::kNotABackupFile:
+            uikit::messageBoxById(kNotAParameterFileText, platform::kMbOk, &window_);
+            break;
+        case TavrixAnalogBackupRestore::kReadFailed: uikit::messageBoxById(kReadErrorText, platform::kMbOk, &window_); break;
+        case TavrixAnalogBackupRestore::kWriteFailed:
+            uikit::messageBoxById(kWriteErrorText, platform::kMbOk, &window_);
+            break;
+        default: uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_); break;
+    }
+}
+
+FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std::string& path, int messageId) {
+    uikit::ProgressBarDialog progress(&window_);
+    TavrixAnalogBackupRestore transfer(&device_);
+    progress.setMessage(uikit::loadString(messageId));
+    progress.setCancelButtonText(kCancelText);
+    progress.setDialogTitleText(kProgressTitle);
+    progress.setFullScale(transfer.getMaxSteps());
+    // The window stays alive while the transfer runs, but nothing else starts
+    // on the device meanwhile: the menu and the views are greyed, and the
+    // window's messages are held back (the caller holds them) until the
+    // command has told its end.
+    window_.setInputEnabled(false);
+    transfer.execute(mode, path);  // a thread that cannot start leaves the run finished with code 1
+    int lastStep = 0;
+    while (transfer.isFinished() == 0) {
+        basekitProcessDelay(kProgressLookMs);
+        // One step of the bar per change seen, however far the step moved.
+        if (const int now = transfer.getStep(); now != lastStep) {
+            lastStep = now;
+            progress.step();
+        }
+        if (progress.getCancelFlag() == 1) transfer.cancel();
+    }
+    window_.setInputEnabled(true);
+    return {transfer.getLastError(), transfer.wasCancelled(), transfer.fieldsWritten()};
+}
+
+}  // namespace fieldsetup

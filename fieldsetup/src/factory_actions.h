@@ -1,0 +1,68 @@
+#pragma once
+// The Factory menu of the main window: the sensor's parameters backed up to
+// a file and restored from one, the factory parameter set reloaded or made
+// anew, and the DAC calibration behind its access code.
+//
+// A transfer runs the backup object on its own thread while a progress
+// window shows how far it got and offers a cancel; the window's messages are
+// held back meanwhile and handled once the command has told the user how it
+// ended, so that one event gives one message. The two factory commands are
+// writes whose results end states of the connection supervisor.
+#include <optional>
+#include <string>
+
+#include "sensorlink/parameter_file.h"
+#include "sensorlink/tavrix_analog_serial_device.h"
+
+namespace fieldsetup {
+
+class ConnectionSupervisor;
+class MainFrame;
+class RequestRouter;
+
+class FactoryActions {
+public:
+    FactoryActions(MainFrame& window, TavrixAnalogSerialDevice& device, ConnectionSupervisor& supervisor,
+                   RequestRouter& router);
+
+    void backupToFile();
+    void restoreFromFile();
+    void resetToFactoryDefaults();
+    void setAsFactoryDefaults();
+    // Runs the DAC calibration dialog behind its access code.
+    void calibrateDacs();
+
+private:
+    struct TransferOutcome {
+        int error;          // the backup object's error code
+        bool cancelled;     // the run ended because the user cancelled it
+        int fieldsWritten;  // by a restore, and stored
+    };
+    // Runs the backup object in `mode` on `path` with the progress window
+    // showing string `messageId`.
+    TransferOutcome runTransfer(int mode, const std::string& path, int messageId);
+    // Backs the sensor up into `path`; false when cancelled (told to the
+    // user as `cancelledText`, unless null) or failed (told to the user).
+    bool backupSensorInto(const std::string& path, const char* cancelledText);
+    // Appends the lines of parameter file `from` after its header to `to`;
+    // false when `from` cannot be read or `to` not written.
+    static bool appendParameterLines(const std::string& from, const std::string& to);
+    // Reads the fields of the backup set from the sensor; their values, or
+    // nothing when cancelled or failed (a failure told to the user).
+    std::optional<sensorlink::FieldValues> readSensorParameters();
+    // Reads the sensor back after a restore and tells the user about every
+    // field that differs from the file.
+    void verifyRestore(const sensorlink::FieldValues& fileValues);
+    // Tells the user why a transfer failed, once: a transfer that failed
+    // because the line went is told by the lost-line supervision alone.
+    void tellTransferError(int error);
+    // Asks for an access code; false when cancelled or wrong (told to the user).
+    bool askAccessCode(const std::string& code);
+
+    MainFrame& window_;
+    TavrixAnalogSerialDevice& device_;
+    ConnectionSupervisor& supervisor_;
+    RequestRouter& router_;
+};
+
+}  // namespace fieldsetup
