@@ -30,15 +30,11 @@ public:
 
 const FactoryParamsTemplate factoryParamsTemplate;
 
-sensorlink::LengthUnit unitInForce() {
-    return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
-}
-
 }  // namespace
 
 FactoryParamsView::FactoryParamsView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
     : SensorView(mainWindow_, device_, &factoryParamsTemplate),
-      params_(unitInForce(), [](int id) { return uikit::loadString(id); }) {}
+      params_(lengthUnit, [](int id) { return uikit::loadString(id); }) {}
 
 // An open editor ends here, while the list it belongs to still stands.
 FactoryParamsView::~FactoryParamsView() { endEdit(uikit::EditEnd::Drop); }
@@ -86,7 +82,7 @@ bool FactoryParamsView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FactoryParamsView::translate() {
-    params_.setLengthUnit(unitInForce());
+    params_.setLengthUnit(lengthUnit);
     list_->setHorizontalHeaderLabels({uikit::loadQString(fp::sid::kDataItem), uikit::loadQString(fp::sid::kValue),
                                       uikit::loadQString(fp::sid::kUnit)});
     for (int r = 0; r < fp::kRowCount; ++r) {
@@ -113,7 +109,7 @@ void FactoryParamsView::clearValues() {
 void FactoryParamsView::getCurrentValues() {
     postBusy(1);
     endEdit(uikit::EditEnd::Drop);
-    params_.setLengthUnit(unitInForce());
+    params_.setLengthUnit(lengthUnit);
     params_.clear();
     showValues();
     applyGate_.valuesPending();

@@ -46,10 +46,6 @@ constexpr int kMagnet2TitleText = 205;
 constexpr int kContinuousText = 206;
 namespace sid = sensorlink::sid;
 
-sensorlink::LengthUnit unitInForce() {
-    return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
-}
-
 }  // namespace
 
 MagnetPositionsView::MagnetPositionsView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
@@ -87,11 +83,11 @@ int MagnetPositionsView::OnInitDialog() {
 }
 
 void MagnetPositionsView::translate() {
-    const std::string unit = uikit::loadString(lengthUnit == 1 ? sid::kInches : sid::kMillimetres);
+    const std::string unit = uikit::loadString(lengthUnit == sensorlink::LengthUnit::Inches ? sid::kInches : sid::kMillimetres);
     uikit::setControlText(control(kMagnet1LabelId), QString::fromStdString(uikit::formatString(kMagnet1TitleText, unit.c_str())));
     uikit::setControlText(control(kMagnet2LabelId), QString::fromStdString(uikit::formatString(kMagnet2TitleText, unit.c_str())));
     showNoValues();
-    trendPlot_->setUnit(unitInForce(), QString::fromStdString(unit));
+    trendPlot_->setUnit(lengthUnit, QString::fromStdString(unit));
     SensorView::translate();
 }
 
@@ -186,7 +182,7 @@ void MagnetPositionsView::clearValues() {
 
 std::string MagnetPositionsView::positionText(bool used, bool readOk, int32_t micrometres) const {
     if (!used) return sensorlink::kUnusedMagnetText;
-    return sensorlink::formatMagnetPosition(readOk ? std::optional<int32_t>(micrometres) : std::nullopt, unitInForce());
+    return sensorlink::formatMagnetPosition(readOk ? std::optional<int32_t>(micrometres) : std::nullopt, lengthUnit);
 }
 
 void MagnetPositionsView::showIfChanged(uikit::ColorableTextBox* box, std::string& lastText, const std::string& text) {

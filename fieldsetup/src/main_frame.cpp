@@ -54,6 +54,13 @@ constexpr int kFirmwareDownloadIndex = 7;
 constexpr int kProgramNameText = 100;
 constexpr int kRefreshButtonText = 124;
 
+// The profile keeps the unit as 0 (millimetres) or 1 (inches); any other
+// number reads as millimetres.
+sensorlink::LengthUnit lengthUnitOfStored(int stored) {
+    return stored == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
+}
+int storedOfLengthUnit(sensorlink::LengthUnit unit) { return unit == sensorlink::LengthUnit::Inches ? 1 : 0; }
+
 QColor maskColourOf(const char* icon) {
     return std::string_view(icon) == "BMP_DORVA_WRENCH" ? QColor(0xFF, 0x00, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
 }
@@ -79,7 +86,7 @@ MainFrame::MainFrame(TavrixAnalogSerialDevice* device, int port, std::string dem
       factory_(std::make_unique<FactoryActions>(*this, *device, *supervisor_, router_)) {
     currentPort = port;
     setWindowIcon(programIcon());
-    lengthUnit = appProfile().getProfileInt(kProfileSection, "LengthUnit", 0);
+    lengthUnit = lengthUnitOfStored(appProfile().getProfileInt(kProfileSection, "LengthUnit", 0));
     supervisor_->setAutoReattempt(appProfile().getProfileInt(kProfileSection, "AutoEstablishComm", 1));
 }
 
@@ -90,7 +97,7 @@ MainFrame::~MainFrame() {
     client_ = nullptr;
     views_.fill(nullptr);
     setBusy(false);
-    appProfile().writeProfileInt(kProfileSection, "LengthUnit", lengthUnit);
+    appProfile().writeProfileInt(kProfileSection, "LengthUnit", storedOfLengthUnit(lengthUnit));
     appProfile().writeProfileInt(kProfileSection, "AutoEstablishComm", supervisor_->autoReattempt());
     factory_.reset();
     supervisor_.reset();

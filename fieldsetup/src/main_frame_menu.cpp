@@ -29,6 +29,11 @@ bool startsARequest(int command) {
     }
 }
 
+// The unit that the Millimetres or Inches command selects.
+sensorlink::LengthUnit lengthUnitOfCommand(int command) {
+    return command == kCmdInches ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
+}
+
 }  // namespace
 
 void MainFrame::buildMenu() {
@@ -106,7 +111,7 @@ void MainFrame::updateMenuState(QMenu* popup) {
             action->setChecked(supervisor_->autoReattempt() == 1);
         } else if (command == kCmdMillimetres || command == kCmdInches) {
             action->setCheckable(true);
-            action->setChecked(lengthUnit == (command == kCmdInches ? 1 : 0));
+            action->setChecked(lengthUnit == lengthUnitOfCommand(command));
         } else if (const int bit = languageBitOfCommand(command); bit != 0) {
             const bool present = (available & bit) != 0;
             action->setEnabled(present && !downloading);
@@ -142,7 +147,7 @@ void MainFrame::onCommand(int commandId, intptr_t lParam) {
             break;
         case kCmdMillimetres:
         case kCmdInches: {
-            const int unit = commandId == kCmdInches ? 1 : 0;
+            const sensorlink::LengthUnit unit = lengthUnitOfCommand(commandId);
             if (unit != lengthUnit) {
                 lengthUnit = unit;
                 translateEverything();

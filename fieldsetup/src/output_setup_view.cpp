@@ -114,10 +114,6 @@ QString textOf(int id) { return id != 0 ? uikit::loadQString(id) : QString(); }
 OutputSetupView::OutputSetupView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_, int outputNumber)
     : SensorView(mainWindow_, device_, &outputSetupTemplate), outputNumber_(outputNumber) {}
 
-sensorlink::LengthUnit OutputSetupView::unitInForce() const {
-    return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
-}
-
 QLineEdit* OutputSetupView::edit(SetupControl control) const {
     const int index = sensorlink::editIndex(control);
     return index >= 0 && index < sensorlink::kSetupEdits ? edits_[index] : nullptr;
@@ -197,7 +193,7 @@ void OutputSetupView::updateOutputUnitLabels() {
 }
 
 void OutputSetupView::updateSetpointUnitLabels() {
-    const QString unit = textOf(sensorlink::setpointUnitText(selectedData(functionBox_), unitInForce()));
+    const QString unit = textOf(sensorlink::setpointUnitText(selectedData(functionBox_), lengthUnit));
     uikit::setControlText(control(kNullUnitId), unit);
     uikit::setControlText(control(kSpanUnitId), unit);
 }
@@ -314,7 +310,7 @@ void OutputSetupView::applyChanges() {
     entries.magnet = selectedData(magnetBox_);
     for (int i = 0; i < sensorlink::kSetupEdits; ++i) entries.edits[i] = edits_[i]->text().toStdString();
     const sensorlink::OutputCalibration calibration{reading_.c0, reading_.c1, reading_.hardware.kind};
-    const auto checked = sensorlink::checkOutputSetup(outputNumber_, entries, unitInForce(), calibration,
+    const auto checked = sensorlink::checkOutputSetup(outputNumber_, entries, lengthUnit, calibration,
                                                       [](int id) { return uikit::loadString(id); });
     if (const auto* refusal = std::get_if<sensorlink::SetupRefusal>(&checked)) {
         uikit::messageBox(refusal->text, platform::kMbOk, mainWindow);
@@ -362,7 +358,7 @@ void OutputSetupView::onRequestComplete(int result) {
                 finishWithStatus(uikit::formatString(sid::kErrorReadingField, field), true);
                 break;
             }
-            sensorlink::decodeOutputStep(outputNumber_, step_, getField(field), unitInForce(), reading_);
+            sensorlink::decodeOutputStep(outputNumber_, step_, getField(field), lengthUnit, reading_);
             showReadStep(step_);
             if (++step_ < sensorlink::kOutputSetupSteps) {
                 readField(sensorlink::outputSetupField(outputNumber_, step_));
@@ -390,7 +386,7 @@ void OutputSetupView::onRequestComplete(int result) {
                 break;
             }
             finishWithStatus(uikit::loadString(sid::kCommunicationsComplete), false);
-            const double position = sensorlink::magnetPositionOfField(getField(positionField_), unitInForce());
+            const double position = sensorlink::magnetPositionOfField(getField(positionField_), lengthUnit);
             edit(forNull ? SetupControl::Null : SetupControl::Span)
                 ->setText(QString::fromStdString(sensorlink::formatEntry(position)));
             break;

@@ -93,7 +93,6 @@ private:
     void focusControl(sensorlink::SetupControl control);
     bool askQuestions(const std::vector<sensorlink::SetupQuestion>& questions);
     void finishWithStatus(std::string text, bool reconnect);
-    sensorlink::LengthUnit unitInForce() const;
 
     const int outputNumber_;
     Mode mode_ = Mode::Idle;

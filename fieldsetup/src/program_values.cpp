@@ -1,7 +1,7 @@
 #include "program_values.h"
 
 int currentPort = 0;
-int lengthUnit = 0;
+sensorlink::LengthUnit lengthUnit = sensorlink::LengthUnit::Millimetres;
 
 namespace fieldsetup {
 

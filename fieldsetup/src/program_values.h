@@ -4,11 +4,12 @@
 #include <string>
 
 #include "platform/app_profile.h"
+#include "sensorlink/length_unit.h"
 
 // Number of the serial port in use; 0 means demonstration mode.
 extern int currentPort;
-// 0 millimetres, 1 inches.
-extern int lengthUnit;
+// The unit the user reads and enters lengths in.
+extern sensorlink::LengthUnit lengthUnit;
 
 namespace fieldsetup {
 

@@ -40,10 +40,6 @@ constexpr int kUnitColumn = 2;
 namespace info = sensorlink::info;
 namespace sid = sensorlink::sid;
 
-sensorlink::LengthUnit unitInForce() {
-    return lengthUnit == 1 ? sensorlink::LengthUnit::Inches : sensorlink::LengthUnit::Millimetres;
-}
-
 std::string textOf(int id) { return uikit::loadString(id); }
 
 }  // namespace
@@ -109,7 +105,7 @@ void SensorInfoView::translate() {
     for (const info::Row& row : info::rows()) {
         QTableWidget* list = listOf(row.list);
         setCell(list, row.row, kItemColumn, uikit::loadQString(row.label));
-        const int unit = info::unitText(row.unit, unitInForce());
+        const int unit = info::unitText(row.unit, lengthUnit);
         setCell(list, row.row, kUnitColumn, unit != 0 ? uikit::loadQString(unit) : QString());
     }
     SensorView::translate();
@@ -143,7 +139,7 @@ void SensorInfoView::onRequestComplete(int result) {
         for (const info::Row& row : info::rows()) {
             if (row.step == step)
                 setCell(listOf(row.list), row.row, kValueColumn,
-                        QString::fromStdString(row.format(value, unitInForce(), textOf)));
+                        QString::fromStdString(row.format(value, lengthUnit, textOf)));
         }
         ++step;
         if (step >= kSteps) {

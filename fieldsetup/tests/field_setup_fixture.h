@@ -64,7 +64,7 @@ protected:
         TavrixAnalogSerialDevice::inQTX__ = 0;
         model = std::make_shared<simulator::SensorModel>();
         line = simulator::registerSimulatedPort(kCom, model);
-        lengthUnit = 0;
+        lengthUnit = sensorlink::LengthUnit::Millimetres;
     }
 
     void TearDown() override {

@@ -270,7 +270,7 @@ TEST_F(MainFrameTest, TheCurrentLanguageOrUnitChangesNothingWhileANewUnitRetrans
 
     command(kCmdInches);
     ASSERT_TRUE(waitFor([&] { return model->requestsReceived() >= before + 9 && statusText() == "Communications Complete"; }));
-    EXPECT_EQ(lengthUnit, 1);
+    EXPECT_EQ(lengthUnit, sensorlink::LengthUnit::Inches);
     EXPECT_EQ(cell(info->sensorList(), 2, 1), "39.4");
     EXPECT_EQ(cell(info->sensorList(), 2, 2), "in");
     frame.reset();
