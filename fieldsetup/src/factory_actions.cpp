@@ -4,12 +4,10 @@
 
 #include <QTemporaryDir>
 
-#include <fstream>
 
 #include "basekit/message_dispatch.h"
 #include "main_frame.h"
 #include "platform/text_format.h"
-#include "platform/whole_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 #include "uikit/modal_questions.h"
@@ -67,23 +65,16 @@ void FactoryActions::restoreFromFile() {
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, false));
     if (!path) return;
     const RequestRouter::Hold hold(router_);
-    // The restore writes every field of the set. A field the file lacks goes
-    // back to the sensor as the sensor holds it: the sensor is backed up
-    // first and the file's lines follow that backup (a later line for a
-    // field wins). A file that cannot be read is left to the restore to
-    // report.
-    QTemporaryDir folder;
-    std::string restorePath = *path;
+    // The restore writes every field of the set, a field the file lacks with
+    // the field table's value: a backup first reads those fields from the
+    // sensor into the table, so they go back unchanged. A file that cannot be
+    // read is left to the restore to report.
     const auto fileValues = sensorlink::readParameterFile(*path);
     if (fileValues && sensorlink::lacksBackupFields(*fileValues)) {
-        restorePath = folder.path().toStdString() + "/restore.dat";
-        if (!backupSensorInto(restorePath, kRestoreCancelledBeforeWritingText)) return;
-        if (!appendParameterLines(*path, restorePath)) {
-            uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_);
-            return;
-        }
+        QTemporaryDir folder;
+        if (!backupSensorInto(folder.path().toStdString() + "/sensor.dat", kRestoreCancelledBeforeWritingText)) return;
     }
-    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, restorePath, kUploadingMessage);
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage);
     if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
         tellTransferError(outcome.error);
         return;
@@ -115,20 +106,6 @@ bool FactoryActions::backupSensorInto(const std::string& path, const char* cance
         return false;
     }
     return true;
-}
-
-bool FactoryActions::appendParameterLines(const std::string& from, const std::string& to) {
-    std::string lines, backup;
-    if (platform::readWholeFile(from, TavrixAnalogBackupRestore::kMaxFileBytes, lines) != 0) return false;
-    if (platform::readWholeFile(to, TavrixAnalogBackupRestore::kMaxFileBytes, backup) != 0) return false;
-    const auto headerEnd = lines.find('\n');
-    if (headerEnd == std::string::npos) return true;  // the header alone
-    // An empty line would make the file no parameter file.
-    if (!backup.empty() && backup.back() != '\n') backup += "\r\n";
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << backup << lines.substr(headerEnd + 1);
-    out.flush();
-    return static_cast<bool>(out);
 }
 
 std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {

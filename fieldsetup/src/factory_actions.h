@@ -44,9 +44,6 @@ private:
     // Backs the sensor up into `path`; false when cancelled (told to the
     // user as `cancelledText`, unless null) or failed (told to the user).
     bool backupSensorInto(const std::string& path, const char* cancelledText);
-    // Appends the lines of parameter file `from` after its header to `to`;
-    // false when `from` cannot be read or `to` not written.
-    static bool appendParameterLines(const std::string& from, const std::string& to);
     // Reads the fields of the backup set from the sensor; their values, or
     // nothing when cancelled or failed (a failure told to the user).
     std::optional<sensorlink::FieldValues> readSensorParameters();
