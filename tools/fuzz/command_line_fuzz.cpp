@@ -73,7 +73,7 @@ void checkOptions(const Options& o, const std::vector<std::string>& words) {
     if (readOrWrite) checkFieldsRoundTrip(o);
     const bool takesFile = o.command == Command::Backup || o.command == Command::Restore || o.command == Command::Firmware;
     require(takesFile ? !o.file.empty() && isGiven(o.file, words) : o.file.empty());
-    require(!o.inches || o.command == Command::Info || o.command == Command::Factory || o.command == Command::Output ||
+    require(o.lengthUnit == sensorlink::LengthUnit::Millimetres || o.command == Command::Info || o.command == Command::Factory || o.command == Command::Output ||
             (o.command == Command::Magnets && o.watch));
     require(!o.partial || o.command == Command::Restore);
     require(!o.verify || o.command == Command::Restore);
