@@ -205,7 +205,27 @@ int SQLConnection::open() {
     return 1;
 }
 
-std::unique_ptr<SQLRecordset> SQLConnection::openFromCommand(const std::string& sql) {
+namespace {
+
+bool bindAndRun(QSqlQuery& query, const std::string& statement, const std::vector<SQLParameter>& values) {
+    if (values.empty()) return query.exec(QString::fromStdString(statement));
+    if (!query.prepare(QString::fromStdString(statement))) return false;
+    for (const SQLParameter& value : values) {
+        if (const auto* textValue = std::get_if<std::string>(&value)) {
+            query.addBindValue(QString::fromStdString(*textValue));
+        } else {
+            query.addBindValue(QVariant::fromValue(std::get<long long>(value)));
+        }
+    }
+    return query.exec();
+}
+
+}  // namespace
+
+std::unique_ptr<SQLRecordset> SQLConnection::openFromCommand(const std::string& sql) { return openFromCommand(sql, {}); }
+
+std::unique_ptr<SQLRecordset> SQLConnection::openFromCommand(const std::string& sql,
+                                                             const std::vector<SQLParameter>& values) {
     if (!state_->isOpen()) {
         state_->fail("the database is not open (statement: " + sql + ")");
         return nullptr;
@@ -213,7 +233,7 @@ std::unique_ptr<SQLRecordset> SQLConnection::openFromCommand(const std::string& 
     const std::string statement = state_->postgres ? sqlsyntax::quoteBracketedIdentifiers(sql) : sql;
     QSqlQuery query(state_->handle);
     query.setForwardOnly(true);
-    if (!query.exec(QString::fromStdString(statement))) {
+    if (!bindAndRun(query, statement, values)) {
         state_->fail("statement failed: " + driverText(query.lastError()) + " (statement: " + sql + ")");
         return nullptr;
     }
@@ -226,7 +246,9 @@ std::unique_ptr<SQLRecordset> SQLConnection::openFromCommand(const std::string& 
     return std::unique_ptr<SQLRecordset>(new SQLRecordset(std::move(rows)));
 }
 
-int SQLConnection::runUpdateCommand(const std::string& sql, long& count) {
+int SQLConnection::runUpdateCommand(const std::string& sql, long& count) { return runUpdateCommand(sql, {}, count); }
+
+int SQLConnection::runUpdateCommand(const std::string& sql, const std::vector<SQLParameter>& values, long& count) {
     count = 0;
     if (!state_->isOpen()) {
         state_->fail("the database is not open (statement: " + sql + ")");
@@ -234,12 +256,39 @@ int SQLConnection::runUpdateCommand(const std::string& sql, long& count) {
     }
     const std::string statement = state_->postgres ? sqlsyntax::quoteBracketedIdentifiers(sql) : sql;
     QSqlQuery query(state_->handle);
-    if (!query.exec(QString::fromStdString(statement))) {
+    if (!bindAndRun(query, statement, values)) {
         state_->fail("statement failed: " + driverText(query.lastError()) + " (statement: " + sql + ")");
         return 0;
     }
     count = std::max(0, query.numRowsAffected());
     return 1;
+}
+
+int SQLConnection::beginTransaction() {
+    if (!state_->isOpen()) {
+        state_->fail("the database is not open (beginning a transaction)");
+        return 0;
+    }
+    if (state_->handle.transaction()) return 1;
+    state_->fail("cannot begin a transaction: " + driverText(state_->handle.lastError()));
+    return 0;
+}
+
+int SQLConnection::commitTransaction() {
+    if (!state_->isOpen()) {
+        state_->fail("the database is not open (committing a transaction)");
+        return 0;
+    }
+    if (state_->handle.commit()) return 1;
+    state_->fail("cannot commit the transaction: " + driverText(state_->handle.lastError()));
+    return 0;
+}
+
+int SQLConnection::rollbackTransaction() {
+    if (!state_->isOpen()) return 0;
+    if (state_->handle.rollback()) return 1;
+    state_->fail("cannot roll the transaction back: " + driverText(state_->handle.lastError()));
+    return 0;
 }
 
 std::string SQLConnection::getErrorMessage() const { return state_->lastError; }

@@ -201,6 +201,37 @@ TEST_P(SqlConnectionTest, FailedStatementsGiveNoResultAndNameTheirCause) {
     EXPECT_TRUE(contains(connection_.getErrorMessage(), "not open")) << connection_.getErrorMessage();
 }
 
+TEST_P(SqlConnectionTest, BoundValuesGoInAsTheyAreAndATransactionTakesEffectWhole) {
+    // A quote in a bound value is data, never part of the statement.
+    const std::string awkward = "x' OR '1'='1";
+    long count = -1;
+    ASSERT_EQ(connection_.runUpdateCommand("UPDATE [Tavrix Firmware Rules] SET [Firmware Filename] = ? WHERE [Current SW Rev] = ?",
+                                           {awkward, std::string("000000C8")}, count),
+              1)
+        << connection_.getErrorMessage();
+    EXPECT_EQ(count, 1);
+    auto rows = connection_.openFromCommand("SELECT [Firmware Filename] FROM [Tavrix Firmware Rules] WHERE Enabled = ?",
+                                            {1LL});
+    ASSERT_TRUE(rows) << connection_.getErrorMessage();
+    Rows names;
+    std::string name;
+    while (rows->readRow() == 1 && rows->getValue("Firmware Filename", name, "") == 1) names.push_back(name);
+    rows->close();
+    EXPECT_NE(std::find(names.begin(), names.end(), awkward), names.end());
+
+    const auto uploadsOfC8 = [&] { return rowsOf(connection_, firmwareQuery("000000C8"), {"Uploads"}); };
+    const auto before = uploadsOfC8();
+    ASSERT_TRUE(before);
+    ASSERT_EQ(connection_.beginTransaction(), 1) << connection_.getErrorMessage();
+    ASSERT_EQ(connection_.runUpdateCommand(uploadsUpdate(99, "000000C8"), count), 1) << connection_.getErrorMessage();
+    ASSERT_EQ(connection_.rollbackTransaction(), 1) << connection_.getErrorMessage();
+    EXPECT_EQ(uploadsOfC8(), before);
+    ASSERT_EQ(connection_.beginTransaction(), 1) << connection_.getErrorMessage();
+    ASSERT_EQ(connection_.runUpdateCommand(uploadsUpdate(99, "000000C8"), count), 1) << connection_.getErrorMessage();
+    ASSERT_EQ(connection_.commitTransaction(), 1) << connection_.getErrorMessage();
+    EXPECT_EQ(uploadsOfC8(), Rows{"99"});
+}
+
 TEST_P(SqlConnectionTest, ConnectionsOnSeveralThreadsWorkAtOnce) {
     connection_.close();
     const std::vector<std::pair<double, std::string>> lengths = {

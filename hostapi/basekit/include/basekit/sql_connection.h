@@ -20,8 +20,15 @@
 // number of connections may be used at once, one thread each.
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 class SQLRecordset;
+
+// A value bound to a "?" placeholder of a statement: text or a whole number.
+// Values from outside (status texts, serial numbers) always go in this way,
+// never pasted into the statement's text.
+using SQLParameter = std::variant<std::string, long long>;
 
 class SQLConnection {
 public:
@@ -45,6 +52,16 @@ public:
     // Runs a statement that changes rows; count receives the number of rows
     // changed (0 on failure). 1 on success, else 0.
     int runUpdateCommand(const std::string& sql, long& count);
+
+    // The same with values bound, in order, to the statement's "?" placeholders.
+    std::unique_ptr<SQLRecordset> openFromCommand(const std::string& sql, const std::vector<SQLParameter>& values);
+    int runUpdateCommand(const std::string& sql, const std::vector<SQLParameter>& values, long& count);
+
+    // A transaction on the open connection: every statement between begin
+    // and commit takes effect together or not at all. 1 on success, else 0.
+    int beginTransaction();
+    int commitTransaction();
+    int rollbackTransaction();
 
     // The cause of the last failure of this connection or of one of its
     // record sets; empty before any failure.
