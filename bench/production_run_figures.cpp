@@ -4,7 +4,7 @@
 // from the sample: its duration next to its floor, segment by segment, and
 // then the time a database formula function spends per evaluation on
 // SQLite and on PostgreSQL.
-// Usage: production_run_figures [runs] [evaluations]   (default 3 and 200)
+// Usage: production_run_figures [runs] [evaluations]   (default 3 and 50)
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,7 +77,7 @@ std::map<std::string, double> segmentSeconds(const std::string& reportPath) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int evaluations = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int evaluations = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
 

@@ -12,12 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh package
 
-# Debian's hardening flags (stack protector, fortified functions, read-only
-# relocations), as every Debian package is built with.
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now"
-scripts/build.sh package -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags"
+# Compiled as the tested build is, hardening flags included (scripts/build.sh).
+scripts/build.sh package
 rm -f build/package/*.deb
 cpack --preset package >/dev/null
 deb=$(ls build/package/tavrix-suite_*_amd64.deb)
