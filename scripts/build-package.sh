@@ -32,7 +32,8 @@ expected=(
   usr/lib/tavrix-analog/TavrixAnalog.brk usr/lib/tavrix-analog/TavrixAnalogFieldSetupENU.so
   usr/lib/tavrix-analog/TavrixAnalogDemo.dat etc/velmor/registry.ini
   usr/share/applications/tavrix-field-setup.desktop usr/share/icons/hicolor/48x48/apps/tavrix-field-setup.png
-  usr/share/tavrix-analog/data/production-database.sql usr/share/tavrix-analog/examples/final-test.method
+  usr/share/tavrix-analog/data/production-database.sql usr/share/tavrix-analog/data/run-records.sql
+  usr/share/tavrix-analog/examples/final-test.method
   usr/share/tavrix-analog/examples/production-test.method
   usr/share/bash-completion/completions/tavrix usr/share/bash-completion/completions/tavrix-host
   usr/share/man/man1/tavrix.1.gz usr/share/man/man1/tavrix-host.1.gz usr/share/man/man1/tavrix-sensor-sim.1.gz

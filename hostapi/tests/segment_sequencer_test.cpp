@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "basekit/state_machine.h"
+#include "testkit/app.h"
 #include "testkit/base_test_segment.h"
 #include "testkit/method.h"
 #include "testkit/segment_sequencer.h"
+#include "testkit/variable_manager.h"
 
 namespace {
 
@@ -135,6 +137,31 @@ TEST_F(SegmentSequencerTest, SegmentsRunInOrderAtTheirPaceThenThePostTestPart) {
     EXPECT_FALSE(report.segments[1].postTest);
     EXPECT_TRUE(report.segments[2].postTest);
     for (const auto& s : report.segments) EXPECT_GE(s.seconds, 0.0);
+}
+
+TEST_F(SegmentSequencerTest, EachRecordHoldsTheWarningsItsSegmentAddedAndTheTestStatusAfterIt) {
+    Sample* sample = App::instance()->getSample(-1);
+    sample->clear();
+    Specimen* specimen = sample->startSpecimen("Specimen 1");
+    specimen->addWarnings(Error("before the segments", "host"));
+    VariableManager::instance()->startRun();
+    ScriptedSegment a("a", log), b("b", log), c("c", log), d("d", log);
+    b.onPoint([specimen](int) {
+        specimen->addWarnings(Error("first", "b"));
+        specimen->addWarnings(Error("second", "b"));
+    });
+    c.onPoint([](int) { VariableManager::instance()->getVariable(kTestStatusVariable)->setValue(30.0); });
+    SegmentSequencer sequencer(quick());
+    const auto report = sequencer.run(method, {{"A", &a}, {"B", &b}, {"C", &c}}, {{"D", &d}});
+    sample->endSpecimen();
+    sample->clear();
+    VariableManager::instance()->startRun();
+
+    ASSERT_EQ(report.segments.size(), 4u);
+    std::vector<std::string> seen;
+    for (const auto& s : report.segments)
+        seen.push_back(s.section + ":" + std::to_string(s.warningsAdded) + ":" + std::to_string(int(s.testStatusAfter)));
+    EXPECT_THAT(seen, ElementsAre("A:0:0", "B:2:0", "C:0:30", "D:0:30"));
 }
 
 TEST_F(SegmentSequencerTest, ASkipToPostTestPassesOverTheRemainingSegments) {

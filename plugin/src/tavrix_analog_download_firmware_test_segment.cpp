@@ -31,6 +31,12 @@ std::string formatted(const char* pattern, Args... args) {
     return text;
 }
 
+// Tells the host the sensor's firmware version, in the host's variable of
+// that name when it has one (the stand-in host records it with the run).
+void tellHostFirmwareVersion(const char* variableName, const std::string& version) {
+    if (Variable* variable = VariableManager::instance()->getVariable(variableName)) variable->setValue(version);
+}
+
 }  // namespace
 
 const RuntimeClass Segment::classTavrixAnalogDownloadFirmwareTestSegment{
@@ -160,6 +166,10 @@ void Segment::download() {
     sensorlink::BlockingRequester requester(device_->requestRunner());
     if (requester.run(sensorlink::DeviceRequest::downloadFirmware(firmwareFile_)).ok()) {
         basekitProcessDelay(kRestartPauseMs);
+        // The version the sensor runs now; a failed read leaves it unknown
+        // and the segment's verdict as it is.
+        if (requester.run(sensorlink::DeviceRequest::read(field::kFirmwareVersion)).ok())
+            tellHostFirmwareVersion(kFirmwareAfterVariable, versionText());
         step_ = kStepNextSegment;
         return;
     }
@@ -190,8 +200,13 @@ void Segment::onDeviceResult(int result) {
 
 void Segment::onStateEvent(long) {
     if (step_.load() != kStepAwaitDatabaseCheck) return;  // not asked for by this segment
+    const std::string version = versionText();
+    tellHostFirmwareVersion(kFirmwareBeforeVariable, version);
     showStatus("Checking firmware revision in database");
-    switch (checkFirmwareRules()) {
+    const RuleCheck check = checkFirmwareRules();
+    // Without a download the sensor keeps the version it has.
+    if (check != kUpdateNeeded) tellHostFirmwareVersion(kFirmwareAfterVariable, version);
+    switch (check) {
         case kNoRule: step_ = kStepNextSegment; break;
         case kCheckFailed: step_ = kStepPostTest; break;
         case kUpdateNeeded: step_ = kStepEnterBootloader; break;

@@ -32,21 +32,24 @@ _tavrix_host()
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "-h --help" -- "$cur"))
         else
-            COMPREPLY=($(compgen -W "list run edit db help" -- "$cur"))
+            COMPREPLY=($(compgen -W "list run edit db history yield help" -- "$cur"))
         fi
         return
     fi
 
     case $prev in
         --report | --brick | --schema) _tavrix_host_files; return ;;
-        --specimens) return ;;
+        --specimens | --since | --station | --method) return ;;
     esac
 
     # The command's arguments that are not options, and the options given.
     local command=${words[1]} args=() given=" " i
     for ((i = 2; i < cword; i++)); do
         case ${words[i]} in
-            --report | --brick | --schema | --specimens) given+="${words[i]} "; ((i++)) ;;
+            --report | --brick | --schema | --specimens | --since | --station | --method)
+                given+="${words[i]} "
+                ((i++))
+                ;;
             -*) given+="${words[i]} " ;;
             *) args+=("${words[i]}") ;;
         esac
@@ -59,13 +62,16 @@ _tavrix_host()
         edit) options="--brick" ;;
         db)
             if ((${#args[@]} == 0)); then
-                [[ $cur == -* ]] || COMPREPLY=($(compgen -W "init" -- "$cur"))
+                [[ $cur == -* ]] || COMPREPLY=($(compgen -W "init upgrade flush" -- "$cur"))
                 return
             fi
             [[ ${args[0]} == init ]] || return
             options="--schema --force"
             fileAt=1
             ;;
+        # A serial number or nothing to complete but the options.
+        history) options="--json" fileAt=-1 ;;
+        yield) options="--since --station --method --json" fileAt=-1 ;;
         *) return ;;
     esac
 

@@ -7,42 +7,18 @@
 
 #include "basekit/sql_script.h"
 #include "platform/registry.h"
+#include "run_records_schema.h"
 
 namespace fs = std::filesystem;
 
 namespace host {
 namespace {
 
-HostError badArgument(const std::string& text) { return HostError{kExitBadMethod, text}; }
-
 // A schema of a few tables and rows is a few kilobytes; a larger file is
 // not one.
 constexpr std::uintmax_t kMaxSchemaBytes = 16u << 20;
 
 }  // namespace
-
-std::variant<DbInitCommand, HostError> parseDbArguments(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != "init")
-        return badArgument(args.empty() ? "db needs a command (init)" : "unknown db command '" + args[0] + "' (init)");
-    DbInitCommand command;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--schema") {
-            if (i + 1 >= args.size()) return badArgument("--schema needs a value");
-            command.schemaPath = args[++i];
-        } else if (arg == "--force") {
-            command.force = true;
-        } else if (arg.starts_with("--")) {
-            return badArgument("unknown option '" + arg + "'");
-        } else if (command.databasePath.empty()) {
-            command.databasePath = arg;
-        } else {
-            return badArgument("db init takes one database file, not also '" + arg + "'");
-        }
-    }
-    if (command.databasePath.empty()) return badArgument("db init needs a database file");
-    return command;
-}
 
 std::string defaultSchemaPath() {
     const fs::path relative = fs::path("share") / "tavrix-analog" / "data" / "production-database.sql";
@@ -70,7 +46,10 @@ int initDatabase(const DbInitCommand& command, std::ostream& out, std::ostream& 
         return kExitBadMethod;
     }
     const auto replace = command.force ? sqlscript::Replace::existing : sqlscript::Replace::never;
-    if (auto failure = sqlscript::createSqliteDatabase(command.databasePath, script.str(), replace)) {
+    // The run-record tables come after the schema's own, so that a failing
+    // statement keeps its number in the schema file.
+    const std::string statements = script.str() + "\n;\n" + runRecordsSchema();
+    if (auto failure = sqlscript::createSqliteDatabase(command.databasePath, statements, replace)) {
         using Cause = sqlscript::CreateFailure::Cause;
         err << "tavrix-host: " << failure->message;
         if (failure->cause == Cause::exists) err << " (replace it with --force)";
@@ -78,7 +57,7 @@ int initDatabase(const DbInitCommand& command, std::ostream& out, std::ostream& 
         err << "\n";
         return failure->cause == Cause::destination ? kExitNoDevice : kExitBadMethod;
     }
-    out << "created " << command.databasePath << " from " << schemaPath << "\n";
+    out << "created " << command.databasePath << " from " << schemaPath << ", with the run-record tables\n";
     return kExitPassed;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // tavrix-host db init FILE [--schema SCHEMA] [--force]: creates an SQLite
 // production database from the schema file (by default the sample schema
-// installed beside the example method).
+// installed beside the example method) with the run-record tables beside
+// its own.
 #include <iosfwd>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include "host_exit.h"
 
@@ -16,10 +15,6 @@ struct DbInitCommand {
     std::string schemaPath;  // empty: defaultSchemaPath()
     bool force = false;      // replace an existing file
 };
-
-// The arguments after "db" (the first is "init"), or kExitBadMethod with
-// what was wrong.
-std::variant<DbInitCommand, HostError> parseDbArguments(const std::vector<std::string>& args);
 
 // share/tavrix-analog/data/production-database.sql beside the program's
 // folder (the build tree has the same layout).

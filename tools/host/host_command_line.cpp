@@ -17,6 +17,9 @@ constexpr const char* kUsageForms[] = {
     "run METHOD [--report FILE] [--specimens N] [--brick BRICK]",
     "edit METHOD [--brick BRICK]",
     "db init FILE [--schema SCHEMA] [--force]",
+    "db upgrade | db flush",
+    "history SERIAL [--json]",
+    "yield [--since DATE] [--station NAME] [--method NAME] [--json]",
 };
 
 // One line per form: `first` before the first, `next` before the others.
@@ -55,14 +58,32 @@ Commands:
                             specimen and print a summary; without a display
                             the windows live offscreen, status texts go to
                             standard error and questions are asked on the
-                            terminal; Ctrl-C ends the run cleanly
+                            terminal; Ctrl-C ends the run cleanly. Each
+                            specimen's run is recorded in the production
+                            database (see Run records)
   edit METHOD               open the method window: the method's segments,
                             devices and the brick's tools, with their dialogs;
                             Save writes the changed values back into METHOD,
                             Run saves and runs it once; needs a display
   db init FILE              create an SQLite production database FILE from a
-                            schema file, whole or not at all; an existing FILE
-                            is refused without --force
+                            schema file, with the run-record tables, whole or
+                            not at all; an existing FILE is refused without
+                            --force
+  db upgrade                add the run-record tables to the production
+                            database that the registry names (SQLite or
+                            PostgreSQL); the tables it has stay as they are
+  db flush                  send the spooled run records to the production
+                            database, each in a transaction of its own, and
+                            take each out of the spool once it is committed;
+                            a record the database refuses, and a line that is
+                            not a record, stay in the spool, named
+  history SERIAL            every recorded run of the sensor with that serial
+                            number, newest first: start time, outcome,
+                            station, method and the segment that failed
+  yield                     per station and method: runs, passed, failed,
+                            interrupted, the first-pass yield (the share of
+                            serial numbers whose first run with a verdict
+                            passed) and the five most frequent warnings
 
 Options:
   --report FILE             run: write the report to FILE (JSON: the method,
@@ -75,18 +96,34 @@ Options:
                             (default: the sample production-database.sql, see
                             below)
   --force                   db init: replace an existing FILE
+  --json                    history, yield: print a JSON array instead
+                            (history: station, method, serial, started,
+                            ended, outcome, failedSegment and more per run;
+                            yield: station, method, runs, passed, failed,
+                            firstPassYield from 0 to 1, and more per group)
+  --since DATE              yield: only runs started on DATE (YYYY-MM-DD, UTC)
+                            or later
+  --station NAME            yield: only the runs of station NAME
+  --method NAME             yield: only the runs of the method named NAME
   -h, --help                show this help
   --version                 show the version
 
 Exit status:
-  0    every specimen passed (db init: the database was created)
+  0    every specimen passed (db init: the database was created; db upgrade:
+       the tables are there; db flush: nothing is left in the spool;
+       history, yield: the runs were read). A run record that cannot be
+       written does not change a run's status
   1    the method ran and a specimen failed: a warning, a test status other
-       than 0, a question that no one answered, or an interrupt
+       than 0, a question that no one answered, or an interrupt (db flush:
+       lines stay in the spool)
   2    the method file, a setting or an argument is wrong (the message names
        the section and key); db init: the schema file is missing or one of its
-       statements fails, or FILE exists without --force
+       statements fails, or FILE exists without --force; db upgrade, db
+       flush, history, yield: no database is named, or (but upgrade) it lacks
+       the run-record tables
   3    the brick or a device's port could not be opened (db init: FILE cannot
-       be written)
+       be written; db upgrade, db flush, history, yield: the database cannot
+       be opened or read, or the spool cannot be read or rewritten)
 
 Files:
   TavrixAnalog.brk          the brick, when no BRICK is named: beside the
@@ -96,9 +133,31 @@ Files:
   registry.ini              the registry file: $VELMOR_REGISTRY, else
                             etc/velmor/registry.ini beside the installation,
                             else /etc/velmor/registry.ini; it names the
-                            production database (SQLServer, SQLDatabase)
+                            production database (SQLServer, SQLDatabase) and
+                            the station (StationName) in the key
+                            HKEY_LOCAL_MACHINE\SOFTWARE\Velmor Systems\QTX
   production-database.sql   the sample schema of db init, in
                             share/tavrix-analog/data beside the program's bin/
+  run-records.sql           the run-record tables, beside it (db init and db
+                            upgrade carry them built in; for a server by hand:
+                            psql -d DATABASE -f run-records.sql)
+  $XDG_DATA_HOME/tavrix-analog/run-records.spool
+                            the spool (~/.local/share/... without
+                            XDG_DATA_HOME): run records waiting for db flush,
+                            one JSON object a line
+
+Run records:
+  At the end of each specimen, run writes one record in one transaction: the
+  station (registry value StationName, else the host name), the method's name
+  and file, start and end (ISO 8601 UTC), the outcome (passed, failed or
+  interrupted), _TestStatus, the serial number (the variable that a backup
+  segment names as SNVar, else the variable SerialNumber), the firmware
+  version before and after a firmware-download segment, each segment's
+  section, class, outcome, seconds and status texts, the warnings and the
+  variables' final values. A record that cannot be written leaves the verdict
+  as it is: the report says "recorded": false and why, standard error says
+  so once, and the record waits in the spool for db flush. Without a
+  database named in the registry nothing is recorded.
 
 Environment:
   DISPLAY, WAYLAND_DISPLAY  the display for windows; DISPLAY counts only when
@@ -108,11 +167,12 @@ Environment:
                             (xvfb-run tavrix-host edit METHOD)
   QT_QPA_PLATFORM           a window system chosen by the user, taken as it is
   VELMOR_REGISTRY           the registry file to read
+  XDG_DATA_HOME             the user's data folder, which holds the spool
 )";
 }
 
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args) {
-    if (args.empty()) return badArgument("no command (list, run, edit or db)");
+    if (args.empty()) return badArgument("no command (list, run, edit, db, history or yield)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return HostCommand{HelpCommand{}};
     if (command == "--version") return HostCommand{VersionCommand{}};
@@ -138,12 +198,24 @@ std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::s
         if (edit.methodPath.empty()) return badArgument("edit needs a method file");
         return HostCommand{edit};
     }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "db") {
-        auto parsed = parseDbArguments(std::vector<std::string>(args.begin() + 1, args.end()));
+        auto parsed = parseDbArguments(rest);
         if (auto* error = std::get_if<HostError>(&parsed)) return *error;
-        return HostCommand{std::get<DbInitCommand>(parsed)};
+        return HostCommand{std::get<DbCommand>(parsed)};
     }
-    if (command != "run") return badArgument("unknown command '" + command + "' (list, run, edit or db)");
+    if (command == "history") {
+        auto parsed = parseHistoryArguments(rest);
+        if (auto* error = std::get_if<HostError>(&parsed)) return *error;
+        return HostCommand{std::get<HistoryCommand>(parsed)};
+    }
+    if (command == "yield") {
+        auto parsed = parseYieldArguments(rest);
+        if (auto* error = std::get_if<HostError>(&parsed)) return *error;
+        return HostCommand{std::get<YieldCommand>(parsed)};
+    }
+    if (command != "run")
+        return badArgument("unknown command '" + command + "' (list, run, edit, db, history or yield)");
 
     RunOptions run;
     for (std::size_t i = 1; i < args.size(); ++i) {

@@ -4,15 +4,19 @@
 //   tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]
 //   tavrix-host edit METHOD [--brick BRICK]
 //   tavrix-host db init FILE [--schema SCHEMA] [--force]
+//   tavrix-host db upgrade | db flush
+//   tavrix-host history SERIAL [--json]
+//   tavrix-host yield [--since DATE] [--station NAME] [--method NAME] [--json]
 //   tavrix-host --help
 //   tavrix-host --version
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "db_init.h"
+#include "db_command_line.h"
 #include "host_exit.h"
 #include "method_runner.h"
+#include "run_history.h"
 
 namespace host {
 
@@ -26,7 +30,8 @@ struct EditCommand {
 struct HelpCommand {};
 struct VersionCommand {};
 
-using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand, VersionCommand, DbInitCommand>;
+using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand, VersionCommand, DbCommand,
+                                 HistoryCommand, YieldCommand>;
 
 // The command, or kExitBadMethod with what was wrong.
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args);

@@ -6,11 +6,15 @@
 #include <iostream>
 
 #include "brick_library.h"
+#include "db_flush.h"
 #include "db_init.h"
+#include "db_upgrade.h"
 #include "descriptor_listing.h"
 #include "host_command_line.h"
 #include "method_editor_window.h"
 #include "method_runner.h"
+#include "run_history.h"
+#include "run_record_spool.h"
 #include "platform/display_check.h"
 #include "uikit/application_end.h"
 
@@ -67,6 +71,23 @@ int editMethod(const host::EditCommand& edit, int argc, char** argv) {
     return QApplication::exec() == 0 ? host::kExitPassed : host::kExitFailed;
 }
 
+// The database commands, with the application object that Qt's SQL
+// drivers expect.
+template <class Command>
+int withSqlApplication(int argc, char** argv, Command command) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("tavrix-host");
+    return command();
+}
+
+int runDbCommand(const host::DbCommand& db, int argc, char** argv) {
+    if (const auto* init = std::get_if<host::DbInitCommand>(&db)) return host::initDatabase(*init, std::cout, std::cerr);
+    if (std::holds_alternative<host::DbUpgradeCommand>(db))
+        return withSqlApplication(argc, argv, [] { return host::upgradeDatabase(std::cout, std::cerr); });
+    return withSqlApplication(argc, argv,
+                              [] { return host::flushSpool(host::defaultSpoolPath(), std::cout, std::cerr); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +107,11 @@ int main(int argc, char** argv) {
         return host::kExitPassed;
     }
     if (const auto* list = std::get_if<host::ListCommand>(&command)) return listBrick(*list);
-    if (const auto* init = std::get_if<host::DbInitCommand>(&command)) return host::initDatabase(*init, std::cout, std::cerr);
+    if (const auto* db = std::get_if<host::DbCommand>(&command)) return runDbCommand(*db, argc, argv);
+    if (const auto* history = std::get_if<host::HistoryCommand>(&command))
+        return withSqlApplication(argc, argv, [&] { return host::showHistory(*history, std::cout, std::cerr); });
+    if (const auto* yield = std::get_if<host::YieldCommand>(&command))
+        return withSqlApplication(argc, argv, [&] { return host::showYield(*yield, std::cout, std::cerr); });
     const auto* edit = std::get_if<host::EditCommand>(&command);
     const int status = edit != nullptr ? editMethod(*edit, argc, argv)
                                        : runMethod(std::get<host::RunOptions>(command), argc, argv);

@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "basekit/message_dispatch.h"
@@ -20,6 +22,10 @@
 #include "method_plan.h"
 #include "method_variables.h"
 #include "platform/atomic_file.h"
+#include "production_database.h"
+#include "run_record.h"
+#include "run_record_spool.h"
+#include "run_recorder.h"
 #include "run_report.h"
 #include "terminal_questions.h"
 #include "testkit/app.h"
@@ -46,6 +52,12 @@ SpecimenResult resultOf(const Specimen& specimen, const testkit::SequenceReport&
     result.warnings = specimen.warningTexts();
     result.segments = sequence.segments;
     result.stopped = sequence.stopped;
+    const auto textOf = [](const char* name) {
+        const Variable* variable = VariableManager::instance()->getVariable(name);
+        return variable == nullptr ? std::string() : variable->getStringValue();
+    };
+    result.firmwareBefore = textOf(kFirmwareBeforeVariable);
+    result.firmwareAfter = textOf(kFirmwareAfterVariable);
     for (Variable* variable : VariableManager::instance()->allVariables()) {
         if (variable->getInternalName() == kTestStatusVariable) result.testStatus = variable->getValue();
         if (variable->getKind() != kVariableKindMethod && variable->getInternalName() != kTestStatusVariable) continue;
@@ -55,6 +67,28 @@ SpecimenResult resultOf(const Specimen& specimen, const testkit::SequenceReport&
             result.variables.emplace_back(variable->getInternalName(), variable->getValue());
     }
     return result;
+}
+
+// The class of the segment that names the serial number's variable (SNVar).
+constexpr const char* kBackupSegmentClass = "TavrixAnalogBackupSettingsTestSegment";
+constexpr const char* kSerialVariableKey = "SNVar";
+constexpr const char* kDefaultSerialVariable = "SerialNumber";
+
+std::string serialVariableOf(const MethodPlan& plan) {
+    for (const auto* part : {&plan.segments, &plan.postTest})
+        for (const ObjectDeclaration& segment : *part) {
+            if (segment.className != kBackupSegmentClass) continue;
+            for (const auto& [key, value] : segment.settings)
+                if (::strcasecmp(key.c_str(), kSerialVariableKey) == 0 && !value.empty()) return value;
+        }
+    return kDefaultSerialVariable;
+}
+
+RunContext runContextOf(const MethodPlan& plan, const std::string& methodPath) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(methodPath, error);
+    return RunContext{stationName(), plan.name, error ? methodPath : absolute.lexically_normal().string(),
+                      serialVariableOf(plan)};
 }
 
 // Status texts: always to the sequencer's records; without a display also
@@ -124,6 +158,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const BrickLibrary brick = std::get<BrickLibrary>(std::move(loaded));
 
     if (auto error = declareVariables(plan.variables)) return fail(err, *error);
+    declareRecordVariables();
     auto built = MethodObjects::build(plan, brick);
     if (auto* error = std::get_if<HostError>(&built)) return fail(err, *error);
     const std::unique_ptr<MethodObjects> objects = std::get<std::unique_ptr<MethodObjects>>(std::move(built));
@@ -179,7 +214,10 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     method.setName(plan.name);
     RunReport report;
     report.method = plan.name;
+    const RunContext context = runContextOf(plan, options.methodPath);
+    RunRecorder recorder(productionDatabaseFromRegistry(), defaultSpoolPath(), err);
     for (int n = 1; n <= options.specimens && !interrupt.interrupted(); ++n) {
+        std::string started = utcTimestamp();
         restoreVariables(plan.variables);
         VariableManager::instance()->startRun();
         StateMachine::instance()->getEventHub()->reset();
@@ -192,7 +230,15 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
             objects->closePorts();
             return fail(err, HostError{kExitBadMethod, "[" + sequence.invalidSection + "] " + sequence.invalidError});
         }
-        report.specimens.push_back(resultOf(*specimen, sequence));
+        SpecimenResult result = resultOf(*specimen, sequence);
+        result.started = std::move(started);
+        result.ended = utcTimestamp();
+        const bool interruptedHere = sequence.stopped && interrupt.interrupted();
+        const auto notRecorded =
+            recorder.record(makeRunRecord(result, context, interruptedHere, result.started, result.ended));
+        result.recorded = !notRecorded;
+        result.recordFailure = notRecorded.value_or(std::string());
+        report.specimens.push_back(std::move(result));
         if (sequence.stopped && !interrupt.interrupted()) break;  // a question no one could answer
     }
     report.interrupted = interrupt.interrupted();

@@ -10,6 +10,10 @@
 // StopTestCommand) ends the run there as a failed one. Every segment's check (isValid)
 // comes before any segment begins; a failed check is a bad method.
 //
+// At the end of each specimen its run record goes to the production
+// database (run_recorder.h); one that cannot be written is spooled and
+// leaves the verdict as it is.
+//
 // Returns the exit status (host_exit.h); messages go to `err`, the summary
 // to `out`, the report to options.reportPath (written whole or not at all).
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "method_variables.h"
 
+#include <memory>
+
 #include "testkit/variable_manager.h"
 
 namespace host {
@@ -16,7 +18,19 @@ std::optional<HostError> declareVariables(const std::vector<VariableDeclaration>
     return std::nullopt;
 }
 
+namespace {
+constexpr const char* kRecordVariables[] = {kFirmwareBeforeVariable, kFirmwareAfterVariable};
+}  // namespace
+
+void declareRecordVariables() {
+    // A method variable of the same name keeps it: the segment then sets that one.
+    for (const char* name : kRecordVariables)
+        VariableManager::instance()->addVariable(std::make_unique<Variable>(name, name, Variable::Type::Text, kVariableKindSystem));
+}
+
 void restoreVariables(const std::vector<VariableDeclaration>& variables) {
+    for (const char* name : kRecordVariables)
+        if (Variable* variable = VariableManager::instance()->getVariable(name)) variable->setValue(std::string());
     for (const VariableDeclaration& declared : variables) {
         Variable* variable = VariableManager::instance()->getVariable(declared.name);
         if (variable == nullptr) continue;

@@ -16,7 +16,12 @@ namespace host {
 // uses ("_TestStatus", "_Time") is refused, naming the key.
 std::optional<HostError> declareVariables(const std::vector<VariableDeclaration>& variables);
 
-// Every variable back to the file's value.
+// The host's own text variables for the run records, of the system kind:
+// the firmware versions that the firmware-download segment sets
+// (kFirmwareBeforeVariable, kFirmwareAfterVariable). After declareVariables.
+void declareRecordVariables();
+
+// Every variable back to the file's value, the record variables empty.
 void restoreVariables(const std::vector<VariableDeclaration>& variables);
 
 }  // namespace host

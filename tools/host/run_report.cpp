@@ -45,6 +45,10 @@ QJsonObject specimenJson(const SpecimenResult& result) {
     QJsonArray segments;
     for (const testkit::SegmentRecord& record : result.segments) segments.append(segmentJson(record));
     specimen["segments"] = segments;
+    specimen["started"] = text(result.started);
+    specimen["ended"] = text(result.ended);
+    specimen["recorded"] = result.recorded;
+    if (!result.recorded) specimen["recordFailure"] = text(result.recordFailure);
     return specimen;
 }
 
@@ -68,8 +72,13 @@ std::string reportJson(const RunReport& report) {
     root["method"] = text(report.method);
     root["passed"] = report.passed();
     root["interrupted"] = report.interrupted;
+    bool recorded = true;
     QJsonArray specimens;
-    for (const SpecimenResult& result : report.specimens) specimens.append(specimenJson(result));
+    for (const SpecimenResult& result : report.specimens) {
+        specimens.append(specimenJson(result));
+        recorded = recorded && result.recorded;
+    }
+    root["recorded"] = recorded;
     root["specimens"] = specimens;
     return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }

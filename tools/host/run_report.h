@@ -6,7 +6,10 @@
 // each with "name", "passed", "warnings" (texts), "testStatus",
 // "variables" (name -> number or text), "segments": each with "section",
 // "class", "displayName", "outcome" ("next", "post-test", "not run",
-// "stopped"), "seconds", "statusTexts".
+// "stopped"), "seconds", "statusTexts"; and its run record: "started",
+// "ended" (ISO 8601 UTC), "recorded" (written to the production database)
+// and, when not, "recordFailure" (why). "recorded" at the top: every
+// specimen's record was written.
 #include <ostream>
 #include <string>
 #include <utility>
@@ -26,6 +29,13 @@ struct SpecimenResult {
     std::vector<std::pair<std::string, VariableValue>> variables;
     std::vector<testkit::SegmentRecord> segments;
     bool stopped = false;  // an interrupt cut the specimen's run short
+    // The host's firmware variables at the end (empty: not read).
+    std::string firmwareBefore;
+    std::string firmwareAfter;
+    std::string started;  // ISO 8601 UTC
+    std::string ended;
+    bool recorded = false;
+    std::string recordFailure;  // why the record was not written
 
     // No warning, test status 0, and run to its end.
     bool passed() const { return warnings.empty() && testStatus == 0.0 && !stopped; }

@@ -1,8 +1,10 @@
 #include "testkit/segment_sequencer.h"
 
 #include "basekit/state_machine.h"
+#include "testkit/app.h"
 #include "testkit/base_test_segment.h"
 #include "testkit/method.h"
+#include "testkit/variable_manager.h"
 
 namespace testkit {
 
@@ -25,6 +27,16 @@ SegmentRecord recordOf(const SequencedSegment& entry, bool postTest) {
     record.displayName = entry.segment->getDisplayName();
     record.postTest = postTest;
     return record;
+}
+
+std::size_t currentWarningCount() {
+    const Specimen* specimen = App::instance()->getSample(-1)->getCurrentSpecimen();
+    return specimen == nullptr ? 0 : specimen->warningCount();
+}
+
+double currentTestStatus() {
+    const Variable* status = VariableManager::instance()->getVariable(kTestStatusVariable);
+    return status == nullptr ? 0.0 : status->getValue();
 }
 
 }  // namespace
@@ -96,6 +108,7 @@ SegmentOutcome SegmentSequencer::runOne(Method& method, BaseTestSegment& segment
         std::lock_guard lock(recordMutex_);
         current_ = &record;
     }
+    const std::size_t warningsBefore = currentWarningCount();
     const auto started = std::chrono::steady_clock::now();
     segment.beginSegment();
     deliverStatusWindowEvents();
@@ -107,9 +120,12 @@ SegmentOutcome SegmentSequencer::runOne(Method& method, BaseTestSegment& segment
         if (!request) waitForPoint();
     }
     segment.endSegment();
+    const std::size_t warningsAfter = currentWarningCount();
     {
         std::lock_guard lock(recordMutex_);
         current_ = nullptr;
+        record.warningsAdded = warningsAfter >= warningsBefore ? warningsAfter - warningsBefore : 0;
+        record.testStatusAfter = currentTestStatus();
         record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         record.displayName = segment.getDisplayName();
         if (!request)

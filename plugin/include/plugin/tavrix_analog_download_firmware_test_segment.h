@@ -6,6 +6,10 @@
 // the host's power-supply device and has the sensor device download the
 // rule's file. A sensor for which no rule exists passes through untouched.
 //
+// The version read, and after a download the version read again once the
+// sensor has restarted, go to the host's "_FirmwareBefore" and
+// "_FirmwareAfter" variables when the host has them (testkit/variable.h).
+//
 // A rule's file is checked (readable, a whole-frame image of allowed size)
 // before the upload is counted and before the sensor is sent into its
 // bootloader: a sensor in its bootloader runs no firmware until an image

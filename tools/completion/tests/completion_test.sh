@@ -187,7 +187,7 @@ expect "$tavrix_program read 4" "${ids_from_4[@]}"
 PATH=$saved_path
 
 # tavrix-host
-expect "tavrix-host " list run edit db help
+expect "tavrix-host " list run edit db history yield help
 expect "tavrix-host -" -h --help
 expect "tavrix-host run " a.bak b.bak m.method sub
 expect "tavrix-host run m" m.method
@@ -199,7 +199,13 @@ expect "tavrix-host run m.method --specimens " ""
 expect "tavrix-host run --brick a.bak m" m.method
 expect "tavrix-host edit m.method --" --brick
 expect "tavrix-host list " a.bak b.bak m.method sub
-expect "tavrix-host db " init
+expect "tavrix-host db " init upgrade flush
+expect "tavrix-host db upgrade " ""
+expect "tavrix-host history " ""
+expect "tavrix-host history 123456 --" --json
+expect "tavrix-host yield --" --since --station --method --json
+expect "tavrix-host yield --since 2024-05-01 --json --" --station --method
+expect "tavrix-host yield --station " ""
 expect "tavrix-host db init " a.bak b.bak m.method sub
 expect "tavrix-host db init x.db --" --schema --force
 expect "tavrix-host db init x.db --schema " a.bak b.bak m.method sub

@@ -74,6 +74,19 @@ protected:
         return out;
     }
 
+    // The firmware versions the run record holds, before|after (NULL: none).
+    std::string recordedVersions() const {
+        SQLConnection connection;
+        connection.setDatabase(database());
+        EXPECT_EQ(connection.open(), 1) << connection.getErrorMessage();
+        auto rows = connection.openFromCommand("SELECT firmware_before, firmware_after FROM run_records");
+        if (!rows || rows->readRow() != 1) return "no record: " + connection.getErrorMessage();
+        std::string before, after;
+        rows->getValue("firmware_before", before, "NULL");
+        rows->getValue("firmware_after", after, "NULL");
+        return before + "|" + after;
+    }
+
     // What the sensor's bootloader received, once the sensor has ended.
     std::string imageReceived() {
         folder.stopSensor();
@@ -89,6 +102,7 @@ TEST_F(FirmwareSegmentEndToEnd, NoRuleLeavesTheSensorAsItIs) {
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:next"}));
     EXPECT_TRUE(uploads().empty());
+    EXPECT_EQ(recordedVersions(), "000000CB|000000CB");
     EXPECT_EQ(imageReceived(), "");
 }
 
@@ -98,6 +112,10 @@ TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:next"}));
     EXPECT_EQ(uploads(), (Strings{"8"}));
+    // The simulated bootloader stays until its 20 s of quiet have passed, so
+    // the sensor tells no version after the download: the record says
+    // unknown rather than the version before.
+    EXPECT_EQ(recordedVersions(), "000000CB|NULL");
     EXPECT_EQ(imageReceived(), kFirmwareImage);
 }
 

@@ -19,11 +19,19 @@
 
 namespace hoste2e {
 
+// A user data folder for the whole test program: a run that cannot record
+// itself spools its record there, never in the user's own folder.
+inline std::string scratchDataHome() {
+    static const testsupport::TempDir folder;
+    return folder.file("data");
+}
+
 inline e2e::RunResult tavrixHost(const std::vector<std::string>& args,
                                  const std::map<std::string, std::string>& env = {},
                                  const e2e::ErrorWatcher& watcher = {}) {
     // No display: the program's own offscreen path, whatever the test machine has.
-    std::map<std::string, std::string> environment{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    std::map<std::string, std::string> environment{
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", scratchDataHome()}};
     for (const auto& [key, value] : env) environment[key] = value;
     return e2e::runProgram(TAVRIX_HOST, args, environment, 60000, watcher);
 }

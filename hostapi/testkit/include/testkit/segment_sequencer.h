@@ -68,6 +68,11 @@ struct SegmentRecord {
     SegmentOutcome outcome = SegmentOutcome::NotRun;
     double seconds = 0.0;     // from beginSegment to the end of endSegment
     std::vector<std::string> statusTexts;  // as given to noteStatusText, in order
+    // What the segment left on the specimen: the warnings the current
+    // specimen gained from beginSegment to the end of endSegment, and the
+    // host's "_TestStatus" then.
+    std::size_t warningsAdded = 0;
+    double testStatusAfter = 0.0;
 };
 
 struct SequenceReport {

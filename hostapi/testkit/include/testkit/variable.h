@@ -24,6 +24,13 @@ constexpr int kUnitClassText = 500;
 constexpr const char* kTestStatusVariable = "_TestStatus";
 constexpr const char* kTimeChannel = "_Time";
 
+// Text variables that the stand-in host adds for its run records: the
+// sensor's firmware version (eight hexadecimal digits) before and after a
+// firmware-download segment, empty until it sets them. A segment sets them
+// only when the host has them.
+constexpr const char* kFirmwareBeforeVariable = "_FirmwareBefore";
+constexpr const char* kFirmwareAfterVariable = "_FirmwareAfter";
+
 // The host's two kinds of variable lists.
 constexpr int kVariableKindMethod = 1;  // the variables a method declares
 constexpr int kVariableKindSystem = 2;  // the host's own ("_TestStatus", "_Time")

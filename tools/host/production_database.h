@@ -1,0 +1,62 @@
+#pragma once
+// The production database as the registry names it for this station, and
+// the run-record tables in it (run-records.sql): finding them, adding them,
+// writing one record.
+//
+// Registry key "\HKEY_LOCAL_MACHINE\SOFTWARE\Velmor Systems\QTX":
+//   SQLServer    empty: an SQLite file; else the PostgreSQL server
+//   SQLDatabase  the file's path, or the server's database
+//   StationName  this station's name in the run records (default: the
+//                machine's host name)
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "basekit/sql_connection.h"
+#include "run_record.h"
+
+namespace host {
+
+inline constexpr const char* kHostRegistryKey = "\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX";
+
+struct ProductionDatabase {
+    std::string server;    // empty: SQLite
+    std::string database;  // empty: none named
+
+    bool named() const { return !database.empty(); }
+    bool postgres() const { return !server.empty(); }
+    // "the SQLite file /x/production.db", "the database line1 on db1".
+    std::string description() const;
+};
+
+ProductionDatabase productionDatabaseFromRegistry();
+std::string stationName();
+
+// Why the registry names no database, for messages.
+std::string noDatabaseNamedText();
+
+// Opens the database; empty, or why it failed (naming the database).
+std::optional<std::string> openProductionDatabase(SQLConnection& connection, const ProductionDatabase& database);
+
+// The run-record tables, in the order they are created.
+const std::vector<std::string>& runRecordTables();
+
+// The run-record tables that the open database lacks (none: empty), or why
+// the catalogue could not be read.
+std::variant<std::vector<std::string>, std::string> missingRunRecordTables(SQLConnection& connection,
+                                                                          const ProductionDatabase& database);
+// "the SQLite file X lacks the run-record tables (run_records, ...); add
+// them with `tavrix-host db upgrade`".
+std::string missingTablesText(const ProductionDatabase& database, const std::vector<std::string>& missing);
+
+enum class StoreResult {
+    stored,
+    storedBefore,  // a record of that id is there already: nothing written
+};
+
+// Writes the record, its segments, warnings and variables in one
+// transaction; on failure nothing is written and the text says why.
+std::variant<StoreResult, std::string> storeRunRecord(SQLConnection& connection, const RunRecord& record);
+
+}  // namespace host

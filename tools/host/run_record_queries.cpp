@@ -1,0 +1,193 @@
+#include "run_record_queries.h"
+
+#include <charconv>
+#include <map>
+
+namespace host {
+namespace {
+
+// The row's columns as texts; a NULL reads as empty (the records never
+// store an empty text where they may store NULL).
+class Row {
+public:
+    explicit Row(SQLRecordset& rows) : rows_(rows) {}
+    std::string text(const char* column) {
+        std::string value;
+        if (rows_.getValue(column, value, "") != 1 && error_.empty()) error_ = rows_.getErrorMessage();
+        return value;
+    }
+    std::optional<std::string> optionalText(const char* column) {
+        std::string value = text(column);
+        return value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
+    }
+    long whole(const char* column) {
+        const std::string value = text(column);
+        long n = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if ((error != std::errc() || end != value.data() + value.size()) && error_.empty())
+            error_ = std::string("column ") + column + " holds '" + value + "', not a whole number";
+        return n;
+    }
+    double number(const char* column) {
+        const std::string value = text(column);
+        double x = 0.0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), x);
+        if ((error != std::errc() || end != value.data() + value.size()) && error_.empty())
+            error_ = std::string("column ") + column + " holds '" + value + "', not a number";
+        return x;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    SQLRecordset& rows_;
+    std::string error_;
+};
+
+// The WHERE clause of the filter over run_records (as `r`), with its values.
+std::string whereOf(const YieldFilter& filter, std::vector<SQLParameter>& values) {
+    std::string where = " WHERE 1 = 1";
+    if (filter.since) {
+        where += " AND r.started >= ?";
+        values.emplace_back(*filter.since);
+    }
+    if (filter.station) {
+        where += " AND r.station = ?";
+        values.emplace_back(*filter.station);
+    }
+    if (filter.method) {
+        where += " AND r.method_name = ?";
+        values.emplace_back(*filter.method);
+    }
+    return where;
+}
+
+using GroupKey = std::pair<std::string, std::string>;
+
+}  // namespace
+
+std::optional<double> StationYield::firstPassYield() const {
+    if (serialNumbers == 0) return std::nullopt;
+    return static_cast<double>(firstPassed) / static_cast<double>(serialNumbers);
+}
+
+std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnection& connection,
+                                                                       const std::string& serialNumber) {
+    std::vector<RunOfSensor> runs;
+    std::map<std::string, std::size_t> byId;
+    {
+        auto rows = connection.openFromCommand(
+            "SELECT record_id, station, method_name, method_file, serial_number, specimen, started, ended, outcome, "
+            "test_status, failed_segment, firmware_before, firmware_after FROM run_records "
+            "WHERE serial_number = ? ORDER BY started DESC, record_id DESC",
+            {serialNumber});
+        if (!rows) return connection.getErrorMessage();
+        while (rows->readRow() == 1) {
+            Row row(*rows);
+            RunOfSensor run;
+            run.id = row.text("record_id");
+            run.station = row.text("station");
+            run.method = row.text("method_name");
+            run.methodFile = row.text("method_file");
+            run.serialNumber = row.text("serial_number");
+            run.specimen = row.text("specimen");
+            run.started = row.text("started");
+            run.ended = row.text("ended");
+            run.outcome = row.text("outcome");
+            run.testStatus = row.number("test_status");
+            run.failedSegment = row.optionalText("failed_segment");
+            run.firmwareBefore = row.optionalText("firmware_before");
+            run.firmwareAfter = row.optionalText("firmware_after");
+            if (!row.error().empty()) return row.error();
+            byId[run.id] = runs.size();
+            runs.push_back(std::move(run));
+        }
+        if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
+    }
+    auto rows = connection.openFromCommand(
+        "SELECT w.record_id, w.warning FROM run_warnings w JOIN run_records r ON r.record_id = w.record_id "
+        "WHERE r.serial_number = ? ORDER BY w.record_id, w.ordinal",
+        {serialNumber});
+    if (!rows) return connection.getErrorMessage();
+    while (rows->readRow() == 1) {
+        Row row(*rows);
+        const std::string id = row.text("record_id");
+        const std::string warning = row.text("warning");
+        if (!row.error().empty()) return row.error();
+        if (auto found = byId.find(id); found != byId.end()) runs[found->second].warnings.push_back(warning);
+    }
+    return runs;
+}
+
+std::variant<std::vector<StationYield>, std::string> yieldByStationAndMethod(SQLConnection& connection,
+                                                                             const YieldFilter& filter) {
+    std::vector<StationYield> groups;
+    std::map<GroupKey, std::size_t> byKey;
+    std::vector<SQLParameter> values;
+    const std::string where = whereOf(filter, values);
+    {
+        auto rows = connection.openFromCommand(
+            "SELECT r.station, r.method_name, count(*) AS runs, "
+            "sum(CASE WHEN r.outcome = 'passed' THEN 1 ELSE 0 END) AS passed, "
+            "sum(CASE WHEN r.outcome = 'failed' THEN 1 ELSE 0 END) AS failed, "
+            "sum(CASE WHEN r.outcome = 'interrupted' THEN 1 ELSE 0 END) AS interrupted "
+            "FROM run_records r" + where + " GROUP BY r.station, r.method_name ORDER BY r.station, r.method_name",
+            values);
+        if (!rows) return connection.getErrorMessage();
+        while (rows->readRow() == 1) {
+            Row row(*rows);
+            StationYield group;
+            group.station = row.text("station");
+            group.method = row.text("method_name");
+            group.runs = row.whole("runs");
+            group.passed = row.whole("passed");
+            group.failed = row.whole("failed");
+            group.interrupted = row.whole("interrupted");
+            if (!row.error().empty()) return row.error();
+            byKey[{group.station, group.method}] = groups.size();
+            groups.push_back(std::move(group));
+        }
+    }
+    {
+        // Each serial number's first run with a verdict, per station and method.
+        auto rows = connection.openFromCommand(
+            "SELECT station, method_name, count(*) AS serials, "
+            "sum(CASE WHEN outcome = 'passed' THEN 1 ELSE 0 END) AS first_passed FROM ("
+            "SELECT r.station, r.method_name, r.outcome, ROW_NUMBER() OVER (PARTITION BY r.station, r.method_name, "
+            "r.serial_number ORDER BY r.started, r.record_id) AS nth FROM run_records r" + where +
+                " AND r.serial_number IS NOT NULL AND r.outcome IN ('passed', 'failed')) firsts "
+                "WHERE nth = 1 GROUP BY station, method_name",
+            values);
+        if (!rows) return connection.getErrorMessage();
+        while (rows->readRow() == 1) {
+            Row row(*rows);
+            const GroupKey key{row.text("station"), row.text("method_name")};
+            const long serials = row.whole("serials");
+            const long firstPassed = row.whole("first_passed");
+            if (!row.error().empty()) return row.error();
+            if (auto found = byKey.find(key); found != byKey.end()) {
+                groups[found->second].serialNumbers = serials;
+                groups[found->second].firstPassed = firstPassed;
+            }
+        }
+    }
+    auto rows = connection.openFromCommand(
+        "SELECT r.station, r.method_name, w.warning, count(*) AS times FROM run_warnings w "
+        "JOIN run_records r ON r.record_id = w.record_id" + where +
+            " GROUP BY r.station, r.method_name, w.warning ORDER BY r.station, r.method_name, times DESC, w.warning",
+        values);
+    if (!rows) return connection.getErrorMessage();
+    while (rows->readRow() == 1) {
+        Row row(*rows);
+        const GroupKey key{row.text("station"), row.text("method_name")};
+        std::string warning = row.text("warning");
+        const long times = row.whole("times");
+        if (!row.error().empty()) return row.error();
+        auto found = byKey.find(key);
+        if (found == byKey.end()) continue;
+        auto& top = groups[found->second].topWarnings;
+        if (top.size() < kTopWarnings) top.emplace_back(std::move(warning), times);
+    }
+    return groups;
+}
+
+}  // namespace host

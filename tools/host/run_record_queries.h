@@ -1,0 +1,67 @@
+#pragma once
+// What `tavrix-host history` and `tavrix-host yield` read from the
+// run-record tables; values from the command line are bound, never written
+// into the statements.
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "basekit/sql_connection.h"
+
+namespace host {
+
+struct RunOfSensor {
+    std::string id;
+    std::string station;
+    std::string method;
+    std::string methodFile;
+    std::string serialNumber;
+    std::string specimen;
+    std::string started;
+    std::string ended;
+    std::string outcome;
+    double testStatus = 0.0;
+    std::optional<std::string> failedSegment;
+    std::optional<std::string> firmwareBefore;
+    std::optional<std::string> firmwareAfter;
+    std::vector<std::string> warnings;
+};
+
+// Every run of the serial number, newest first (by start time), or why the
+// tables could not be read.
+std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnection& connection,
+                                                                       const std::string& serialNumber);
+
+struct YieldFilter {
+    std::optional<std::string> since;  // YYYY-MM-DD: runs started on that day (UTC) or later
+    std::optional<std::string> station;
+    std::optional<std::string> method;
+};
+
+struct StationYield {
+    std::string station;
+    std::string method;
+    long runs = 0;
+    long passed = 0;
+    long failed = 0;
+    long interrupted = 0;
+    // Serial numbers with a run that passed or failed, and those whose first
+    // such run passed. An interrupted run is no verdict on the sensor.
+    long serialNumbers = 0;
+    long firstPassed = 0;
+    // The most frequent warnings, most frequent first (at most kTopWarnings).
+    std::vector<std::pair<std::string, long>> topWarnings;
+
+    // firstPassed / serialNumbers; none without serial numbers.
+    std::optional<double> firstPassYield() const;
+};
+
+inline constexpr std::size_t kTopWarnings = 5;
+
+// Per station and method (in that order), the runs the filter selects.
+std::variant<std::vector<StationYield>, std::string> yieldByStationAndMethod(SQLConnection& connection,
+                                                                             const YieldFilter& filter);
+
+}  // namespace host

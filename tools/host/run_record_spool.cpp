@@ -1,0 +1,70 @@
+#include "run_record_spool.h"
+
+#include <QJsonDocument>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/shared_file.h"
+#include "platform/user_data_file.h"
+
+namespace host {
+
+std::string defaultSpoolPath() {
+    return (std::filesystem::path(platform::userDataFolder("tavrix-analog")) / "run-records.spool").string();
+}
+
+std::string spoolLockPath(const std::string& spoolPath) { return spoolPath + ".lock"; }
+
+std::string spoolLine(const RunRecord& record, const std::string& reason, const std::string& spooledAt) {
+    const QJsonObject entry{{"reason", QString::fromStdString(reason)},
+                            {"spooled", QString::fromStdString(spooledAt)},
+                            {"record", recordJson(record)}};
+    return QJsonDocument(entry).toJson(QJsonDocument::Compact).toStdString() + "\n";
+}
+
+std::optional<std::string> spoolRecord(const std::string& spoolPath, const RunRecord& record, const std::string& reason) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(spoolPath).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) return "cannot make the folder " + folder.string() + ": " + error.message();
+    const platform::FileLock lock(spoolLockPath(spoolPath));
+    if (lock.error() != 0) return "cannot lock " + spoolLockPath(spoolPath) + ": " + std::strerror(lock.error());
+    if (const int failed = platform::appendDurably(spoolPath, spoolLine(record, reason, utcTimestamp())))
+        return "cannot append to " + spoolPath + ": " + std::strerror(failed);
+    return std::nullopt;
+}
+
+std::vector<SpoolEntry> parseSpool(const std::string& text) {
+    std::vector<SpoolEntry> entries;
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        ++lineNumber;
+        SpoolEntry entry;
+        entry.lineNumber = lineNumber;
+        entry.line = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.line.find_first_not_of(" \t\r") == std::string::npos) continue;
+
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(entry.line), &parseError);
+        const QJsonObject object = document.object();
+        if (parseError.error != QJsonParseError::NoError) {
+            entry.record = "not JSON: " + parseError.errorString().toStdString() + " at character " +
+                           std::to_string(parseError.offset + 1);
+        } else if (!document.isObject() || !object["record"].isObject()) {
+            entry.record = std::string("no \"record\" object");
+        } else {
+            entry.reason = object["reason"].toString().toStdString();
+            entry.spooledAt = object["spooled"].toString().toStdString();
+            entry.record = recordFromJson(object["record"].toObject());
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace host

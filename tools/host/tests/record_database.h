@@ -1,0 +1,109 @@
+#pragma once
+// What the tests of the run records share: a production database on either
+// engine (an SQLite file, or a PostgreSQL database of its own that is
+// dropped with the fixture), the registry file that names it with the
+// station, a scratch user data folder that holds the spool, and the rows of
+// the run-record tables read back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "basekit/sql_connection.h"
+#include "basekit/testing/sql_test_databases.h"
+#include "platform/testing/temp_dir.h"
+
+namespace recordtest {
+
+enum class Engine { sqlite, postgres };
+
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
+}
+
+inline std::string runRecordsSchemaText() { return testsupport::TempDir::read(TAVRIX_RUN_RECORDS_SCHEMA); }
+
+// Values of the columns of every row of a query, joined with "|" per row.
+using Rows = std::vector<std::string>;
+
+class RecordDatabase {
+public:
+    // Made from `script` on the engine (SQLite: the file at sqlitePath); on
+    // PostgreSQL it may be unavailable (see unavailable()).
+    RecordDatabase(Engine engine, const std::string& script, const std::string& sqlitePath) {
+        if (engine == Engine::sqlite) {
+            address_ = sqltest::createSqliteDatabase(sqlitePath, script);
+            return;
+        }
+        auto made = sqltest::ScratchPostgresDatabase::create(script);
+        if (auto* why = std::get_if<std::string>(&made)) {
+            unavailable_ = *why;
+            return;
+        }
+        postgres_ = std::make_unique<sqltest::ScratchPostgresDatabase>(
+            std::move(std::get<sqltest::ScratchPostgresDatabase>(made)));
+        address_ = postgres_->address();
+    }
+
+    const std::optional<std::string>& unavailable() const { return unavailable_; }
+    const sqltest::DatabaseAddress& address() const { return address_; }
+
+    // The text of a registry file naming the database and the station.
+    std::string registryText(const std::string& station) const {
+        return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=" + address_.server +
+               "\nSQLDatabase=" + address_.database + "\nStationName=" + station + "\n";
+    }
+
+    // An open connection, failing the test when there is none.
+    std::unique_ptr<SQLConnection> connect() const {
+        auto connection = std::make_unique<SQLConnection>();
+        connection->setServer(address_.server);
+        connection->setDatabase(address_.database);
+        EXPECT_EQ(connection->open(), 1) << connection->getErrorMessage();
+        return connection;
+    }
+
+    // The rows of the query (values bound), in the query's order; NULL reads "<null>".
+    Rows rows(const std::string& sql, const std::vector<std::string>& columns,
+              const std::vector<SQLParameter>& values = {}) const {
+        auto connection = connect();
+        auto result = connection->openFromCommand(sql, values);
+        if (!result) return {"query failed: " + connection->getErrorMessage()};
+        Rows out;
+        while (result->readRow() == 1) {
+            std::string line;
+            for (const std::string& column : columns) {
+                std::string value;
+                if (result->getValue(column, value, "<null>") != 1) value = "<missing " + column + ">";
+                line += (line.empty() ? "" : "|") + value;
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    void run(const std::string& sql, const std::vector<SQLParameter>& values = {}) const {
+        auto connection = connect();
+        long count = 0;
+        EXPECT_EQ(connection->runUpdateCommand(sql, values, count), 1) << sql << ": " << connection->getErrorMessage();
+    }
+
+private:
+    sqltest::DatabaseAddress address_;
+    std::unique_ptr<sqltest::ScratchPostgresDatabase> postgres_;
+    std::optional<std::string> unavailable_;
+};
+
+// In a test body: skips (under CI fails) a PostgreSQL case without a server.
+#define RECORDTEST_REQUIRE(database)                                     \
+    do {                                                                 \
+        if (const auto& recordtestWhy = (database).unavailable()) {     \
+            if (::sqltest::postgresRequired()) FAIL() << *recordtestWhy; \
+            GTEST_SKIP() << *recordtestWhy;                              \
+        }                                                                \
+    } while (0)
+
+}  // namespace recordtest
