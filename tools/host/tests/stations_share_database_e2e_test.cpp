@@ -4,7 +4,8 @@
 // firmware that an enabled rule names. While the stations start, another
 // session holds the rule's row (as a station counting its own download
 // would), so that every station reads the same count and waits to write it:
-// the count must still rise by exactly the downloads made.
+// the count must still rise by exactly the downloads made, and every
+// specimen's run must have its record.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,7 +46,7 @@ class StationsShareOneDatabase : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         const std::string firmware = shared_.write("firmware.hex", "00 03 AA BB CC\n00 01 DD\n");
-        const std::string schema = sqltest::sampleSchemaText() +
+        const std::string schema = sqltest::sampleSchemaText() + testsupport::TempDir::read(TAVRIX_RUN_RECORDS_SCHEMA) +
                                    "INSERT INTO \"Tavrix Firmware Rules\" (\"Firmware Filename\", Uploads, Enabled, "
                                    "\"Current SW Rev\") VALUES ('" + firmware + "', '0', 1, '" + kVersion + "');\n";
         if (GetParam() == Engine::postgres) {
@@ -75,6 +76,17 @@ protected:
         if (!rows) return "query failed: " + connection.getErrorMessage();
         if (rows->readRow() == 1) rows->getValue("Uploads", value, "");
         return value;
+    }
+
+    int recordedRuns() {
+        SQLConnection connection;
+        connection.setServer(address_.server);
+        connection.setDatabase(address_.database);
+        if (connection.open() != 1) return -1;
+        auto rows = connection.openFromCommand("SELECT count(*) AS runs FROM run_records");
+        std::string value;
+        if (!rows || rows->readRow() != 1 || rows->getValue("runs", value, "") != 1) return -1;
+        return std::stoi(value);
     }
 
     testsupport::TempDir shared_;
@@ -127,10 +139,12 @@ TEST_P(StationsShareOneDatabase, EveryDownloadIsCountedExactlyOnce) {
         for (const auto& specimen : specimens) {
             const QJsonArray segments = specimen.toObject()["segments"].toArray();
             if (segments.size() == 2 && segments[1].toObject()["outcome"].toString() == "next") ++downloads;
+            EXPECT_TRUE(specimen.toObject()["recorded"].toBool()) << specimen.toObject()["recordFailure"].toString().toStdString();
         }
     }
     EXPECT_EQ(downloads, kStations * kSpecimens);
     EXPECT_EQ(uploads(), std::to_string(downloads));
+    EXPECT_EQ(recordedRuns(), kStations * kSpecimens);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StationsShareOneDatabase, ::testing::Values(Engine::sqlite, Engine::postgres),
