@@ -92,6 +92,19 @@ bool BaseTavrixAnalogFunction::foundOrShowError(const SingleValue& found, const 
     return true;
 }
 
+std::optional<long long> BaseTavrixAnalogFunction::lookUpWholeNumber(const std::string& query,
+                                                                    const std::string& column,
+                                                                    const std::string& emptyMessage,
+                                                                    plugin::WholeNumberRange range) {
+    const SingleValue found = lookUpSingleValue(query, column);
+    if (!foundOrShowError(found, query, emptyMessage)) return std::nullopt;
+    const plugin::TableNumber number = plugin::tableNumber(found.value, range);
+    if (!number.value)
+        showError(plugin::cFormat("Invalid %s field entry of '%s' for query '%s': %s", column.c_str(),
+                                  found.value.c_str(), query.c_str(), number.fault.c_str()));
+    return number.value;
+}
+
 int BaseTavrixAnalogFunction::checkArgumentCount(int least, int most, const std::string& message) {
     const int count = getArgumentCount();
     if (count >= least && count <= most) return 1;

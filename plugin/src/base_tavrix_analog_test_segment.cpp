@@ -93,7 +93,7 @@ void BaseTavrixAnalogTestSegment::onDeviceResult(int) {}
 void BaseTavrixAnalogTestSegment::onStateEvent(long) {}
 
 void BaseTavrixAnalogTestSegment::stateEventArrived(long value) {
-    if (useStatusWindow_ == 1) {
+    if (useStatusWindow_ == 1 || statusWindowOnStateEvent_) {
         // A second event 102 replaces the window rather than orphaning it.
         if (statusWindow_) statusWindow_->postClose();
         statusWindow_ = new uikit::MsgDialog;

@@ -1,6 +1,6 @@
 #include "plugin/tavrix_analog_database_functions.h"
 
-#include <cstdlib>
+#include <iterator>
 
 #include "c_format.h"
 #include "plugin/brick_strings.h"
@@ -27,11 +27,9 @@ constexpr const char* kChargePumpQuery =
     "SELECT [Charge Pump Setting] FROM [Tavrix Charge Pump Table] WHERE Output LIKE '%%ANALOG%%' AND "
     "(%f >= [Length Low] AND [Length High] >= %f)";
 
-// The text's leading decimal integer, as the C library's atoi reads it.
-long leadingInteger(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
-
 // Charge-pump settings 0, 1 and 2 as the byte of the configuration word.
 constexpr long kChargePumpBytes[] = {0x40, 0x80, 0xC0};
+static_assert(std::size(kChargePumpBytes) == plugin::kChargePumpSettingRange.most + 1);
 
 }  // namespace
 
@@ -62,14 +60,15 @@ TokenValue TavrixAnalogCycleTimeFunction::evaluate(int) {
         return getValue();
     }
     const std::string query = cFormat(kCycleTimeQuery, length, length);
-    const SingleValue found = lookUpSingleValue(query, "Cycle Time");
+    const std::optional<long long> cycleTime = lookUpWholeNumber(
+        query, "Cycle Time", cFormat("Invalid entry in Cycle Time field for query '%s'", query.c_str()),
+        plugin::kCycleTimeRange);
     connection_.close();
-    const std::string invalid = cFormat("Invalid entry in Cycle Time field for query '%s'", query.c_str());
-    if (foundOrShowError(found, query, invalid)) {
-        if (storeResult(static_cast<double>(leadingInteger(found.value)))) return getValue();
-        showError(invalid);
+    if (!cycleTime) {
+        stopTest();
+        return getValue();
     }
-    stopTest();
+    storeResult(static_cast<double>(*cycleTime));  // within its range, a cycle time fits the 32-bit field
     return getValue();
 }
 
@@ -123,25 +122,20 @@ TokenValue TavrixAnalogGlobalConfigurationFunction::evaluate(int) {
 
 bool TavrixAnalogGlobalConfigurationFunction::lookUpVWindow(double length, long& byte) {
     const std::string query = cFormat(kVWindowQuery, length, length);
-    const SingleValue found = lookUpSingleValue(query, "VWindow");
-    if (!foundOrShowError(found, query, cFormat("Invalid VWindow field entry for query '%s'", query.c_str())))
-        return false;
-    byte = leadingInteger(found.value) & 0xFF;
+    const std::optional<long long> vWindow = lookUpWholeNumber(
+        query, "VWindow", cFormat("Invalid VWindow field entry for query '%s'", query.c_str()), plugin::kVWindowRange);
+    if (!vWindow) return false;
+    byte = static_cast<long>(*vWindow);
     return true;
 }
 
 bool TavrixAnalogGlobalConfigurationFunction::lookUpChargePump(double length, long& byte) {
     const std::string query = cFormat(kChargePumpQuery, length, length);
-    const SingleValue found = lookUpSingleValue(query, "Charge Pump Setting");
-    const std::string empty = cFormat("Invalid Charge Pump Setting field entry for query '%s'", query.c_str());
-    if (!foundOrShowError(found, query, empty)) return false;
-    const long setting = leadingInteger(found.value);
-    if (setting < 0 || setting > 2) {
-        showError(cFormat("Invalid Charge Pump Setting field entry of '%s' for query '%s'", found.value.c_str(),
-                          query.c_str()));
-        return false;
-    }
-    byte = kChargePumpBytes[setting];
+    const std::optional<long long> setting = lookUpWholeNumber(
+        query, "Charge Pump Setting", cFormat("Invalid Charge Pump Setting field entry for query '%s'", query.c_str()),
+        plugin::kChargePumpSettingRange);
+    if (!setting) return false;
+    byte = kChargePumpBytes[*setting];
     return true;
 }
 

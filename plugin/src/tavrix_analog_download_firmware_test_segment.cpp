@@ -1,16 +1,14 @@
 #include "plugin/tavrix_analog_download_firmware_test_segment.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "basekit/message_dispatch.h"
 #include "basekit/sql_connection.h"
 #include "devkit/base_device.h"
 #include "devkit/platform_services.h"
 #include "plugin/brick_strings.h"
+#include "plugin/firmware_rule_count.h"
 #include "sensorlink/field_catalogue.h"
-#include "sensorlink/firmware_file_check.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "testkit/method.h"
 #include "testkit/variable_manager.h"
@@ -48,9 +46,10 @@ BaseObject* Segment::CreateObject() { return new TavrixAnalogDownloadFirmwareTes
 const RuntimeClass* Segment::GetRuntimeClass() const { return &classTavrixAnalogDownloadFirmwareTestSegment; }
 
 Segment::TavrixAnalogDownloadFirmwareTestSegment() {
-    // No status window: the segment asks for event 102 itself, once the
-    // version is known; its status texts serve the abort reports.
+    // The segment asks for event 102 itself, once the version is known; the
+    // status window opens then and shows the update's progress and outcome.
     useStatusWindow_ = 0;
+    statusWindowOnStateEvent_ = true;
 }
 
 int Segment::isValid() {
@@ -164,7 +163,13 @@ void Segment::download() {
     // reply time, as it runs every exchange; this thread waits for it (with
     // the bound of the largest image).
     sensorlink::BlockingRequester requester(device_->requestRunner());
-    if (requester.run(sensorlink::DeviceRequest::downloadFirmware(firmwareFile_)).ok()) {
+    const bool downloaded = requester.run(sensorlink::DeviceRequest::downloadFirmware(firmwareFile_)).ok();
+    // The upload was counted before the download began; say which download
+    // that count stands for.
+    const std::string counted = formatted(" (download counted in [Tavrix Firmware Rules], Uploads now %lld)",
+                                          countedUploads_);
+    if (downloaded) {
+        showStatus("Firmware downloaded" + counted);
         basekitProcessDelay(kRestartPauseMs);
         // The version the sensor runs now; a failed read leaves it unknown
         // and the segment's verdict as it is.
@@ -173,7 +178,7 @@ void Segment::download() {
         step_ = kStepNextSegment;
         return;
     }
-    setStatusText("Error downloading firmware");
+    showStatus("Error downloading firmware" + counted);
     reportAbort(statusText());
     step_ = kStepPostTest;
 }
@@ -214,7 +219,6 @@ void Segment::onStateEvent(long) {
 }
 
 Segment::RuleCheck Segment::checkFirmwareRules() {
-    const std::string version = versionText();
     SQLConnection connection;
     connection.setServer(sqlServer_);
     connection.setDatabase(sqlDatabase_);
@@ -222,43 +226,18 @@ Segment::RuleCheck Segment::checkFirmwareRules() {
         reportAbort(connection.getErrorMessage());
         return kCheckFailed;
     }
-    const std::string query = formatted(
-        "SELECT [Firmware Filename],Uploads FROM [Tavrix Firmware Rules] WHERE Enabled = 1 AND [Current SW Rev] = '%s'",
-        version.c_str());
-    std::unique_ptr<SQLRecordset> rows = connection.openFromCommand(query);
-    if (!rows) {
-        reportAbort(connection.getErrorMessage());
-        connection.close();
-        return kCheckFailed;
-    }
-    int count = 0;
-    std::string uploads;
-    while (rows->readRow() == 1) {
-        ++count;
-        rows->getValue("Firmware Filename", firmwareFile_, "");
-        rows->getValue("Uploads", uploads, "");
-    }
-    RuleCheck result = kNoRule;
-    if (count > 1) {
-        reportAbort(formatted("Invalid record count for Tavrix Analog Firmware of %d for FW %s", count, version.c_str()));
-        result = kCheckFailed;
-    } else if (count == 1) {
-        if (const sensorlink::FirmwareFileCheck file = sensorlink::checkFirmwareFile(firmwareFile_); !file.usable) {
-            reportAbort("Firmware file '" + firmwareFile_ + "' refused before the download: " + file.reason);
-            result = kCheckFailed;
-        } else {
-            // Counted before the download starts, so a failed download counts too.
-            const long uploaded = std::atol(uploads.c_str()) + 1;
-            long changed = 0;
-            connection.runUpdateCommand(
-                formatted("UPDATE [Tavrix Firmware Rules] SET Uploads = %ld WHERE Enabled = 1 AND [Current SW Rev] = '%s'",
-                          uploaded, version.c_str()),
-                changed);
-            result = kUpdateNeeded;
-        }
-    }
-    rows->close();
-    rows.reset();
+    const plugin::FirmwareRuleCount rule = plugin::countFirmwareRule(connection, versionText());
     connection.close();
-    return result;
+    switch (rule.outcome) {
+        case plugin::FirmwareRuleCount::Outcome::NoRule:
+            return kNoRule;
+        case plugin::FirmwareRuleCount::Outcome::Failed:
+            reportAbort(rule.reason);
+            return kCheckFailed;
+        case plugin::FirmwareRuleCount::Outcome::Counted:
+            break;
+    }
+    firmwareFile_ = rule.firmwareFile;
+    countedUploads_ = rule.uploadsNow;
+    return kUpdateNeeded;
 }

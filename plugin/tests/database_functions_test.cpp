@@ -1,6 +1,7 @@
 // The formula functions that read the production database, on an SQLite file
 // and on a PostgreSQL server (skipped, naming why, where none answers): the
-// worked examples, the boundary rules and every lookup failure.
+// worked examples, the boundary rules, every lookup failure and the table
+// values that are refused.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -16,17 +17,31 @@ using Args = std::vector<TokenValue>;
 
 // The sample database with rows for the cases the sample lacks. The sample's
 // ANALOG rows share their boundaries at 1000, 2500 and 5000 mm; its DIGITAL
-// SSI rows span every length and must never be selected.
+// SSI rows span every length and must never be selected. From 10000 mm on,
+// one row per 100 mm holds table values that are no number or out of range.
 std::string fixtureScript() {
     return sqltest::sampleSchemaText() + R"(
 INSERT INTO "Tavrix Cycle Time Table" (Output, "Length Low", "Length High", "Cycle Time", VWindow) VALUES
     ('ANALOG 4-20',  8000.0,  9000.0, '15000', '12'),
     ('ANALOG',       9000.0,  9500.0, '',      ''),
-    ('ANALOG',       9500.0,  9900.0, '16000', '268');
+    ('ANALOG',       9500.0,  9900.0, '16000', '12'),
+    ('ANALOG',      10000.0, 10100.0, 'abc',   '5'),
+    ('ANALOG',      10100.0, 10200.0, '12x',   '12x'),
+    ('ANALOG',      10200.0, 10300.0, ' 8000 ', ' 5 '),
+    ('ANALOG',      10300.0, 10400.0, '1999',  '64'),
+    ('ANALOG',      10400.0, 10500.0, '65536', '300'),
+    ('ANALOG',      10500.0, 10600.0, '65535', '63'),
+    ('ANALOG',      10600.0, 10700.0, '2000',  '-1'),
+    ('ANALOG',      10700.0, 10800.0, '4294967296', '  '),
+    ('ANALOG',      10800.0, 10900.0, '4000',  '10');
 INSERT INTO "Tavrix Charge Pump Table" (Output, "Length Low", "Length High", "Charge Pump Setting") VALUES
     ('ANALOG 4-20',  8000.0,  9000.0, '1'),
     ('ANALOG',       9500.0,  9700.0, '3'),
-    ('ANALOG',       9700.0,  9900.0, '');
+    ('ANALOG',       9700.0,  9900.0, ''),
+    ('ANALOG',      10000.0, 10100.0, '1'),
+    ('ANALOG',      10200.0, 10300.0, ' 2 '),
+    ('ANALOG',      10500.0, 10600.0, 'abc'),
+    ('ANALOG',      10800.0, 10900.0, '1x');
 )";
 }
 
@@ -41,6 +56,11 @@ std::string vWindowQuery(const char* length) {
 std::string chargePumpQuery(const char* length) {
     return std::string("SELECT [Charge Pump Setting] FROM [Tavrix Charge Pump Table] WHERE Output LIKE '%ANALOG%' AND (") +
            length + " >= [Length Low] AND [Length High] >= " + length + ")";
+}
+
+// The failure of a table value that is no number or out of range.
+std::string badEntry(const char* column, const char* value, const std::string& query, const char* why) {
+    return std::string("Invalid ") + column + " field entry of '" + value + "' for query '" + query + "': " + why;
 }
 
 struct LookupCase {
@@ -70,8 +90,8 @@ std::vector<LookupCase> lookupCases() {
         {global, {0L, 3000.0, "V03", 250.0}, 0x338005, ""},
         {global, {0L, 3000.0, "V7x", 0.0}, 0x448005, ""},
         {global, {0L, 5000.5, "V21", 0.0}, 0x14C002, ""},
-        {global, {0L, 9600.0, "V12", 0.0}, 0,  // VWindow 268: its low byte would be 12
-         "Invalid Charge Pump Setting field entry of '3' for query '" + chargePumpQuery("9600.000000") + "'"},
+        {global, {0L, 9600.0, "V12", 0.0}, 0,
+         badEntry("Charge Pump Setting", "3", chargePumpQuery("9600.000000"), "outside 0 to 2")},
         // Both bounds inclusive: two rows share 1000 mm, and 9700 mm in the charge pump table.
         {global, {0L, 1000.0, "V12", 0.0}, 0,
          "Invalid record count of 2 for query '" + vWindowQuery("1000.000000") + "'"},
@@ -83,6 +103,34 @@ std::vector<LookupCase> lookupCases() {
          "Invalid VWindow field entry for query '" + vWindowQuery("9200.000000") + "'"},
         {global, {0L, 9800.0, "V12", 0.0}, 0,
          "Invalid Charge Pump Setting field entry for query '" + chargePumpQuery("9800.000000") + "'"},
+
+        // Table values that are no number, or more than their field holds.
+        {cycle, {10050.0}, 0, badEntry("Cycle Time", "abc", cycleTimeQuery("10050.000000"), "not a whole number")},
+        {cycle, {10150.0}, 0, badEntry("Cycle Time", "12x", cycleTimeQuery("10150.000000"), "not a whole number")},
+        {cycle, {10250.0}, 8000, ""},  // blanks around a number are no fault
+        {cycle, {10350.0}, 0, badEntry("Cycle Time", "1999", cycleTimeQuery("10350.000000"), "outside 2000 to 65535")},
+        {cycle, {10450.0}, 0, badEntry("Cycle Time", "65536", cycleTimeQuery("10450.000000"), "outside 2000 to 65535")},
+        {cycle, {10550.0}, 65535, ""},
+        {cycle, {10650.0}, 2000, ""},
+        {cycle, {10750.0}, 0,
+         badEntry("Cycle Time", "4294967296", cycleTimeQuery("10750.000000"), "outside 2000 to 65535")},
+        {global, {0L, 10050.0, "V12", 0.0}, 0x338005, ""},
+        {global, {0L, 10250.0, "V12", 0.0}, 0x33C005, ""},
+        {global, {0L, 10150.0, "V12", 0.0}, 0,
+         badEntry("VWindow", "12x", vWindowQuery("10150.000000"), "not a whole number")},
+        {global, {0L, 10350.0, "V12", 0.0}, 0,
+         badEntry("VWindow", "64", vWindowQuery("10350.000000"), "outside 0 to 63")},
+        {global, {0L, 10450.0, "V12", 0.0}, 0,
+         badEntry("VWindow", "300", vWindowQuery("10450.000000"), "outside 0 to 63")},
+        {global, {0L, 10650.0, "V12", 0.0}, 0,
+         badEntry("VWindow", "-1", vWindowQuery("10650.000000"), "outside 0 to 63")},
+        {global, {0L, 10750.0, "V12", 0.0}, 0,
+         badEntry("VWindow", "  ", vWindowQuery("10750.000000"), "not a whole number")},
+        {global, {0L, 10550.0, "V12", 0.0}, 0,  // VWindow 63, the largest, passes
+         badEntry("Charge Pump Setting", "abc", chargePumpQuery("10550.000000"), "not a whole number")},
+        {global, {0L, 10850.0, "V12", 0.0}, 0,
+         badEntry("Charge Pump Setting", "1x", chargePumpQuery("10850.000000"), "not a whole number")},
+
         {global, {0L, 500.0, "V45", 0.0}, 0,
          "TavrixAnalogGlobalConfiguration Function: Invalid Tavrix Analog Output Specifier of 'V45'"},
         {global, {0L, 500.0, "V1", 0.0}, 0,
@@ -145,11 +193,16 @@ TEST(DatabaseFunctions, AFailedLookupKeepsThePreviousResult) {
         ASSERT_EQ(function->isValid(), 1);
         const long good = global ? 0x33800C : 15000;
         EXPECT_EQ(host.evaluate(*function).result, good);
-        length->setValue(20000.0);
-        const Evaluation failed = host.evaluate(*function);
-        EXPECT_EQ(failed.result, good);
-        EXPECT_EQ(failed.stored, good);
-        EXPECT_EQ(failed.stops, 1);
+        // No row; then a cycle time of 65536 and a VWindow of 300.
+        for (const double failing : {20000.0, 10450.0}) {
+            SCOPED_TRACE(failing);
+            length->setValue(failing);
+            const Evaluation failed = host.evaluate(*function);
+            EXPECT_EQ(failed.result, good);
+            EXPECT_EQ(failed.stored, good);
+            EXPECT_EQ(failed.stops, 1);
+            EXPECT_EQ(failed.warnings.size(), 1u);
+        }
     }
 }
 

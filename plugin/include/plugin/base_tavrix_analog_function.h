@@ -16,6 +16,7 @@
 #include <string>
 
 #include "basekit/sql_connection.h"
+#include "plugin/table_number.h"
 #include "testkit/base_function.h"
 
 namespace plugin {
@@ -57,6 +58,13 @@ protected:
     // message, the row count, or `emptyMessage` for an empty value. True when
     // it found one.
     bool foundOrShowError(const SingleValue& found, const std::string& query, const std::string& emptyMessage);
+    // The single-value lookup of a whole number within `range`. Shows the
+    // error of a lookup that found no value (as foundOrShowError), or of a
+    // value that is no number or out of range: "Invalid <column> field entry
+    // of '<value>' for query '<query>': <why>". The number, or none after
+    // such an error.
+    std::optional<long long> lookUpWholeNumber(const std::string& query, const std::string& column,
+                                               const std::string& emptyMessage, plugin::WholeNumberRange range);
 
     // isValid's count check: 1 when the call has between `least` and `most`
     // arguments, else 0 with `message` as the token's error.

@@ -139,6 +139,9 @@ protected:
     std::atomic<int32_t> step_{0};
     std::atomic<int32_t> failures_{0};
     int useStatusWindow_ = 1;
+    // With useStatusWindow_ 0: the status window still opens when event 102
+    // arrives, for a segment that performs the handshake itself.
+    bool statusWindowOnStateEvent_ = false;
 
 private:
     void submit(const sensorlink::DeviceRequest& request);

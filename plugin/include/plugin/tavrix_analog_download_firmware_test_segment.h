@@ -15,6 +15,15 @@
 // bootloader: a sensor in its bootloader runs no firmware until an image
 // arrives whole.
 //
+// The upload is counted in the rule's row before the download starts, in one
+// transaction that holds the row (plugin/firmware_rule_count.h), so that
+// stations sharing the database lose no count; a count that fails is an
+// abort report and no download. After the download the status text says
+// whether the counted download succeeded, with the count.
+//
+// The status window opens once the segment asks for event 102 (after the
+// version is read) and shows the status texts from then on.
+//
 // Threads: newPoint and onStateEvent (the database check) on the host's
 // thread; onDeviceResult on the device's worker thread. They share step and
 // failures (atomic) and the status text (guarded). The download runs on the
@@ -82,8 +91,8 @@ public:
     void onStateEvent(long value) override;
 
     // Looks the sensor's firmware version up in the enabled rules; with one
-    // rule whose file is usable, counts the upload. Failures go to the
-    // specimen's warnings.
+    // rule whose file is usable, counts the upload. Failures (the database,
+    // several rules, the file, the count) go to the specimen's warnings.
     RuleCheck checkFirmwareRules();
 
     const std::string& powerSupplyClass() const { return powerSupplyClass_; }
@@ -102,6 +111,7 @@ private:
     std::string powerSupplyClass_;
     BaseDevice* powerSupply_ = nullptr;
     std::string firmwareFile_;  // host thread only
+    long long countedUploads_ = 0;  // the rule's Uploads after this upload's count; host thread only
     Channel* timeChannel_ = nullptr;
     double waitStart_ = -1.0;  // host thread only
 };

@@ -53,8 +53,8 @@ protected:
     }
 
     std::string database() const { return folder.file("production.db"); }
-    std::string rule(const std::string& file, int uploads, int enabled = 1) const {
-        return "'" + file + "', '" + std::to_string(uploads) + "', " + std::to_string(enabled) + ", '000000CB'";
+    std::string rule(const std::string& file, const std::string& uploads, int enabled = 1) const {
+        return "'" + file + "', '" + uploads + "', " + std::to_string(enabled) + ", '000000CB'";
     }
 
     // Uploads of the enabled rules of the sensor's version, in table order.
@@ -87,6 +87,15 @@ protected:
         return before + "|" + after;
     }
 
+    // The firmware segment's status texts in the report.
+    Strings firmwareStatusTexts() const {
+        Strings out;
+        const QJsonObject segment =
+            folder.report()["specimens"].toArray()[0].toObject()["segments"].toArray()[1].toObject();
+        for (const auto& text : segment["statusTexts"].toArray()) out.push_back(text.toString().toStdString());
+        return out;
+    }
+
     // What the sensor's bootloader received, once the sensor has ended.
     std::string imageReceived() {
         folder.stopSensor();
@@ -107,7 +116,7 @@ TEST_F(FirmwareSegmentEndToEnd, NoRuleLeavesTheSensorAsItIs) {
 }
 
 TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
-    start({rule(folder.file("firmware.hex"), 7)});
+    start({rule(folder.file("firmware.hex"), "7")});
     const e2e::RunResult r = run(database());
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:next"}));
@@ -117,24 +126,32 @@ TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
     // unknown rather than the version before.
     EXPECT_EQ(recordedVersions(), "000000CB|NULL");
     EXPECT_EQ(imageReceived(), kFirmwareImage);
+    const Strings shown = firmwareStatusTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Checking firmware revision in database");
+    EXPECT_EQ(shown.back(), "Firmware downloaded (download counted in [Tavrix Firmware Rules], Uploads now 8)");
 }
 
 TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsThePowerCycleAndTheDownload) {
     // A silent sensor did not hear the command either: it stays out of its
     // bootloader, and the download that follows fails.
-    start({rule(folder.file("firmware.hex"), 7)}, {"--silent-fields", "50"});
+    start({rule(folder.file("firmware.hex"), "7")}, {"--silent-fields", "50"});
     const e2e::RunResult r = run(database());
     EXPECT_EQ(r.exitCode, 1) << describe(r);
     EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:post-test"}));
-    EXPECT_EQ(warnings(folder.report()),
-              (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : Error downloading firmware"}));
+    const std::string failed =
+        "Error downloading firmware (download counted in [Tavrix Firmware Rules], Uploads now 8)";
+    EXPECT_EQ(warnings(folder.report()), (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : " + failed}));
     EXPECT_EQ(uploads(), (Strings{"8"})) << "counted before the download";
+    const Strings shown = firmwareStatusTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), failed);
 }
 
 TEST_F(FirmwareSegmentEndToEnd, ASensorThatCannotTellItsVersionFailsTheSpecimen) {
     // Four refused reads of the version: the method skips to its post-test
     // part, and the specimen must not pass with its other segments not run.
-    start({rule(folder.file("firmware.hex"), 7)}, {"--refuse", "47"});
+    start({rule(folder.file("firmware.hex"), "7")}, {"--refuse", "47"});
     const e2e::RunResult r = run(database());
     EXPECT_EQ(r.exitCode, 1) << describe(r);
     EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:post-test"}));
@@ -154,11 +171,15 @@ TEST_F(FirmwareSegmentEndToEnd, FailuresBeforeTheBootloaderAreWarningsAndLeaveTh
         bool reasonFollows;   // the warning goes on with the reason found
         Strings uploadsAfter;
     } cases[] = {
-        {"several rules", {rule(folder.file("firmware.hex"), 7), rule(folder.file("firmware.hex"), 2)}, true,
+        {"several rules", {rule(folder.file("firmware.hex"), "7"), rule(folder.file("firmware.hex"), "2")}, true,
          "Invalid record count for Tavrix Analog Firmware of 2 for FW 000000CB", false, {"7", "2"}},
-        {"database unreachable", {rule(folder.file("firmware.hex"), 7)}, false, "", true, {"7"}},
-        {"bad firmware file", {rule(folder.file("broken.hex"), 7)}, true,
+        {"database unreachable", {rule(folder.file("firmware.hex"), "7")}, false, "", true, {"7"}},
+        {"bad firmware file", {rule(folder.file("broken.hex"), "7")}, true,
          "Firmware file '" + folder.file("broken.hex") + "' refused before the download: ", true, {"7"}},
+        // The count fails: no download follows.
+        {"uploads not a count", {rule(folder.file("firmware.hex"), "abc")}, true,
+         "Invalid Uploads entry of 'abc' in [Tavrix Firmware Rules] for FW 000000CB: not a whole number", false,
+         {"abc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

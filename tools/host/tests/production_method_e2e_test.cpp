@@ -85,8 +85,8 @@ TEST_F(ProductionMethod, WritesTheComputedWordsAndSavesTheSettingsNamedAfterTheS
         EXPECT_EQ(texts(w.section), (Strings{"Gathering data...", "Writing field $" + w.field + " = $" + w.hex,
                                             "Reading field $" + w.field, "Verifying data"}));
     }
-    // The sensor's firmware (000000CB) has no enabled rule: no download.
-    EXPECT_TRUE(texts("Firmware").empty());
+    // The sensor's firmware (000000CB) has no enabled rule: the check, and no download.
+    EXPECT_EQ(texts("Firmware"), Strings{"Checking firmware revision in database"});
     EXPECT_FALSE(contains(r.err, "Downloading firmware")) << r.err;
 
     // The simulated sensor's serial number is 123456; the file holds the
