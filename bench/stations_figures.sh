@@ -55,16 +55,17 @@ AbortOnError=1
 Class=TavrixAnalogDownloadFirmwareTestSegment
 PSDevClassName=SimulatedPowerSupply'
 
-uploads() { psql -qtAX -d "$database" -c "SELECT Uploads FROM \"Tavrix Firmware Rules\" WHERE \"Current SW Rev\" = '000000CB'"; }
+uploads() { psql -qtAX -d "$database" -c "SELECT Uploads FROM \"Tavrix Firmware Rules\" WHERE Enabled = 1 AND \"Current SW Rev\" = '000000CB'"; }
 
-# The specimens of a report whose firmware segment went on to the next one.
+# The specimens of a report whose firmware segment downloaded the firmware.
 downloads_in() {
   python3 -c 'import json, sys
 try:
     report = json.load(open(sys.argv[1]))
 except (OSError, ValueError):
     print(0); sys.exit()
-print(sum(1 for s in report.get("specimens", []) if [g.get("outcome") for g in s.get("segments", [])] == ["next", "next"]))' "$1"
+print(sum(1 for s in report.get("specimens", [])
+          if any(t.startswith("Firmware downloaded") for g in s.get("segments", []) for t in g.get("statusTexts", []))))' "$1"
 }
 
 # One round of N stations at once: prints "seconds downloads count-before count-after".

@@ -3,30 +3,41 @@
 // thread, from its event loop: while a notifier exists the first interrupt no
 // longer ends the program but calls `onInterrupt`; a second one ends the
 // program as usual, so a run that does not stop can still be ended.
+// `atOnce`, when given, is called as soon as the interrupt comes, from a
+// thread of the notifier's own: for waits that hold the user-interface
+// thread (a database call) and so keep its event loop from running.
 // One notifier at a time.
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace host {
 
 class InterruptNotifier : public QObject {
 public:
     // Throws std::system_error when the handler cannot be installed.
-    explicit InterruptNotifier(std::function<void()> onInterrupt);
+    explicit InterruptNotifier(std::function<void()> onInterrupt, std::function<void()> atOnce = {});
     ~InterruptNotifier() override;
 
     // Readable from the interrupt on, until the event loop has handled it;
     // for waits that do not run the event loop (a question on the terminal).
     int fd() const;
-    bool interrupted() const { return interrupted_; }
+    // True from the interrupt on, even before the event loop has run.
+    bool interrupted() const { return interrupted_.load(); }
 
 private:
+    void watch(std::function<void()> atOnce);
+
     std::function<void()> onInterrupt_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    bool interrupted_ = false;  // user-interface thread only
+    std::atomic<bool> interrupted_{false};
+    bool handled_ = false;  // user-interface thread only
+    int watchRead_ = -1;
+    std::thread watcher_;
 };
 
 }  // namespace host

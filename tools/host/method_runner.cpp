@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "basekit/message_dispatch.h"
+#include "basekit/sql_connection.h"
 #include "basekit/state_machine.h"
 #include "brick_library.h"
 #include "formula_variables.h"
@@ -190,13 +191,15 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     Sample* sample = App::instance()->getSample(-1);
     sample->clear();
+    // A database call holds this thread, and its event loop, until it ends:
+    // the interrupt ends it from the notifier's own thread.
     InterruptNotifier interrupt([&sequencer, &mainWindow] {
         sequencer.requestStop();
         // A transfer that shows its progress stops as the operator's Cancel
         // would stop it, so that the run ends without waiting for it.
         for (QDialog* window : mainWindow.findChildren<QDialog*>())
             if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
-    });
+    }, [] { SQLConnection::interruptAll(); });
     std::unique_ptr<ScopedAnswerer> answerer;
     if (offscreen) {
         answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(
@@ -242,6 +245,8 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         if (sequence.stopped && !interrupt.interrupted()) break;  // a question no one could answer
     }
     report.interrupted = interrupt.interrupted();
+    // The run is over: what is written after it (its record) may wait again.
+    SQLConnection::resetInterruption();
     objects->closePorts();
     // The status windows close themselves from the event loop.
     basekitProcessDelay(0);

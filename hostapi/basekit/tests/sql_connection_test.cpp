@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,18 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "basekit/testing/sql_test_databases.h"
-#include "platform/testing/temp_dir.h"
+#include "sql_test_fixture.h"
 
 namespace {
 
-enum class Engine { sqlite, postgres };
-
-std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using namespace sqlfixture;
 
 // The statements as the test station writes them, filled in as the C
 // formatting rules do.
@@ -72,30 +63,14 @@ std::optional<std::vector<std::string>> rowsOf(SQLConnection& connection, const 
     return result;
 }
 
-class SqlConnectionTest : public ::testing::TestWithParam<Engine> {
+class SqlConnectionTest : public SampleDatabaseTest {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::postgres) {
-            SQLTEST_REQUIRE_POSTGRES();
-            auto made = sqltest::ScratchPostgresDatabase::create(sqltest::sampleSchemaText());
-            if (auto* why = std::get_if<std::string>(&made)) FAIL() << *why;
-            scratch_.emplace(std::move(std::get<sqltest::ScratchPostgresDatabase>(made)));
-            address_ = scratch_->address();
-        } else {
-            address_ = sqltest::createSqliteDatabase(dir_.file("production.db"), sqltest::sampleSchemaText());
-        }
+        SampleDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(openAt(connection_, address_), 1) << connection_.getErrorMessage();
     }
 
-    static int openAt(SQLConnection& connection, const sqltest::DatabaseAddress& address) {
-        connection.setServer(address.server);
-        connection.setDatabase(address.database);
-        return connection.open();
-    }
-
-    testsupport::TempDir dir_;
-    std::optional<sqltest::ScratchPostgresDatabase> scratch_;  // outlives the connection
-    sqltest::DatabaseAddress address_;
     SQLConnection connection_;
 };
 
@@ -306,32 +281,12 @@ TEST(SqlConnectionOpen, PostgresFailuresNameTheServerOrDatabase) {
     for (const OpenFailure& c : cases) expectOpenFails(c);
 }
 
-// Points the machine registry at a file of the test's folder while it lives.
-class RegistryFileGuard {
-public:
-    RegistryFileGuard(const testsupport::TempDir& dir, const std::string& text)
-        : path_(dir.write("registry.ini", text)) {
-        if (const char* old = std::getenv("VELMOR_REGISTRY")) previous_ = old;
-        ::setenv("VELMOR_REGISTRY", path_.c_str(), 1);
-    }
-    ~RegistryFileGuard() {
-        if (previous_)
-            ::setenv("VELMOR_REGISTRY", previous_->c_str(), 1);
-        else
-            ::unsetenv("VELMOR_REGISTRY");
-    }
-
-private:
-    std::string path_;
-    std::optional<std::string> previous_;
-};
-
 TEST(SqlConnectionOpen, PostgresCredentialsOfTheRegistryComeBeforeTheEnvironment) {
     SQLTEST_REQUIRE_POSTGRES();
     const std::string host = std::getenv("PGHOST");
     const std::string database = std::getenv("PGDATABASE");
     const std::string user = std::getenv("PGUSER");
-    const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\n";
+    const std::string& key = kHostKey;
     testsupport::TempDir dir;
     {
         RegistryFileGuard registry(dir, key + "SQLUser=" + user + "\nSQLPassword=not-the-password\n");

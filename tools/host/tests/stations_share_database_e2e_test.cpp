@@ -70,7 +70,7 @@ protected:
         connection.setServer(address_.server);
         connection.setDatabase(address_.database);
         if (connection.open() != 1) return "open failed: " + connection.getErrorMessage();
-        auto rows = connection.openFromCommand("SELECT Uploads FROM [Tavrix Firmware Rules] WHERE [Current SW Rev] = '" +
+        auto rows = connection.openFromCommand("SELECT Uploads FROM [Tavrix Firmware Rules] WHERE Enabled = 1 AND [Current SW Rev] = '" +
                                                std::string(kVersion) + "'");
         std::string value = "no row";
         if (!rows) return "query failed: " + connection.getErrorMessage();
@@ -138,7 +138,8 @@ TEST_P(StationsShareOneDatabase, EveryDownloadIsCountedExactlyOnce) {
         EXPECT_EQ(specimens.size(), kSpecimens);
         for (const auto& specimen : specimens) {
             const QJsonArray segments = specimen.toObject()["segments"].toArray();
-            if (segments.size() == 2 && segments[1].toObject()["outcome"].toString() == "next") ++downloads;
+            const QJsonArray shown = segments.size() == 2 ? segments[1].toObject()["statusTexts"].toArray() : QJsonArray();
+            if (!shown.isEmpty() && shown.last().toString().startsWith("Firmware downloaded")) ++downloads;
             EXPECT_TRUE(specimen.toObject()["recorded"].toBool()) << specimen.toObject()["recordFailure"].toString().toStdString();
         }
     }

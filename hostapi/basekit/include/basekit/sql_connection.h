@@ -12,12 +12,32 @@
 // Statements are written once for both engines, with [bracketed] identifiers;
 // for PostgreSQL the connection quotes them (sql_syntax.h).
 //
+// Every wait is bounded, by two values of the same registry key, in seconds
+// (decimal text such as "5" or "0.5"; a value that is missing, not a
+// positive number or above a day counts as its default):
+//   - "SQLLockTimeout" (default 5): the longest wait for a row or a file that
+//     another session holds; past it the statement fails as locked;
+//   - "SQLStatementTimeout" (default 15): the longest a statement, or a
+//     connect to a server, may take; past it the call fails as unanswered.
+//     It is never shorter than the lock bound plus one second, so that a
+//     statement that waits for a lock fails as locked.
+// The values are read at every open(), so a change takes effect at the next.
+//
+// One connection per database and thread: close() keeps the database handle
+// of the thread for the next open() of the same database with the same
+// credentials, and open() takes it back instead of connecting again (a
+// handle found broken is replaced, once). A transaction left open at close()
+// is rolled back first. The handles of a thread are closed when the thread
+// ends, or by closeIdleConnections().
+//
 // Results follow the host's convention: 1 for success, 0 for failure or end.
-// Every failure leaves a text naming its cause in getErrorMessage().
+// Every failure leaves a text naming its cause in getErrorMessage() and its
+// kind in lastFailure().
 //
 // Threads: a connection and its record sets belong to the thread that opens
-// the connection; each connection has a database handle of its own, so any
-// number of connections may be used at once, one thread each.
+// the connection; each thread has database handles of its own, so any number
+// of connections may be used at once, one thread each. interruptAll() and
+// resetInterruption() may be called from any thread.
 #include <memory>
 #include <string>
 #include <variant>
@@ -29,6 +49,16 @@ class SQLRecordset;
 // Values from outside (status texts, serial numbers) always go in this way,
 // never pasted into the statement's text.
 using SQLParameter = std::variant<std::string, long long>;
+
+// What the last failure was, for a caller that acts on the kind.
+enum class SQLFailure {
+    None,            // no failure yet
+    Locked,          // another session held the row or the file past the lock bound
+    NoAnswer,        // the statement or the connect took longer than the statement bound
+    Interrupted,     // interruptAll() ended the wait, or came before it
+    ConnectionLost,  // the server's connection broke during the call
+    Other,           // anything else: a bad statement, a missing file, a refused login
+};
 
 class SQLConnection {
 public:
@@ -66,10 +96,27 @@ public:
     // The cause of the last failure of this connection or of one of its
     // record sets; empty before any failure.
     std::string getErrorMessage() const;
+    // The kind of that failure; None before any failure.
+    SQLFailure lastFailure() const;
 
-    // Ends the connection. Record sets still alive read no further rows.
-    // Harmless when not open.
+    // Ends the connection: its record sets read no further rows, and the
+    // database handle is kept for the thread's next open() of the same
+    // database. Harmless when not open.
     void close();
+
+    // Ends every database wait in progress in the process, on any thread: a
+    // connect, a statement, a wait for a lock. The call waiting fails with
+    // SQLFailure::Interrupted, and so does every later open() or statement
+    // until resetInterruption(). Takes at most a few hundred milliseconds;
+    // never call it from a signal handler.
+    static void interruptAll();
+    // Lets database calls run again after interruptAll().
+    static void resetInterruption();
+    // True from interruptAll() until resetInterruption().
+    static bool interrupted();
+
+    // Closes the database handles that the calling thread keeps for reuse.
+    static void closeIdleConnections();
 
     struct State;
 
