@@ -264,7 +264,16 @@ int SQLConnection::runUpdateCommand(const std::string& sql, const std::vector<SQ
 }
 
 int SQLConnection::beginTransaction() {
-    if (!state_->transactionCall(&QSqlDatabase::transaction, "begin a transaction")) return 0;
+    sqlsession::Session* current = state_->usableSession("begin a transaction");
+    if (current == nullptr) return 0;
+    if (current->postgres()) {
+        if (!state_->transactionCall(&QSqlDatabase::transaction, "begin a transaction")) return 0;
+    } else {
+        // SQLite takes the file's write lock at the start, waiting within the
+        // lock bound: a transaction that read first and then wrote would get
+        // "locked" at once, without waiting, whenever another station writes.
+        if (!state_->execute("BEGIN IMMEDIATE", {}, false, false)) return 0;
+    }
     state_->inTransaction = true;
     return 1;
 }
