@@ -64,7 +64,9 @@ bool growTables(const sqltest::DatabaseAddress& address, int rows) {
                                      changed) == 1 &&
          connection.runUpdateCommand(numbers + "INSERT INTO [Tavrix Charge Pump Table] (Output, [Length Low], "
                                                "[Length High], [Charge Pump Setting])" + values + ", '1' FROM n",
-                                     changed) == 1))
+                                     changed) == 1 &&
+         // Statistics, as a server's routine maintenance keeps them after a load.
+         connection.runUpdateCommand("ANALYZE", changed) == 1))
         return true;
     std::printf("cannot fill the tables: %s\n", connection.getErrorMessage().c_str());
     return false;

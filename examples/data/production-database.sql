@@ -28,6 +28,10 @@ INSERT INTO "Tavrix Cycle Time Table" (Output, "Length Low", "Length High", "Cyc
     ('ANALOG',       5000.0,  7600.0, '12500', '2'),
     ('DIGITAL SSI',     0.0,  7600.0, '1000',  '1');
 
+-- The lookups find the row whose interval holds a length: an index on the
+-- interval's ends lets the server check both bounds without reading rows.
+CREATE INDEX "Tavrix Cycle Time Table by length" ON "Tavrix Cycle Time Table" ("Length High", "Length Low");
+
 -- Charge pump stages by sensor length: 0, 1 or 2 (one, three or six stages).
 CREATE TABLE "Tavrix Charge Pump Table" (
     Output                VARCHAR(32)      NOT NULL,
@@ -42,6 +46,8 @@ INSERT INTO "Tavrix Charge Pump Table" (Output, "Length Low", "Length High", "Ch
     ('ANALOG',       5000.0,  7600.0, '2'),
     ('DIGITAL SSI',     0.0,  7600.0, '1');
 
+CREATE INDEX "Tavrix Charge Pump Table by length" ON "Tavrix Charge Pump Table" ("Length High", "Length Low");
+
 -- Firmware updates: a sensor whose firmware version (eight upper-case
 -- hexadecimal digits) has an enabled rule gets the rule's file, and Uploads
 -- counts the downloads.
@@ -51,6 +57,8 @@ CREATE TABLE "Tavrix Firmware Rules" (
     Enabled             INTEGER      NOT NULL DEFAULT 1,
     "Current SW Rev"    VARCHAR(8)   NOT NULL
 );
+
+CREATE INDEX "Tavrix Firmware Rules by version" ON "Tavrix Firmware Rules" ("Current SW Rev");
 
 INSERT INTO "Tavrix Firmware Rules" ("Firmware Filename", Uploads, Enabled, "Current SW Rev") VALUES
     ('firmware/tavrix-analog-203.hex', '7',  1, '000000C8'),
