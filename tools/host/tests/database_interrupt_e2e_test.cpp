@@ -18,15 +18,8 @@ namespace {
 
 using namespace hoste2e;
 
-constexpr const char* kMethod =
-    "[Method]\nName=Firmware\nSegments=Online,Firmware\nPostTest=\n"
-    "[Device Sensor]\nClass=TavrixAnalogSerialDevice\nPort=sensor-port\n"
-    "[Device Supply]\nClass=SimulatedPowerSupply\nControl=sensor.control\nTimeout=2000\n"
-    "[Online]\nClass=TavrixAnalogBringOnlineTestSegment\nPSDevClass=SimulatedPowerSupply\nAbortOnError=1\n"
-    "[Firmware]\nClass=TavrixAnalogDownloadFirmwareTestSegment\nPSDevClassName=SimulatedPowerSupply\n";
-
-// The simulated sensor's version (203), whose rule the test enables.
-constexpr const char* kSensorVersion = "000000CB";
+// The simulated sensor's version, whose rule the test enables.
+constexpr const char* kSensorVersion = kSimulatedSensorVersion;
 
 // The segment's own status text comes only after its database call (that
 // call holds the thread that shows it): the interrupt goes a while after the
@@ -55,7 +48,7 @@ TEST(DatabaseInterruptEndToEnd, AnInterruptDuringADatabaseWaitEndsTheRunWithItsR
         const e2e::RunResult init = tavrixHost({"db", "init", database, "--schema", folder.file("schema.sql")});
         ASSERT_EQ(init.exitCode, 0) << describe(init);
         folder.startSensor();
-        folder.write("fw.method", kMethod);
+        folder.write("fw.method", kFirmwareMethod);
 
         SQLConnection holder;
         std::optional<sqltest::SilentServer> silentServer;
@@ -63,13 +56,8 @@ TEST(DatabaseInterruptEndToEnd, AnInterruptDuringADatabaseWaitEndsTheRunWithItsR
         if (wait == Wait::lockedRow) {
             holder.setDatabase(database);
             ASSERT_EQ(holder.open(), 1) << holder.getErrorMessage();
-            ASSERT_EQ(holder.beginTransaction(), 1) << holder.getErrorMessage();
-            long count = 0;
-            ASSERT_EQ(holder.runUpdateCommand("UPDATE [Tavrix Firmware Rules] SET Uploads = Uploads WHERE [Current SW Rev] = '" +
-                                                  std::string(kSensorVersion) + "'",
-                                              count),
-                      1)
-                << holder.getErrorMessage();
+            holdFirmwareRule(holder, kSensorVersion);
+            if (HasFatalFailure()) return;
         } else {
             silentServer.emplace();
             ASSERT_TRUE(silentServer->silent()) << "the loopback listener's queue did not fill";

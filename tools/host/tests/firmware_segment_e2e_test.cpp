@@ -15,13 +15,6 @@ namespace {
 using namespace hoste2e;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kMethod =
-    "[Method]\nName=Firmware\nSegments=Online,Firmware\nPostTest=\n"
-    "[Device Sensor]\nClass=TavrixAnalogSerialDevice\nPort=sensor-port\n"
-    "[Device Supply]\nClass=SimulatedPowerSupply\nControl=sensor.control\nTimeout=2000\n"
-    "[Online]\nClass=TavrixAnalogBringOnlineTestSegment\nPSDevClass=SimulatedPowerSupply\nAbortOnError=1\n"
-    "[Firmware]\nClass=TavrixAnalogDownloadFirmwareTestSegment\nPSDevClassName=SimulatedPowerSupply\n";
-
 // Two whole frames: 00 03 AA BB CC and 00 01 DD.
 constexpr const char* kFirmwareText = "00 03 AA BB CC\n00 01 DD\n";
 const std::string kFirmwareImage{'\x00', '\x03', '\xAA', '\xBB', '\xCC', '\x00', '\x01', '\xDD'};
@@ -41,7 +34,7 @@ protected:
         folder.write("firmware.hex", kFirmwareText);
         faults.insert(faults.end(), {"--image-out", folder.file("image.bin"), "--bootloader-quiet", "20000"});
         folder.startSensor(faults);
-        folder.write("fw.method", kMethod);
+        folder.write("fw.method", kFirmwareMethod);
     }
 
     e2e::RunResult run(const std::string& databasePath) {

@@ -14,10 +14,37 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "basekit/sql_connection.h"
 #include "child_process.h"
 #include "platform/testing/temp_dir.h"
 
 namespace hoste2e {
+
+// A method that brings the simulated sensor online and then downloads the
+// firmware that an enabled rule names for its version.
+inline constexpr const char* kFirmwareMethod =
+    "[Method]\nName=Firmware\nSegments=Online,Firmware\nPostTest=\n"
+    "[Device Sensor]\nClass=TavrixAnalogSerialDevice\nPort=sensor-port\n"
+    "[Device Supply]\nClass=SimulatedPowerSupply\nControl=sensor.control\nTimeout=2000\n"
+    "[Online]\nClass=TavrixAnalogBringOnlineTestSegment\nPSDevClass=SimulatedPowerSupply\nAbortOnError=1\n"
+    "[Firmware]\nClass=TavrixAnalogDownloadFirmwareTestSegment\nPSDevClassName=SimulatedPowerSupply\n";
+
+// The simulated sensor's firmware version (203).
+inline constexpr const char* kSimulatedSensorVersion = "000000CB";
+
+// Locks the rule rows of `version` on `holder` (open), as a station that
+// counts its own download does, until its transaction ends.
+inline void holdFirmwareRule(SQLConnection& holder, const std::string& version) {
+    ASSERT_EQ(holder.beginTransaction(), 1) << holder.getErrorMessage();
+    long changed = 0;
+    ASSERT_EQ(holder.runUpdateCommand(
+                  "UPDATE [Tavrix Firmware Rules] SET Uploads = Uploads WHERE [Current SW Rev] = '" + version + "'",
+                  changed),
+              1)
+        << holder.getErrorMessage();
+}
 
 // A user data folder for the whole test program: a run that cannot record
 // itself spools its record there, never in the user's own folder.

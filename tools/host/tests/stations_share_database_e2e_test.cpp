@@ -28,15 +28,8 @@ enum class Engine { sqlite, postgres };
 
 constexpr int kStations = 8;
 constexpr int kSpecimens = 3;
-constexpr const char* kVersion = "000000CB";  // the simulated sensor's firmware
+constexpr const char* kVersion = kSimulatedSensorVersion;
 constexpr auto kRowHeld = std::chrono::seconds(3);
-
-constexpr const char* kMethod =
-    "[Method]\nName=Firmware\nSegments=Online,Firmware\nPostTest=\n"
-    "[Device Sensor]\nClass=TavrixAnalogSerialDevice\nPort=sensor-port\n"
-    "[Device Supply]\nClass=SimulatedPowerSupply\nControl=sensor.control\nTimeout=2000\n"
-    "[Online]\nClass=TavrixAnalogBringOnlineTestSegment\nPSDevClass=SimulatedPowerSupply\nAbortOnError=1\n"
-    "[Firmware]\nClass=TavrixAnalogDownloadFirmwareTestSegment\nPSDevClassName=SimulatedPowerSupply\n";
 
 std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
@@ -101,19 +94,14 @@ TEST_P(StationsShareOneDatabase, EveryDownloadIsCountedExactlyOnce) {
     holder.setServer(address_.server);
     holder.setDatabase(address_.database);
     ASSERT_EQ(holder.open(), 1) << holder.getErrorMessage();
-    ASSERT_EQ(holder.beginTransaction(), 1) << holder.getErrorMessage();
-    long changed = 0;
-    ASSERT_EQ(holder.runUpdateCommand("UPDATE [Tavrix Firmware Rules] SET Uploads = Uploads WHERE [Current SW Rev] = '" +
-                                          std::string(kVersion) + "'",
-                                      changed),
-              1)
-        << holder.getErrorMessage();
+    holdFirmwareRule(holder, kVersion);
+    if (HasFatalFailure()) return;
 
     std::vector<std::unique_ptr<MethodFolder>> stations;
     for (int i = 0; i < kStations; ++i) {
         stations.push_back(std::make_unique<MethodFolder>());
         stations.back()->startSensor({"--bootloader-quiet", "20000"});
-        stations.back()->write("fw.method", kMethod);
+        stations.back()->write("fw.method", kFirmwareMethod);
     }
     std::vector<e2e::RunResult> results(kStations);
     std::vector<std::thread> runs;
