@@ -5,6 +5,7 @@
 #include "basekit/registry_config.h"
 #include "devkit/base_device.h"
 #include "devkit/platform_services.h"
+#include "devkit/power_supply_device.h"
 #include "plugin/brick_strings.h"
 #include "sensorlink/field_catalogue.h"
 #include "testkit/method.h"
@@ -77,14 +78,23 @@ std::string TavrixAnalogBringOnlineTestSegment::getDisplayName() {
 
 double TavrixAnalogBringOnlineTestSegment::now() const { return timeChannel_->getValue(-1); }
 
-void TavrixAnalogBringOnlineTestSegment::switchPower(bool on) {
+bool TavrixAnalogBringOnlineTestSegment::switchPower(bool on) {
     if (manualMode()) {
         // Modal: returns once the operator has done it and confirmed.
         uikit::messageBox(on ? "Turn On PS" : "Turn Off PS", platform::kMbOk, statusWindow());
-        return;
+        return true;
     }
-    // A supply that does not switch shows up as a failed bring-online.
-    powerSupply_->executePDC(on ? "TurnOnVoltage" : "TurnOffVoltage", nullptr);
+    const char* command = on ? PowerSupplyDevice::kTurnOnVoltage : PowerSupplyDevice::kTurnOffVoltage;
+    if (powerSupply_->executePDC(command, nullptr) == 1) return true;
+    // A supply left as it was would pass a sensor that was never switched:
+    // the segment ends here with what failed and where.
+    const auto* supply = dynamic_cast<const PowerSupplyDevice*>(powerSupply_);
+    const std::string text = "Power supply " +
+                             (supply != nullptr ? supply->where() + ": " + supply->lastError()
+                                                : "\"" + powerSupply_->getDisplayName() + "\": " + command + " failed");
+    reportFailure(text, abortOnError_ == 1);
+    step_ = abortOnError_ == 1 ? kStepPostTest : kStepNextSegment;
+    return false;
 }
 
 void TavrixAnalogBringOnlineTestSegment::newPoint() {
@@ -93,7 +103,7 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
             showStatus("Turning off power");
             waitStart_ = kNoWaitYet;
             step_ = kStepWaitPowerOff;
-            switchPower(false);
+            switchPower(false);  // ends the segment when it fails
             break;
         case kStepWaitPowerOff:
             if (waitStart_ == kNoWaitYet) {
@@ -112,10 +122,17 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
             postBringOnline(kBringOnlineAttempts);
             break;
         case kStepTurnOnPower:
-            step_ = kStepAwaitOnline;
+        case kStepOnlineBeforePowerOn: {
+            // The request's result may come before this (a sensor that is
+            // still powered): the supply is switched on all the same, and
+            // the release follows.
+            int32_t at = kStepTurnOnPower;
+            const bool awaiting = step_.compare_exchange_strong(at, kStepAwaitOnline);
+            if (!awaiting && at != kStepOnlineBeforePowerOn) break;  // the request failed: its result decided
             showStatus("Attempting to communicate with device...");
-            switchPower(true);
+            if (switchPower(true) && !awaiting) step_ = kStepReleaseSecurity;
             break;
+        }
         case kStepReleaseSecurity:
             showStatus("Releasing security...");
             step_ = kStepAwaitRelease;
@@ -133,19 +150,29 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
 }
 
 void TavrixAnalogBringOnlineTestSegment::onDeviceResult(int result) {
-    const int32_t at = step_.load();
+    int32_t at = step_.load();
     if (result == plugin::kRequestSucceeded) {
-        step_ = at == kStepAwaitOnline ? kStepReleaseSecurity : kStepNextSegment;
-        return;
+        // Each step is left by one thread only: retried while newPoint moves
+        // from 3 to 4 at the same time.
+        while (true) {
+            int32_t next;
+            if (at == kStepTurnOnPower) next = kStepOnlineBeforePowerOn;
+            else if (at == kStepAwaitOnline) next = kStepReleaseSecurity;
+            else if (at == kStepAwaitRelease) next = kStepNextSegment;
+            else return;  // the segment has ended already (a failed supply)
+            if (step_.compare_exchange_weak(at, next)) return;
+        }
     }
+    if (at != kStepTurnOnPower && at != kStepAwaitOnline && at != kStepAwaitRelease) return;
+    const bool bringingOnline = at != kStepAwaitRelease;
     const int failed = ++failures_;
     if (failed == kFailuresThatEnd) {
-        const std::string text = at == kStepAwaitOnline ? "Unable to communicate with Tavrix Analog device"
-                                                        : "Unable to release security";
+        const std::string text =
+            bringingOnline ? "Unable to communicate with Tavrix Analog device" : "Unable to release security";
         reportFailure(text, abortOnError_ == 1);
         step_ = abortOnError_ == 1 ? kStepPostTest : kStepNextSegment;
     } else if (failed < kFailuresThatEnd) {
         // A failed bring-online repeats the whole power cycle.
-        step_ = at == kStepAwaitOnline ? kStepTurnOffPower : kStepReleaseSecurity;
+        step_ = bringingOnline ? kStepTurnOffPower : kStepReleaseSecurity;
     }
 }

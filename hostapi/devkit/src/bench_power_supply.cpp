@@ -137,3 +137,5 @@ std::string BenchPowerSupply::switchSupply(bool on, std::chrono::milliseconds ti
     if (isSerialPort(s.address)) return sendOverSerialLine(s.address, s.serialMode, bytes, timeout);
     return sendOverTcp(s.address, bytes, timeout);
 }
+
+std::string BenchPowerSupply::address() const { return settings().address; }

@@ -100,6 +100,24 @@ std::chrono::milliseconds PowerSupplyDevice::timeLeft(std::chrono::steady_clock:
     return std::max(left, std::chrono::milliseconds(1));
 }
 
+int PowerSupplyDevice::init(const std::string& configuration) {
+    {
+        std::lock_guard lock(stateMutex_);
+        name_ = configuration;
+    }
+    return BaseDevice::init(configuration);
+}
+
+std::string PowerSupplyDevice::where() const {
+    std::string name;
+    {
+        std::lock_guard lock(stateMutex_);
+        name = name_;
+    }
+    const std::string place = address();
+    return "[Device " + (name.empty() ? getDisplayName() : name) + "]" + (place.empty() ? "" : " at " + place);
+}
+
 std::string PowerSupplyDevice::lastError() const {
     std::lock_guard lock(stateMutex_);
     return lastError_;

@@ -49,3 +49,5 @@ std::string SimulatedPowerSupply::switchSupply(bool on, std::chrono::millisecond
     if (answer != "OK") return "the simulator at " + control.peer() + " answered '" + answer + "' to " + command;
     return {};
 }
+
+std::string SimulatedPowerSupply::address() const { return controlPath(); }

@@ -26,6 +26,9 @@ public:
         kStepAwaitRelease = 6,
         kStepNextSegment = 7,
         kStepPostTest = 8,
+        // The bring-online request succeeded before the supply was switched
+        // on: step 3's work is still to do, then the release.
+        kStepOnlineBeforePowerOn = 9,
     };
     // Failed requests, bring-online and security writes together, that end the segment.
     static constexpr int kFailuresThatEnd = 3;
@@ -63,7 +66,10 @@ public:
 private:
     double now() const;
     // Switches the supply: through the device, or by asking the operator.
-    void switchPower(bool on);
+    // A supply command that fails ends the segment with a warning naming
+    // the supply and what failed (post-test or the failed status, as
+    // AbortOnError says) and returns false.
+    bool switchPower(bool on);
 
     int abortOnError_ = 0;
     std::string powerSupplyClass_;

@@ -27,6 +27,7 @@ public:
 
     void readConfig(IniStorage* storage) override;
     void writeConfig(IniStorage* storage) override;
+    std::string address() const override;
 
     // The bytes a LineEnd text stands for; nothing when it holds another
     // escape than \n, \r and \\, or a backslash at its end.

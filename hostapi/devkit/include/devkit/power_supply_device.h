@@ -7,6 +7,8 @@
 //   exchange (no connection, refused, no answer in time). lastError() then
 //   says what failed; a success empties it. An exchange never takes much
 //   longer than the "Timeout" configuration (milliseconds, default 2000).
+// A failure is told with where() the supply is: the name the host set it
+// up with (init's text, its method section "[Device <name>]") and address().
 // executePDC may be called from any thread; calls run one at a time.
 // Configuration keys of this base: "DisplayName", "Timeout".
 #include <chrono>
@@ -34,7 +36,15 @@ public:
     void readConfig(IniStorage* storage) override;
     void writeConfig(IniStorage* storage) override;
 
+    // Keeps the host's name for the device; the display name as the base does.
+    int init(const std::string& configuration) override;
+
     std::string lastError() const;
+    // Where the supply is reached, as configured (an address or a path);
+    // empty when this kind of supply names none.
+    virtual std::string address() const { return {}; }
+    // "[Device <name>] at <address>": which supply, for a failure's text.
+    std::string where() const;
 
     // The time left until `deadline`, at least 1 ms: each step of an
     // exchange takes what the steps before it left over.
@@ -58,5 +68,6 @@ private:
     mutable std::mutex stateMutex_;  // guards the members below
     long timeoutMs_ = kDefaultTimeoutMs;
     std::string timeoutProblem_;     // a "Timeout" value that could not be taken
+    std::string name_;               // init's text
     std::string lastError_;
 };

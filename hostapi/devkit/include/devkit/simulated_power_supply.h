@@ -19,6 +19,7 @@ public:
 
     void readConfig(IniStorage* storage) override;
     void writeConfig(IniStorage* storage) override;
+    std::string address() const override;
 
 protected:
     std::string switchSupply(bool on, std::chrono::milliseconds timeout) override;
