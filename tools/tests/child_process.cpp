@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -51,14 +52,30 @@ struct Pipe {
     }
 };
 
-// Starts the program with stdin from /dev/null and the given output pipes.
+// The controlling side of a pseudo-terminal and its terminal's path; closed
+// when it goes.
+struct Terminal {
+    int master = -1;
+    std::string path;
+    Terminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const char* name = master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
+        if (name == nullptr) throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
+        path = name;
+    }
+    ~Terminal() { ::close(master); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+};
+
+// Starts the program with stdin from `inputPath` and the given output pipes.
 pid_t spawn(const std::string& path, const std::vector<std::string>& args, std::vector<std::string> env, int outFd,
-            int errFd) {
+            int errFd, const std::string& inputPath = "/dev/null") {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDWR | O_NOCTTY, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     pid_t pid = -1;
@@ -74,9 +91,17 @@ int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1
 
 RunResult runProgram(const std::string& path, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& extraEnvironment, int timeLimitMs,
-                     const ErrorWatcher& watcher) {
+                     const ErrorWatcher& watcher, const std::optional<std::string>& terminalInput) {
     Pipe out, err;
-    const pid_t pid = spawn(path, args, environmentWith(extraEnvironment), out.write, err.write);
+    // Open until the program has ended: its input would end with it.
+    std::optional<Terminal> terminal;
+    if (terminalInput) terminal.emplace();
+    const pid_t pid = spawn(path, args, environmentWith(extraEnvironment), out.write, err.write,
+                            terminal ? terminal->path : std::string("/dev/null"));
+    if (terminal && !terminalInput->empty() &&
+        ::write(terminal->master, terminalInput->data(), terminalInput->size()) !=
+            static_cast<ssize_t>(terminalInput->size()))
+        throw std::runtime_error(std::string("typing on the pseudo-terminal: ") + std::strerror(errno));
     ::close(out.write);
     ::close(err.write);
 

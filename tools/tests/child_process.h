@@ -3,6 +3,7 @@
 // captured, or a server left running in the background until the test ends.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -22,9 +23,11 @@ using ErrorWatcher = std::function<int(const std::string& errorOutput)>;
 // Runs a program to its end. The environment is the test's own without
 // TAVRIX_PORT, plus `extraEnvironment`. A program still running after
 // `timeLimitMs` is killed (a hung program fails the test, it does not hang it).
+// Its standard input is /dev/null, or with `terminalInput` a pseudo-terminal
+// on which that text has been typed (an operator's answers, typed ahead).
 RunResult runProgram(const std::string& path, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& extraEnvironment = {}, int timeLimitMs = 60000,
-                     const ErrorWatcher& watcher = {});
+                     const ErrorWatcher& watcher = {}, const std::optional<std::string>& terminalInput = std::nullopt);
 
 // A program that runs until the object goes: stopped with SIGTERM, killed
 // if it does not end within a second.

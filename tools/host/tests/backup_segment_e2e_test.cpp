@@ -74,27 +74,52 @@ TEST(BackupSegmentEndToEnd, ARelativeFolderIsTakenFromTheMethodFilesFolder) {
     EXPECT_EQ(lines(testsupport::TempDir::read(folder.file("backups/12345678.DAT"))).size(), 28u);
 }
 
-TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhichWritesNoFile) {
-    MethodFolder folder;
-    // Slow replies for the first fields of the backup, so that it is still
-    // running when the interrupt comes.
-    folder.startSensor({"--delay", "200", "--delay-fields", "1,2,3,4,5,6,7,8,9,A,B,D,E,F,10,11,12,13,14,15,16,17"});
-    fs::create_directory(folder.file("backups"));
-    bool sent = false;
-    const e2e::RunResult r = runBackup(folder, backupMethod(folder.file("backups") + "/", "4711"),
-                                       interruptOnceShown("Saving Tavrix Analog settings to disk", sent));
-    ASSERT_TRUE(sent) << describe(r);
-    EXPECT_EQ(r.exitCode, 1) << describe(r);
-    const QJsonObject report = folder.report();
-    EXPECT_TRUE(report["interrupted"].toBool());
-    EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Backup:stopped"}));
+TEST(BackupSegmentEndToEnd, InterruptCancelsTheBackupWhichNeitherWritesNorReplacesTheFile) {
+    // Without a file before, none is written; an earlier backup stays as it was.
+    for (const std::string before : {"", "00:00000001\nan earlier backup\n"}) {
+        SCOPED_TRACE(before.empty() ? "no file before" : "an earlier backup");
+        MethodFolder folder;
+        // Slow replies for the first fields of the backup, so that it is
+        // still running when the interrupt comes.
+        folder.startSensor({"--delay", "200", "--delay-fields", "1,2,3,4,5,6,7,8,9,A,B,D,E,F,10,11,12,13,14,15,16,17"});
+        fs::create_directory(folder.file("backups"));
+        if (!before.empty()) folder.write("backups/4711.DAT", before);
+        bool sent = false;
+        const e2e::RunResult r = runBackup(folder, backupMethod(folder.file("backups") + "/", "4711"),
+                                           interruptOnceShown("Saving Tavrix Analog settings to disk", sent));
+        ASSERT_TRUE(sent) << describe(r);
+        EXPECT_EQ(r.exitCode, 1) << describe(r);
+        const QJsonObject report = folder.report();
+        EXPECT_TRUE(report["interrupted"].toBool());
+        EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Backup:stopped"}));
 
-    // A file with fields never read would pass for a backup: none is written,
-    // and the run says why.
-    EXPECT_FALSE(fs::exists(folder.file("backups/4711.DAT")));
-    const Strings w = warnings(report);
-    ASSERT_FALSE(w.empty());
-    EXPECT_TRUE(contains(w[0], "Backup cancelled: no file written")) << w[0];
+        // A file with fields never read would pass for a backup.
+        if (before.empty()) EXPECT_FALSE(fs::exists(folder.file("backups/4711.DAT")));
+        else EXPECT_EQ(testsupport::TempDir::read(folder.file("backups/4711.DAT")), before);
+        const Strings w = warnings(report);
+        ASSERT_FALSE(w.empty());
+        EXPECT_TRUE(contains(w[0], "Backup cancelled: no file written")) << w[0];
+    }
+}
+
+TEST(BackupSegmentEndToEnd, AFailedBackupFailsTheRunWhetherOrNotAnOperatorConfirmedIt) {
+    // The sensor goes away in the middle of the backup's reads.
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "confirmed at the terminal" : "no terminal");
+        MethodFolder folder;
+        folder.startSensor({"--gone-after", "16"});
+        fs::create_directory(folder.file("backups"));
+        folder.write("backup.method", backupMethod(folder.file("backups") + "/", "4711"));
+        const e2e::RunResult r =
+            tavrixHost({"run", folder.file("backup.method"), "--report", folder.file("report.json")}, {}, {},
+                       terminal ? std::optional<std::string>("\n") : std::nullopt);
+        EXPECT_EQ(r.exitCode, 1) << describe(r);
+        EXPECT_EQ(contains(r.err, "no display and no terminal"), !terminal) << r.err;
+        EXPECT_FALSE(fs::exists(folder.file("backups/4711.DAT")));
+        const Strings w = warnings(folder.report());
+        ASSERT_FALSE(w.empty()) << describe(r);
+        EXPECT_TRUE(contains(w[0], "Abort in TavrixAnalogBackupSettingsTestSegment : Error backingup")) << w[0];
+    }
 }
 
 TEST(BackupSegmentEndToEnd, AFolderThatCannotBeWrittenIsABadMethodAndAFailedWriteIsAFailedRun) {

@@ -55,12 +55,13 @@ inline std::string scratchDataHome() {
 
 inline e2e::RunResult tavrixHost(const std::vector<std::string>& args,
                                  const std::map<std::string, std::string>& env = {},
-                                 const e2e::ErrorWatcher& watcher = {}) {
+                                 const e2e::ErrorWatcher& watcher = {},
+                                 const std::optional<std::string>& terminalInput = std::nullopt) {
     // No display: the program's own offscreen path, whatever the test machine has.
     std::map<std::string, std::string> environment{
         {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", scratchDataHome()}};
     for (const auto& [key, value] : env) environment[key] = value;
-    return e2e::runProgram(TAVRIX_HOST, args, environment, 60000, watcher);
+    return e2e::runProgram(TAVRIX_HOST, args, environment, 60000, watcher, terminalInput);
 }
 
 inline std::string describe(const e2e::RunResult& r) {
