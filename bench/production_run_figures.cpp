@@ -53,6 +53,7 @@ const std::vector<SegmentFloor>& floors() {
     static const std::vector<SegmentFloor> table{
         {"Online", "3.0 s power-off wait; programming mode, security release", 3.0, 2 * kSetBytes},
         {"Firmware", "version read, no rule: no pause", 0.0, kGetBytes},
+        {"OnlineAgain", "3.0 s power-off wait; programming mode, security release", 3.0, 2 * kSetBytes},
         {"WriteCycleTime", "write, read-back, 100 ms after each", 2 * kResultSettle, kSetBytes + kGetBytes},
         {"WriteGlobalConfiguration", "write, read-back, 100 ms after each", 2 * kResultSettle, kSetBytes + kGetBytes},
         {"WriteOutputConfiguration", "write, read-back, 100 ms after each", 2 * kResultSettle, kSetBytes + kGetBytes},

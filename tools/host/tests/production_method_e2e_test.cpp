@@ -19,11 +19,16 @@ class ProductionMethod : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::copy_file(TAVRIX_PRODUCTION_METHOD, folder.file("production-test.method"));
-        const e2e::RunResult init = tavrixHost({"db", "init", folder.file("production.db")});
-        ASSERT_EQ(init.exitCode, 0) << describe(init);
         fs::create_directory(folder.file("backups"));
         registry = folder.write("registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=\n"
                                                 "SQLDatabase=" + folder.file("production.db") + "\n");
+    }
+    // The database from the sample, with `extraRows` (SQL) added.
+    void initDatabase(const std::string& extraRows = "") {
+        folder.write("schema.sql", testsupport::TempDir::read(TAVRIX_SAMPLE_SCHEMA) + extraRows);
+        const e2e::RunResult init =
+            tavrixHost({"db", "init", folder.file("production.db"), "--schema", folder.file("schema.sql")});
+        ASSERT_EQ(init.exitCode, 0) << describe(init);
     }
     e2e::RunResult run() {
         return tavrixHost({"run", folder.file("production-test.method"), "--report", folder.file("report.json")},
@@ -54,14 +59,18 @@ Strings lines(const std::string& text) {
     return out;
 }
 
+// Every segment of the example, each going on to the next.
+const Strings kAllNext{"Online:next",       "Firmware:next",       "OnlineAgain:next",
+                       "WriteCycleTime:next", "WriteGlobalConfiguration:next", "WriteOutputConfiguration:next",
+                       "WriteScaling:next", "ReadSerialNumber:next", "Backup:next"};
+
 TEST_F(ProductionMethod, WritesTheComputedWordsAndSavesTheSettingsNamedAfterTheSerialNumber) {
+    ASSERT_NO_FATAL_FAILURE(initDatabase());
     folder.startSensor();
     const e2e::RunResult r = run();
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_TRUE(folder.report()["passed"].toBool());
-    EXPECT_EQ(outcomes(folder.report()),
-              (Strings{"Online:next", "Firmware:next", "WriteCycleTime:next", "WriteGlobalConfiguration:next",
-                       "WriteOutputConfiguration:next", "WriteScaling:next", "ReadSerialNumber:next", "Backup:next"}));
+    EXPECT_EQ(outcomes(folder.report()), kAllNext);
 
     // Length 3000 mm lies in the sample's ANALOG rows 2500-5000: cycle time
     // 8000, VWindow 5, charge pump setting 1 (0x80); "V12" makes both
@@ -97,6 +106,28 @@ TEST_F(ProductionMethod, WritesTheComputedWordsAndSavesTheSettingsNamedAfterTheS
     EXPECT_EQ(saved[0], "~~~TAVRIXANALOG_BACKUP_FILE~~~");
     for (const auto& w : words)
         EXPECT_NE(std::find(saved.begin(), saved.end(), w.field + ":" + w.hex), saved.end()) << w.field;
+}
+
+TEST_F(ProductionMethod, ASensorThatReceivesFirmwareIsReleasedAgainAndPasses) {
+    // An enabled rule for the simulated sensor's version: the download
+    // happens, and the sensor restarts write-protected after its bootloader.
+    const std::string firmware = folder.write("firmware.hex", "00 03 AA BB CC\n00 01 DD\n");
+    ASSERT_NO_FATAL_FAILURE(initDatabase(
+        "INSERT INTO \"Tavrix Firmware Rules\" (\"Firmware Filename\", Uploads, Enabled, \"Current SW Rev\") "
+        "VALUES ('" + firmware + "', '0', 1, '" + kSimulatedSensorVersion + "');\n"));
+    folder.startSensor({"--image-out", folder.file("image.bin"), "--bootloader-quiet", "1000"});
+
+    const e2e::RunResult r = run();
+
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(outcomes(folder.report()), kAllNext);
+    EXPECT_TRUE(warnings(folder.report()).empty());
+    EXPECT_TRUE(contains(r.err, "Downloading firmware")) << r.err;
+    EXPECT_EQ(specimen()["variables"].toObject()["CycleTime"].toDouble(), 8000);
+    EXPECT_TRUE(fs::exists(folder.file("backups/123456.DAT")));
+    folder.stopSensor();
+    EXPECT_EQ(testsupport::TempDir::read(folder.file("image.bin")),
+              (std::string{'\x00', '\x03', '\xAA', '\xBB', '\xCC', '\x00', '\x01', '\xDD'}));
 }
 
 }  // namespace
