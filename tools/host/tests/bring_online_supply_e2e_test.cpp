@@ -58,6 +58,10 @@ TEST(BringOnlineSupplyEndToEnd, AFailedSupplyCommandIsAWarningNamingTheSupplyAnd
     const std::string refusedAddress = closed.address();
     closed.close();  // a connect is refused
     const std::string missingSocket = folder.file("no-such.control");
+    // Takes the connection into its backlog and never answers.
+    const std::string silentSocket = folder.file("silent.control");
+    const testsupport::TestListener silent = testsupport::TestListener::unixAt(silentSocket);
+    ASSERT_TRUE(silent.isOpen());
     struct Case {
         const char* name;
         std::string supplyClass;
@@ -69,8 +73,11 @@ TEST(BringOnlineSupplyEndToEnd, AFailedSupplyCommandIsAWarningNamingTheSupplyAnd
     const Case cases[] = {
         {"a bench supply that refuses the connection", "BenchPowerSupply", "Address=" + refusedAddress + "\n",
          "[Device Supply] at " + refusedAddress + ": TurnOffVoltage: ", 1, {"Online:post-test", "Write:not run"}},
-        {"a simulated supply no one answers for", "SimulatedPowerSupply", "Control=" + missingSocket + "\n",
+        {"a simulated supply with no socket", "SimulatedPowerSupply", "Control=" + missingSocket + "\n",
          "[Device Supply] at " + missingSocket + ": TurnOffVoltage: ", 0, {"Online:next", "Write:post-test"}},
+        {"a simulated supply that never answers", "SimulatedPowerSupply",
+         "Control=" + silentSocket + "\nTimeout=300\n", "[Device Supply] at " + silentSocket + ": TurnOffVoltage: ", 1,
+         {"Online:post-test", "Write:not run"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
