@@ -236,15 +236,20 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         SpecimenResult result = resultOf(*specimen, sequence);
         result.started = std::move(started);
         result.ended = utcTimestamp();
-        const bool interruptedHere = sequence.stopped && interrupt.interrupted();
+        // One reading of the interrupt serves the record, the summary and
+        // the report: a stop for any other reason is no interrupt.
+        result.interrupted = sequence.stopped && interrupt.interrupted();
         const auto notRecorded =
-            recorder.record(makeRunRecord(result, context, interruptedHere, result.started, result.ended));
+            recorder.record(makeRunRecord(result, context, result.interrupted, result.started, result.ended));
         result.recorded = !notRecorded;
         result.recordFailure = notRecorded.value_or(std::string());
+        const bool interrupted = result.interrupted;
         report.specimens.push_back(std::move(result));
-        if (sequence.stopped && !interrupt.interrupted()) break;  // a question no one could answer
+        if (interrupted) report.interrupted = true;
+        if (sequence.stopped) break;  // interrupted, a stop of the test or a question no one could answer
     }
-    report.interrupted = interrupt.interrupted();
+    // An interrupt between specimens ends the run before the next one.
+    if (interrupt.interrupted() && options.specimens > static_cast<int>(report.specimens.size())) report.interrupted = true;
     // The run is over: what is written after it (its record) may wait again.
     SQLConnection::resetInterruption();
     objects->closePorts();

@@ -93,7 +93,7 @@ void printSummary(const RunReport& report, std::ostream& out) {
                 << record.section << " (" << record.displayName << ")\n";
         }
         out << "  " << (specimen.passed() ? "passed" : "FAILED") << ": " << specimen.warnings.size()
-            << " warning(s), test status " << specimen.testStatus << (specimen.stopped ? ", interrupted" : "") << "\n";
+            << " warning(s), test status " << specimen.testStatus << (specimen.interrupted ? ", interrupted" : specimen.stopped ? ", stopped" : "") << "\n";
         for (const std::string& warning : specimen.warnings) out << "    " << warning << "\n";
     }
     out << (report.passed() ? "PASSED" : "FAILED") << "\n";

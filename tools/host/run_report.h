@@ -28,7 +28,11 @@ struct SpecimenResult {
     double testStatus = 0.0;
     std::vector<std::pair<std::string, VariableValue>> variables;
     std::vector<testkit::SegmentRecord> segments;
-    bool stopped = false;  // an interrupt cut the specimen's run short
+    // The specimen's run was cut short: by an interrupt, a stop of the test
+    // or a question no one could answer.
+    bool stopped = false;
+    // The cut came from an interrupt (the run's own "interrupted").
+    bool interrupted = false;
     // The host's firmware variables at the end (empty: not read).
     std::string firmwareBefore;
     std::string firmwareAfter;

@@ -99,6 +99,10 @@ TEST(HostEndToEnd, ManualModeWithNoOneToAskFailsInsteadOfWaiting) {
     ASSERT_EQ(warnings(report).size(), 1u);
     EXPECT_TRUE(contains(warnings(report)[0], "Turn Off PS")) << warnings(report)[0];
     EXPECT_EQ(outcomes(report)[0], "Online:stopped");
+    // No interrupt came: the summary and the report say so alike.
+    EXPECT_FALSE(report["interrupted"].toBool());
+    EXPECT_TRUE(contains(r.out, "test status 0, stopped\n")) << r.out;
+    EXPECT_FALSE(contains(r.out + r.err, "interrupted")) << describe(r);
 }
 
 TEST(HostEndToEnd, ListShowsTheBricksDescriptorsAndNamesWhatIsMissing) {

@@ -77,7 +77,8 @@ TEST(RunReport, AnyFailingSpecimenFailsTheRun) {
     } cases[] = {
         {"a warning", [](SpecimenResult& s, RunReport&) { s.warnings = {"Abort in X : Error reading field $47"}; }},
         {"a test status", [](SpecimenResult& s, RunReport&) { s.testStatus = 30; }},
-        {"an interrupt", [](SpecimenResult& s, RunReport& r) { s.stopped = true; r.interrupted = true; }},
+        {"an interrupt", [](SpecimenResult& s, RunReport& r) { s.stopped = s.interrupted = true; r.interrupted = true; }},
+        {"a stop of the test", [](SpecimenResult& s, RunReport&) { s.stopped = true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,6 +93,8 @@ TEST(RunReport, AnyFailingSpecimenFailsTheRun) {
         std::ostringstream summary;
         host::printSummary(report, summary);
         EXPECT_TRUE(summary.str().ends_with("FAILED\n")) << summary.str();
+        // The summary calls a stop an interrupt only when the report does.
+        EXPECT_EQ(summary.str().find("interrupted") != std::string::npos, root["interrupted"].toBool()) << summary.str();
     }
     RunReport none;
     EXPECT_FALSE(parsed(none)["passed"].toBool()) << "a run of no specimen passed";
