@@ -173,8 +173,12 @@ void Segment::download() {
         basekitProcessDelay(kRestartPauseMs);
         // The version the sensor runs now; a failed read leaves it unknown
         // and the segment's verdict as it is.
-        if (requester.run(sensorlink::DeviceRequest::read(field::kFirmwareVersion)).ok())
+        if (requester.run(sensorlink::DeviceRequest::read(field::kFirmwareVersion)).ok()) {
             tellHostFirmwareVersion(kFirmwareAfterVariable, versionText());
+            showStatus("Firmware version after the download: " + versionText());
+        } else {
+            showStatus("Firmware version after the download: not read (the sensor did not answer)");
+        }
         step_ = kStepNextSegment;
         return;
     }
@@ -207,14 +211,26 @@ void Segment::onStateEvent(long) {
     if (step_.load() != kStepAwaitDatabaseCheck) return;  // not asked for by this segment
     const std::string version = versionText();
     tellHostFirmwareVersion(kFirmwareBeforeVariable, version);
+    // The status window's texts are the segment's account in the run's
+    // report: what was read, what the rules said, what was sent.
+    showStatus("Firmware version read: " + version);
     showStatus("Checking firmware revision in database");
     const RuleCheck check = checkFirmwareRules();
     // Without a download the sensor keeps the version it has.
     if (check != kUpdateNeeded) tellHostFirmwareVersion(kFirmwareAfterVariable, version);
     switch (check) {
-        case kNoRule: step_ = kStepNextSegment; break;
-        case kCheckFailed: step_ = kStepPostTest; break;
-        case kUpdateNeeded: step_ = kStepEnterBootloader; break;
+        case kNoRule:
+            showStatus("No rule for firmware " + version + ": the sensor keeps its firmware");
+            step_ = kStepNextSegment;
+            break;
+        case kCheckFailed:
+            showStatus("Firmware rule check failed: no download");
+            step_ = kStepPostTest;
+            break;
+        case kUpdateNeeded:
+            showStatus("Rule found for firmware " + version + ": download of " + firmwareFile_);
+            step_ = kStepEnterBootloader;
+            break;
     }
 }
 

@@ -106,6 +106,9 @@ TEST_F(FirmwareSegmentEndToEnd, NoRuleLeavesTheSensorAsItIs) {
     EXPECT_TRUE(uploads().empty());
     EXPECT_EQ(recordedVersions(), "000000CB|000000CB");
     EXPECT_EQ(imageReceived(), "");
+    EXPECT_EQ(firmwareStatusTexts(),
+              (Strings{"Firmware version read: 000000CB", "Checking firmware revision in database",
+                       "No rule for firmware 000000CB: the sensor keeps its firmware"}));
 }
 
 TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
@@ -119,10 +122,16 @@ TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
     // unknown rather than the version before.
     EXPECT_EQ(recordedVersions(), "000000CB|NULL");
     EXPECT_EQ(imageReceived(), kFirmwareImage);
+    // The report tells the version read, the rule and its file, the
+    // download's outcome and the version after, in that order.
     const Strings shown = firmwareStatusTexts();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "Checking firmware revision in database");
-    EXPECT_EQ(shown.back(), "Firmware downloaded (download counted in [Tavrix Firmware Rules], Uploads now 8)");
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(Strings(shown.begin(), shown.begin() + 3),
+              (Strings{"Firmware version read: 000000CB", "Checking firmware revision in database",
+                       "Rule found for firmware 000000CB: download of " + folder.file("firmware.hex")}));
+    EXPECT_EQ(Strings(shown.end() - 2, shown.end()),
+              (Strings{"Firmware downloaded (download counted in [Tavrix Firmware Rules], Uploads now 8)",
+                       "Firmware version after the download: not read (the sensor did not answer)"}));
 }
 
 TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsThePowerCycleAndTheDownload) {
@@ -195,6 +204,9 @@ TEST_F(FirmwareSegmentEndToEnd, FailuresBeforeTheBootloaderAreWarningsAndLeaveTh
         }
         EXPECT_EQ(uploads(), c.uploadsAfter);
         EXPECT_EQ(imageReceived(), "");
+        const Strings shown = firmwareStatusTexts();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "Firmware rule check failed: no download");
     }
 }
 
