@@ -33,6 +33,7 @@
 #include "testkit/method.h"
 #include "testkit/segment_sequencer.h"
 #include "testkit/stop_test_command.h"
+#include "testkit/uninterruptible_work.h"
 #include "testkit/variable_manager.h"
 #include "uikit/modal_questions.h"
 #include "uikit/msg_dialog.h"
@@ -106,7 +107,8 @@ public:
             char stamp[32];
             std::snprintf(stamp, sizeof stamp, "[%8.3f s] ",
                           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-            err << stamp << text << std::endl;
+            // One write a line: the interrupt's notices come from another thread.
+            err << (stamp + text + "\n") << std::flush;
         };
         // Progress windows (a backup) stand in the status window's place.
         uikit::MsgDialog::setMessageObserver(note);
@@ -193,13 +195,37 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     sample->clear();
     // A database call holds this thread, and its event loop, until it ends:
     // the interrupt ends it from the notifier's own thread.
-    InterruptNotifier interrupt([&sequencer, &mainWindow] {
-        sequencer.requestStop();
-        // A transfer that shows its progress stops as the operator's Cancel
-        // would stop it, so that the run ends without waiting for it.
-        for (QDialog* window : mainWindow.findChildren<QDialog*>())
-            if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
-    }, [] { SQLConnection::interruptAll(); });
+    // Work that must not be cut (a firmware download) runs to its end after
+    // the first interrupt, and the operator is told so at once; a second
+    // interrupt gives it up, and the run ends with its report.
+    std::atomic<bool> workAbandoned{false};
+    InterruptNotifier interrupt(
+        [&sequencer, &mainWindow] {
+            sequencer.requestStop();
+            // A transfer that shows its progress stops as the operator's Cancel
+            // would stop it, so that the run ends without waiting for it.
+            for (QDialog* window : mainWindow.findChildren<QDialog*>())
+                if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
+        },
+        [&err] {
+            SQLConnection::interruptAll();
+            if (const auto work = testkit::UninterruptibleWork::describeRunning())
+                err << ("tavrix-host: interrupted: " + work->what +
+                        " is finished first; the run stops after it. A second Ctrl-C abandons it, leaving " +
+                        work->ifAbandoned + ".\n")
+                    << std::flush;
+        },
+        [&sequencer, &workAbandoned, &err] {
+            const auto work = testkit::UninterruptibleWork::describeRunning();
+            if (!work) return false;
+            sequencer.requestStop();
+            if (!testkit::UninterruptibleWork::abandonRunning()) return true;  // it ended whole meanwhile
+            workAbandoned = true;
+            err << ("tavrix-host: second interrupt: " + work->what + " is abandoned, leaving " + work->ifAbandoned +
+                    ".\n")
+                << std::flush;
+            return true;
+        });
     std::unique_ptr<ScopedAnswerer> answerer;
     if (offscreen) {
         answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(
@@ -265,7 +291,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     }
     printSummary(report, out);
     if (report.interrupted) err << "tavrix-host: interrupted; the report holds what ran\n";
-    return status;
+    return workAbandoned.load() ? kExitAbandoned : status;
 }
 
 }  // namespace host
