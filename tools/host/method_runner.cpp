@@ -17,6 +17,7 @@
 #include "basekit/sql_connection.h"
 #include "basekit/state_machine.h"
 #include "brick_library.h"
+#include "device_sampler.h"
 #include "formula_variables.h"
 #include "interrupt_notifier.h"
 #include "method_objects.h"
@@ -176,11 +177,20 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     mainWindow.setWindowTitle(QString::fromStdString(plan.name));
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
 
+    // The devices that offer values are read once a point while a specimen runs.
+    std::vector<SampledDevice> sampled;
+    for (const MethodObjects::DeviceEntry& entry : objects->devices())
+        if (entry.channels > 0) sampled.push_back({entry.section, entry.device, entry.channels});
+    DeviceSampler sampler(std::move(sampled));
+
     testkit::SequencerOptions sequencing;
     sequencing.period = kPointPeriod;
     sequencing.statusWindowParent = eventValueFromWindow(&mainWindow);
     // The status windows and the interrupt live on this thread's event loop.
-    sequencing.pause = [](std::chrono::milliseconds pause) { basekitProcessDelay(static_cast<unsigned long>(pause.count())); };
+    sequencing.pause = [&sampler](std::chrono::milliseconds pause) {
+        sampler.sample();
+        basekitProcessDelay(static_cast<unsigned long>(pause.count()));
+    };
     testkit::SegmentSequencer sequencer(sequencing);
     StatusTextLog statusLog(sequencer, offscreen, err);
     // A stop of the test (a formula function that failed) ends the
@@ -253,6 +263,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         Specimen* specimen = sample->startSpecimen("Specimen " + std::to_string(n));
         testStopped = false;
         formulas->evaluate([&testStopped] { return testStopped.load(); });
+        sampler.start();
         const testkit::SequenceReport sequence = sequencer.run(method, objects->segments(), objects->postTest());
         sample->endSpecimen();
         if (!sequence.valid) {
@@ -260,6 +271,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
             return fail(err, HostError{kExitBadMethod, "[" + sequence.invalidSection + "] " + sequence.invalidError});
         }
         SpecimenResult result = resultOf(*specimen, sequence);
+        result.deviceSamples = sampler.take();
         result.started = std::move(started);
         result.ended = utcTimestamp();
         // One reading of the interrupt serves the record, the summary and

@@ -47,6 +47,16 @@ QJsonObject specimenJson(const SpecimenResult& result) {
     specimen["segments"] = segments;
     specimen["started"] = text(result.started);
     specimen["ended"] = text(result.ended);
+    QJsonArray sampled;
+    for (const DeviceSamples& device : result.deviceSamples) {
+        QJsonArray readings;
+        for (const DeviceReading& reading : device.readings)
+            readings.append(QJsonObject{{"seconds", reading.seconds}, {"value", reading.value}});
+        sampled.append(QJsonObject{{"section", text(device.section)},
+                                   {"channel", static_cast<qint64>(device.channel)},
+                                   {"readings", readings}});
+    }
+    specimen["deviceSamples"] = sampled;
     specimen["recorded"] = result.recorded;
     if (!result.recorded) specimen["recordFailure"] = text(result.recordFailure);
     return specimen;
