@@ -116,6 +116,16 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
             }
             break;
         case kStepPostBringOnline:
+            if (manualMode()) {
+                // The operator switches the supply on first: the attempts
+                // begin once they have answered, so that none is spent while
+                // they reach for the switch.
+                step_ = kStepAwaitOnline;
+                showStatus("Attempting to communicate with device...");
+                switchPower(true);
+                postBringOnline(kBringOnlineAttempts);
+                break;
+            }
             // The request waits for the sensor while the next point switches
             // the supply on.
             step_ = kStepTurnOnPower;

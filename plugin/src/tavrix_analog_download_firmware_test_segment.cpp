@@ -1,5 +1,8 @@
 #include "plugin/tavrix_analog_download_firmware_test_segment.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "basekit/message_dispatch.h"
@@ -9,8 +12,10 @@
 #include "plugin/brick_strings.h"
 #include "plugin/firmware_rule_count.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/firmware_file_check.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "testkit/method.h"
+#include "testkit/uninterruptible_work.h"
 #include "testkit/variable_manager.h"
 
 namespace {
@@ -27,6 +32,22 @@ std::string formatted(const char* pattern, Args... args) {
     char text[512];
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
+}
+
+// The sensor's line: 4800 baud, ten bits a byte.
+constexpr double kLineBytesPerSecond = 480.0;
+
+// What the download of an image of `size` bytes has done so far and about
+// how long the rest takes: at the pace of the frames accepted so far, or
+// before the first (and before the burner has read the image) at the line's.
+std::string downloadProgress(const FirmwareBurner& burner, std::size_t size,
+                             std::chrono::steady_clock::duration elapsed) {
+    const std::size_t written = burner.imageSize() == size ? std::min(burner.bytesWritten(), size) : 0;
+    const double left = static_cast<double>(size - written);
+    const double seconds = written == 0 ? left / kLineBytesPerSecond
+                                        : std::chrono::duration<double>(elapsed).count() * left /
+                                              static_cast<double>(written);
+    return formatted("the firmware download (%zu of %zu bytes sent, about %.0f s left)", written, size, seconds);
 }
 
 // Tells the host the sensor's firmware version, in the host's variable of
@@ -158,23 +179,57 @@ void Segment::waitThenGoTo(Step next) {
 }
 
 void Segment::download() {
-    showStatus("Downloading firmware...");
     // The device's worker runs the burner on its line with the download's
     // reply time, as it runs every exchange; this thread waits for it (with
     // the bound of the largest image).
     sensorlink::BlockingRequester requester(device_->requestRunner());
-    const bool downloaded = requester.run(sensorlink::DeviceRequest::downloadFirmware(firmwareFile_)).ok();
+    std::atomic<bool> abandoned{false};
+    sensorlink::RequestResult result;
+    {
+        // An interrupt lets the download end first: cut, it leaves the
+        // sensor without firmware. Only the operator's insistence gives it up.
+        const std::size_t imageBytes = sensorlink::checkFirmwareFile(firmwareFile_).bytes;
+        const auto started = std::chrono::steady_clock::now();
+        const testkit::UninterruptibleWork work(
+            [this, imageBytes, started] {
+                return testkit::UninterruptibleWork::Account{
+                    downloadProgress(device_->firmwareBurner(), imageBytes, std::chrono::steady_clock::now() - started),
+                    "the sensor in its bootloader without firmware until a new download"};
+            },
+            [this, &requester, &abandoned] {
+                abandoned = true;
+                device_->cancelFirmwareDownload();
+                requester.cancel();
+            });
+        showStatus("Downloading firmware...");
+        result = requester.run(sensorlink::DeviceRequest::downloadFirmware(firmwareFile_));
+    }
+    // A download that ended whole before the interrupt reached it stands.
+    const bool downloaded = result.ok();
     // The upload was counted before the download began; say which download
     // that count stands for.
     const std::string counted = formatted(" (download counted in [Tavrix Firmware Rules], Uploads now %lld)",
                                           countedUploads_);
+    if (!downloaded && abandoned.load()) {
+        // The host stops the run: the segment ends stopped, not in the
+        // post-test part, with the sensor's state in the warnings.
+        showStatus("Firmware download abandoned" + counted);
+        reportAbort("Firmware download abandoned by an interrupt: the sensor is in its bootloader and needs a new "
+                    "firmware download");
+        step_ = kStepDone;
+        return;
+    }
     if (downloaded) {
         showStatus("Firmware downloaded" + counted);
         basekitProcessDelay(kRestartPauseMs);
         // The version the sensor runs now; a failed read leaves it unknown
         // and the segment's verdict as it is.
-        if (requester.run(sensorlink::DeviceRequest::read(field::kFirmwareVersion)).ok())
+        if (requester.run(sensorlink::DeviceRequest::read(field::kFirmwareVersion)).ok()) {
             tellHostFirmwareVersion(kFirmwareAfterVariable, versionText());
+            showStatus("Firmware version after the download: " + versionText());
+        } else {
+            showStatus("Firmware version after the download: not read (the sensor did not answer)");
+        }
         step_ = kStepNextSegment;
         return;
     }
@@ -207,14 +262,26 @@ void Segment::onStateEvent(long) {
     if (step_.load() != kStepAwaitDatabaseCheck) return;  // not asked for by this segment
     const std::string version = versionText();
     tellHostFirmwareVersion(kFirmwareBeforeVariable, version);
+    // The status window's texts are the segment's account in the run's
+    // report: what was read, what the rules said, what was sent.
+    showStatus("Firmware version read: " + version);
     showStatus("Checking firmware revision in database");
     const RuleCheck check = checkFirmwareRules();
     // Without a download the sensor keeps the version it has.
     if (check != kUpdateNeeded) tellHostFirmwareVersion(kFirmwareAfterVariable, version);
     switch (check) {
-        case kNoRule: step_ = kStepNextSegment; break;
-        case kCheckFailed: step_ = kStepPostTest; break;
-        case kUpdateNeeded: step_ = kStepEnterBootloader; break;
+        case kNoRule:
+            showStatus("No rule for firmware " + version + ": the sensor keeps its firmware");
+            step_ = kStepNextSegment;
+            break;
+        case kCheckFailed:
+            showStatus("Firmware rule check failed: no download");
+            step_ = kStepPostTest;
+            break;
+        case kUpdateNeeded:
+            showStatus("Rule found for firmware " + version + ": download of " + firmwareFile_);
+            step_ = kStepEnterBootloader;
+            break;
     }
 }
 

@@ -92,11 +92,18 @@ TEST_F(BringOnlineSegmentTest, InManualModeTheOperatorSwitchesTheSupplyWhenTold)
     ASSERT_TRUE(manual.manualMode());
     Platform::instance()->clear();  // no power supply at all
     Platform::instance()->addDevice(&device);
-    answers->answerMessageBox([this](const uikit::MessageBoxQuestion&) {
+    // The requests the sensor had been sent when each question came: an
+    // attempt to bring it online made before the operator has switched the
+    // supply on would be spent on a sensor without power.
+    uint64_t acceptedWhenOffAsked = 0;
+    uint64_t acceptedWhenOnAsked = 0;
+    answers->answerMessageBox([this, &acceptedWhenOffAsked](const uikit::MessageBoxQuestion&) {
+        acceptedWhenOffAsked = device.requestRunner().acceptedCount();
         model->setRts(true);  // the operator switches off
         return platform::kIdOk;
     });
-    answers->answerMessageBox([this](const uikit::MessageBoxQuestion&) {
+    answers->answerMessageBox([this, &acceptedWhenOnAsked](const uikit::MessageBoxQuestion&) {
+        acceptedWhenOnAsked = device.requestRunner().acceptedCount();
         model->setRts(false);
         return platform::kIdOk;
     });
@@ -106,6 +113,7 @@ TEST_F(BringOnlineSegmentTest, InManualModeTheOperatorSwitchesTheSupplyWhenTold)
     ASSERT_TRUE(report.valid) << report.invalidError;
     EXPECT_THAT(answers->messageBoxTexts(), ElementsAre("Turn Off PS", "Turn On PS"));
     EXPECT_EQ(answers->messageBoxes()[0].flags & 0xF, platform::kMbOk);
+    EXPECT_EQ(acceptedWhenOnAsked, acceptedWhenOffAsked) << "the attempts began before the supply was on";
     EXPECT_THAT(supply->commands(), IsEmpty());
     EXPECT_EQ(model->powerCycles(), 1);
     EXPECT_TRUE(model->securityReleased());

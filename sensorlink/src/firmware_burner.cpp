@@ -43,7 +43,10 @@ void FirmwareBurner::setPort(platform::SerialLine* line) {
     messages.clear();
     written_ = 0;
     size_ = 0;
+    cancelled_ = false;
 }
+
+void FirmwareBurner::cancel() { cancelled_ = true; }
 
 void FirmwareBurner::message(const char* pattern, ...) {
     char buffer[512];
@@ -109,6 +112,11 @@ int FirmwareBurner::download(const std::string& path) {
     std::size_t written = 0;
     int retries = 0;
     while (start < total && result == 1) {
+        if (cancelled_.load()) {
+            message("Download abandoned after %d of %d bytes", static_cast<int>(written), static_cast<int>(total));
+            result = 0;
+            break;
+        }
         const std::size_t frameSize = (std::size_t{image[start]} << 8 | image[start + 1]) + 2;
         message("%d of %d bytes written (%01.01f%%)", static_cast<int>(written), static_cast<int>(total),
                 static_cast<double>(written) / static_cast<double>(total) * 100.0);

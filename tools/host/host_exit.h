@@ -9,6 +9,9 @@ enum ExitStatus : int {
     kExitFailed = 1,        // the method ran (or was interrupted) and a specimen failed
     kExitBadMethod = 2,     // the method file, a setting or an argument is wrong
     kExitNoDevice = 3,      // the brick, or a device's port, could not be opened
+    // A second interrupt gave up work that the first let finish (as a
+    // shell reports a program that SIGINT ended).
+    kExitAbandoned = 130,
 };
 
 struct HostError {

@@ -6,6 +6,10 @@
 // `atOnce`, when given, is called as soon as the interrupt comes, from a
 // thread of the notifier's own: for waits that hold the user-interface
 // thread (a database call) and so keep its event loop from running.
+// `onSecond`, when given, is called from that thread at the second
+// interrupt; when it returns true it has taken the interrupt (it gave up
+// work the first one let finish) and the program goes on; a third interrupt
+// always ends the program.
 // One notifier at a time.
 #include <QObject>
 #include <QSocketNotifier>
@@ -20,7 +24,8 @@ namespace host {
 class InterruptNotifier : public QObject {
 public:
     // Throws std::system_error when the handler cannot be installed.
-    explicit InterruptNotifier(std::function<void()> onInterrupt, std::function<void()> atOnce = {});
+    explicit InterruptNotifier(std::function<void()> onInterrupt, std::function<void()> atOnce = {},
+                               std::function<bool()> onSecond = {});
     ~InterruptNotifier() override;
 
     // Readable from the interrupt on, until the event loop has handled it;
@@ -30,7 +35,7 @@ public:
     bool interrupted() const { return interrupted_.load(); }
 
 private:
-    void watch(std::function<void()> atOnce);
+    void watch(std::function<void()> atOnce, std::function<bool()> onSecond);
 
     std::function<void()> onInterrupt_;
     std::unique_ptr<QSocketNotifier> notifier_;

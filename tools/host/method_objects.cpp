@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device_sampler.h"
 #include "devkit/generic_serial_device.h"
 #include "devkit/platform_services.h"
 #include "devkit/power_supply_device.h"
@@ -44,9 +45,13 @@ std::variant<std::unique_ptr<MethodObjects>, HostError> MethodObjects::build(con
 std::optional<HostError> MethodObjects::addDevice(const DeviceDeclaration& declared, const BrickLibrary& brick) {
     std::unique_ptr<BaseObject> object = makePowerSupply(declared.className);
     auto fresh = makePowerSupply(declared.className);
-    if (!object && brick.describe(declared.className, BrickDescriptor::kDevice)) {
-        object = brick.produce(declared.className);
-        fresh = brick.produce(declared.className);
+    long channels = 0;
+    if (!object) {
+        if (const auto descriptor = brick.describe(declared.className, BrickDescriptor::kDevice)) {
+            object = brick.produce(declared.className);
+            fresh = brick.produce(declared.className);
+            channels = channelsOffered(descriptor->getValue("numberofchannels").value_or(""));
+        }
     }
     auto* device = dynamic_cast<BaseDevice*>(object.get());
     auto* freshDevice = dynamic_cast<BaseDevice*>(fresh.get());
@@ -79,6 +84,7 @@ std::optional<HostError> MethodObjects::addDevice(const DeviceDeclaration& decla
 
     entry.object = std::move(object);
     entry.device = device;
+    entry.channels = channels;
     Platform::instance()->addDevice(device);
     if (device->isPowerSupply() == 1) {
         if (!powerSupplies_.addDevice(declared.name, device))
@@ -132,7 +138,7 @@ std::optional<HostError> MethodObjects::openPorts() {
 
 std::vector<MethodObjects::DeviceEntry> MethodObjects::devices() const {
     std::vector<DeviceEntry> out;
-    for (const Device& entry : devices_) out.push_back({entry.section, entry.name, entry.device});
+    for (const Device& entry : devices_) out.push_back({entry.section, entry.name, entry.device, entry.channels});
     return out;
 }
 

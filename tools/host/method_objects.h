@@ -44,6 +44,7 @@ public:
         std::string section;
         std::string name;
         BaseDevice* device = nullptr;
+        long channels = 0;  // the values it offers (its descriptor's "numberofchannels")
     };
     // The devices in the file's order.
     std::vector<DeviceEntry> devices() const;
@@ -62,6 +63,7 @@ private:
         std::string port;  // serial devices only
         std::unique_ptr<BaseObject> object;
         BaseDevice* device = nullptr;
+        long channels = 0;
     };
     std::optional<HostError> addDevice(const DeviceDeclaration& declared, const BrickLibrary& brick);
     std::optional<HostError> addSegment(const ObjectDeclaration& declared, const BrickLibrary& brick,

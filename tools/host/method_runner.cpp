@@ -17,6 +17,7 @@
 #include "basekit/sql_connection.h"
 #include "basekit/state_machine.h"
 #include "brick_library.h"
+#include "device_sampler.h"
 #include "formula_variables.h"
 #include "interrupt_notifier.h"
 #include "method_objects.h"
@@ -33,6 +34,7 @@
 #include "testkit/method.h"
 #include "testkit/segment_sequencer.h"
 #include "testkit/stop_test_command.h"
+#include "testkit/uninterruptible_work.h"
 #include "testkit/variable_manager.h"
 #include "uikit/modal_questions.h"
 #include "uikit/msg_dialog.h"
@@ -106,7 +108,8 @@ public:
             char stamp[32];
             std::snprintf(stamp, sizeof stamp, "[%8.3f s] ",
                           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-            err << stamp << text << std::endl;
+            // One write a line: the interrupt's notices come from another thread.
+            err << (stamp + text + "\n") << std::flush;
         };
         // Progress windows (a backup) stand in the status window's place.
         uikit::MsgDialog::setMessageObserver(note);
@@ -174,11 +177,20 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     mainWindow.setWindowTitle(QString::fromStdString(plan.name));
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
 
+    // The devices that offer values are read once a point while a specimen runs.
+    std::vector<SampledDevice> sampled;
+    for (const MethodObjects::DeviceEntry& entry : objects->devices())
+        if (entry.channels > 0) sampled.push_back({entry.section, entry.device, entry.channels});
+    DeviceSampler sampler(std::move(sampled));
+
     testkit::SequencerOptions sequencing;
     sequencing.period = kPointPeriod;
     sequencing.statusWindowParent = eventValueFromWindow(&mainWindow);
     // The status windows and the interrupt live on this thread's event loop.
-    sequencing.pause = [](std::chrono::milliseconds pause) { basekitProcessDelay(static_cast<unsigned long>(pause.count())); };
+    sequencing.pause = [&sampler](std::chrono::milliseconds pause) {
+        sampler.sample();
+        basekitProcessDelay(static_cast<unsigned long>(pause.count()));
+    };
     testkit::SegmentSequencer sequencer(sequencing);
     StatusTextLog statusLog(sequencer, offscreen, err);
     // A stop of the test (a formula function that failed) ends the
@@ -193,13 +205,37 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     sample->clear();
     // A database call holds this thread, and its event loop, until it ends:
     // the interrupt ends it from the notifier's own thread.
-    InterruptNotifier interrupt([&sequencer, &mainWindow] {
-        sequencer.requestStop();
-        // A transfer that shows its progress stops as the operator's Cancel
-        // would stop it, so that the run ends without waiting for it.
-        for (QDialog* window : mainWindow.findChildren<QDialog*>())
-            if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
-    }, [] { SQLConnection::interruptAll(); });
+    // Work that must not be cut (a firmware download) runs to its end after
+    // the first interrupt, and the operator is told so at once; a second
+    // interrupt gives it up, and the run ends with its report.
+    std::atomic<bool> workAbandoned{false};
+    InterruptNotifier interrupt(
+        [&sequencer, &mainWindow] {
+            sequencer.requestStop();
+            // A transfer that shows its progress stops as the operator's Cancel
+            // would stop it, so that the run ends without waiting for it.
+            for (QDialog* window : mainWindow.findChildren<QDialog*>())
+                if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
+        },
+        [&err] {
+            SQLConnection::interruptAll();
+            if (const auto work = testkit::UninterruptibleWork::describeRunning())
+                err << ("tavrix-host: interrupted: " + work->what +
+                        " is finished first; the run stops after it. A second Ctrl-C abandons it, leaving " +
+                        work->ifAbandoned + ".\n")
+                    << std::flush;
+        },
+        [&sequencer, &workAbandoned, &err] {
+            const auto work = testkit::UninterruptibleWork::describeRunning();
+            if (!work) return false;
+            sequencer.requestStop();
+            if (!testkit::UninterruptibleWork::abandonRunning()) return true;  // it ended whole meanwhile
+            workAbandoned = true;
+            err << ("tavrix-host: second interrupt: " + work->what + " is abandoned, leaving " + work->ifAbandoned +
+                    ".\n")
+                << std::flush;
+            return true;
+        });
     std::unique_ptr<ScopedAnswerer> answerer;
     if (offscreen) {
         answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(
@@ -227,6 +263,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         Specimen* specimen = sample->startSpecimen("Specimen " + std::to_string(n));
         testStopped = false;
         formulas->evaluate([&testStopped] { return testStopped.load(); });
+        sampler.start();
         const testkit::SequenceReport sequence = sequencer.run(method, objects->segments(), objects->postTest());
         sample->endSpecimen();
         if (!sequence.valid) {
@@ -234,17 +271,23 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
             return fail(err, HostError{kExitBadMethod, "[" + sequence.invalidSection + "] " + sequence.invalidError});
         }
         SpecimenResult result = resultOf(*specimen, sequence);
+        result.deviceSamples = sampler.take();
         result.started = std::move(started);
         result.ended = utcTimestamp();
-        const bool interruptedHere = sequence.stopped && interrupt.interrupted();
+        // One reading of the interrupt serves the record, the summary and
+        // the report: a stop for any other reason is no interrupt.
+        result.interrupted = sequence.stopped && interrupt.interrupted();
         const auto notRecorded =
-            recorder.record(makeRunRecord(result, context, interruptedHere, result.started, result.ended));
+            recorder.record(makeRunRecord(result, context, result.interrupted, result.started, result.ended));
         result.recorded = !notRecorded;
         result.recordFailure = notRecorded.value_or(std::string());
+        const bool interrupted = result.interrupted;
         report.specimens.push_back(std::move(result));
-        if (sequence.stopped && !interrupt.interrupted()) break;  // a question no one could answer
+        if (interrupted) report.interrupted = true;
+        if (sequence.stopped) break;  // interrupted, a stop of the test or a question no one could answer
     }
-    report.interrupted = interrupt.interrupted();
+    // An interrupt between specimens ends the run before the next one.
+    if (interrupt.interrupted() && options.specimens > static_cast<int>(report.specimens.size())) report.interrupted = true;
     // The run is over: what is written after it (its record) may wait again.
     SQLConnection::resetInterruption();
     objects->closePorts();
@@ -260,7 +303,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     }
     printSummary(report, out);
     if (report.interrupted) err << "tavrix-host: interrupted; the report holds what ran\n";
-    return status;
+    return workAbandoned.load() ? kExitAbandoned : status;
 }
 
 }  // namespace host

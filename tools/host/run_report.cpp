@@ -47,6 +47,16 @@ QJsonObject specimenJson(const SpecimenResult& result) {
     specimen["segments"] = segments;
     specimen["started"] = text(result.started);
     specimen["ended"] = text(result.ended);
+    QJsonArray sampled;
+    for (const DeviceSamples& device : result.deviceSamples) {
+        QJsonArray readings;
+        for (const DeviceReading& reading : device.readings)
+            readings.append(QJsonObject{{"seconds", reading.seconds}, {"value", reading.value}});
+        sampled.append(QJsonObject{{"section", text(device.section)},
+                                   {"channel", static_cast<qint64>(device.channel)},
+                                   {"readings", readings}});
+    }
+    specimen["deviceSamples"] = sampled;
     specimen["recorded"] = result.recorded;
     if (!result.recorded) specimen["recordFailure"] = text(result.recordFailure);
     return specimen;
@@ -93,7 +103,7 @@ void printSummary(const RunReport& report, std::ostream& out) {
                 << record.section << " (" << record.displayName << ")\n";
         }
         out << "  " << (specimen.passed() ? "passed" : "FAILED") << ": " << specimen.warnings.size()
-            << " warning(s), test status " << specimen.testStatus << (specimen.stopped ? ", interrupted" : "") << "\n";
+            << " warning(s), test status " << specimen.testStatus << (specimen.interrupted ? ", interrupted" : specimen.stopped ? ", stopped" : "") << "\n";
         for (const std::string& warning : specimen.warnings) out << "    " << warning << "\n";
     }
     out << (report.passed() ? "PASSED" : "FAILED") << "\n";

@@ -8,14 +8,17 @@
 // "class", "displayName", "outcome" ("next", "post-test", "not run",
 // "stopped"), "seconds", "statusTexts"; and its run record: "started",
 // "ended" (ISO 8601 UTC), "recorded" (written to the production database)
-// and, when not, "recordFailure" (why). "recorded" at the top: every
-// specimen's record was written.
+// and, when not, "recordFailure" (why); "deviceSamples": per device that
+// offers values and per channel, "section", "channel" and "readings", each
+// {"seconds" since the specimen began, "value"}, one per host point.
+// "recorded" at the top: every specimen's record was written.
 #include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "device_sampler.h"
 #include "testkit/segment_sequencer.h"
 
 namespace host {
@@ -28,7 +31,11 @@ struct SpecimenResult {
     double testStatus = 0.0;
     std::vector<std::pair<std::string, VariableValue>> variables;
     std::vector<testkit::SegmentRecord> segments;
-    bool stopped = false;  // an interrupt cut the specimen's run short
+    // The specimen's run was cut short: by an interrupt, a stop of the test
+    // or a question no one could answer.
+    bool stopped = false;
+    // The cut came from an interrupt (the run's own "interrupted").
+    bool interrupted = false;
     // The host's firmware variables at the end (empty: not read).
     std::string firmwareBefore;
     std::string firmwareAfter;
@@ -36,6 +43,7 @@ struct SpecimenResult {
     std::string ended;
     bool recorded = false;
     std::string recordFailure;  // why the record was not written
+    std::vector<DeviceSamples> deviceSamples;
 
     // No warning, test status 0, and run to its end.
     bool passed() const { return warnings.empty() && testStatus == 0.0 && !stopped; }

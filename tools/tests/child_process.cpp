@@ -111,7 +111,6 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     bool killed = false;
-    bool signalled = false;
     while (open > 0) {
         const int ready = ::poll(fds, 2, remainingMs(deadline));
         if (ready == 0) {
@@ -128,11 +127,8 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
-                if (i == 1 && watcher && !signalled)
-                    if (const int sig = watcher(result.err); sig != 0) {
-                        ::kill(pid, sig);
-                        signalled = true;
-                    }
+                if (i == 1 && watcher)
+                    if (const int sig = watcher(result.err); sig != 0) ::kill(pid, sig);
             } else if (n == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;

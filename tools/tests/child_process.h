@@ -17,7 +17,8 @@ struct RunResult {
 };
 
 // Called with the program's standard error so far whenever more of it has
-// arrived; returns a signal to send the program (once), or 0.
+// arrived; returns a signal to send the program now, or 0 (a watcher that
+// signals once keeps count itself).
 using ErrorWatcher = std::function<int(const std::string& errorOutput)>;
 
 // Runs a program to its end. The environment is the test's own without

@@ -31,8 +31,12 @@ std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge);
 
 class FirmwareBurner {
 public:
-    // The line to send on (not owned); empties the message list.
+    // The line to send on (not owned); empties the message list and clears
+    // an earlier cancel.
     void setPort(platform::SerialLine* port);
+    // Ends the running download before its next frame (any thread): the
+    // sensor stays in its bootloader with part of an image.
+    void cancel();
     // Runs the whole download; 1 when every frame was accepted (also when the
     // file held no byte), 0 otherwise. Blocks the caller until done.
     int download(const std::string& path);
@@ -54,4 +58,5 @@ private:
     platform::LineList messages;
     std::atomic<std::size_t> written_{0};
     std::atomic<std::size_t> size_{0};
+    std::atomic<bool> cancelled_{false};
 };

@@ -85,6 +85,9 @@ public:
     int isCommMissing() const { return commMissing.load(); }
     platform::LineList* getFirmwareBurnerMessages() { return burner.getMessages(); }
     const FirmwareBurner& firmwareBurner() const { return burner; }
+    // Ends a running firmware download before its next frame (any thread);
+    // its request then fails.
+    void cancelFirmwareDownload() { burner.cancel(); }
 
     // Runs one magnet-read cycle on the worker and waits for its end, at
     // most a bound (a cycle of two unanswered reads with their quiet waits);

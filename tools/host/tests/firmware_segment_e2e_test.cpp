@@ -5,6 +5,7 @@
 // The simulated sensor's firmware version is 203 (000000CB).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "basekit/sql_connection.h"
@@ -37,12 +38,12 @@ protected:
         folder.write("fw.method", kFirmwareMethod);
     }
 
-    e2e::RunResult run(const std::string& databasePath) {
+    e2e::RunResult run(const std::string& databasePath, const e2e::ErrorWatcher& watcher = {}) {
         const std::string registry = folder.write(
             "registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=\nSQLDatabase=" +
                                 databasePath + "\n");
         return tavrixHost({"run", folder.file("fw.method"), "--report", folder.file("report.json")},
-                          {{"VELMOR_REGISTRY", registry}});
+                          {{"VELMOR_REGISTRY", registry}}, watcher);
     }
 
     std::string database() const { return folder.file("production.db"); }
@@ -106,6 +107,9 @@ TEST_F(FirmwareSegmentEndToEnd, NoRuleLeavesTheSensorAsItIs) {
     EXPECT_TRUE(uploads().empty());
     EXPECT_EQ(recordedVersions(), "000000CB|000000CB");
     EXPECT_EQ(imageReceived(), "");
+    EXPECT_EQ(firmwareStatusTexts(),
+              (Strings{"Firmware version read: 000000CB", "Checking firmware revision in database",
+                       "No rule for firmware 000000CB: the sensor keeps its firmware"}));
 }
 
 TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
@@ -119,10 +123,52 @@ TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
     // unknown rather than the version before.
     EXPECT_EQ(recordedVersions(), "000000CB|NULL");
     EXPECT_EQ(imageReceived(), kFirmwareImage);
+    // The report tells the version read, the rule and its file, the
+    // download's outcome and the version after, in that order.
     const Strings shown = firmwareStatusTexts();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "Checking firmware revision in database");
-    EXPECT_EQ(shown.back(), "Firmware downloaded (download counted in [Tavrix Firmware Rules], Uploads now 8)");
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(Strings(shown.begin(), shown.begin() + 3),
+              (Strings{"Firmware version read: 000000CB", "Checking firmware revision in database",
+                       "Rule found for firmware 000000CB: download of " + folder.file("firmware.hex")}));
+    EXPECT_EQ(Strings(shown.end() - 2, shown.end()),
+              (Strings{"Firmware downloaded (download counted in [Tavrix Firmware Rules], Uploads now 8)",
+                       "Firmware version after the download: not read (the sensor did not answer)"}));
+}
+
+TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbandonsIt) {
+    // Forty frames of 120 bytes: about ten seconds at the line's pace.
+    std::string text;
+    for (int frame = 0; frame < 40; ++frame) {
+        text += "00 76";
+        for (int i = 0; i < 118; ++i) text += " 5A";
+        text += "\n";
+    }
+    folder.write("large.hex", text);
+    start({rule(folder.file("large.hex"), "7")}, {"--line-timing"});
+    int sent = 0;
+    const e2e::RunResult r = run(database(), [&sent](const std::string& err) {
+        const bool first = sent == 0 && contains(err, "] Downloading firmware...");
+        const bool second = sent == 1 && contains(err, "A second Ctrl-C abandons it");
+        if (!first && !second) return 0;
+        ++sent;
+        return SIGINT;
+    });
+    ASSERT_EQ(sent, 2) << describe(r);
+    // The operator learnt at the first interrupt what runs, for how long,
+    // and what a second one leaves behind.
+    EXPECT_TRUE(contains(r.err, "tavrix-host: interrupted: the firmware download (")) << r.err;
+    EXPECT_TRUE(contains(r.err, "s left) is finished first")) << r.err;
+    EXPECT_TRUE(contains(r.err, "leaving the sensor in its bootloader without firmware until a new download"))
+        << r.err;
+    EXPECT_EQ(r.exitCode, 130) << describe(r);
+    const QJsonObject report = folder.report();
+    EXPECT_TRUE(report["interrupted"].toBool());
+    EXPECT_FALSE(report["passed"].toBool());
+    EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Firmware:stopped"}));
+    EXPECT_EQ(warnings(report), (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : Firmware download "
+                                         "abandoned by an interrupt: the sensor is in its bootloader and needs a "
+                                         "new firmware download"}));
+    EXPECT_LT(imageReceived().size(), 40u * 120u) << "the download stopped short";
 }
 
 TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsThePowerCycleAndTheDownload) {
@@ -195,6 +241,9 @@ TEST_F(FirmwareSegmentEndToEnd, FailuresBeforeTheBootloaderAreWarningsAndLeaveTh
         }
         EXPECT_EQ(uploads(), c.uploadsAfter);
         EXPECT_EQ(imageReceived(), "");
+        const Strings shown = firmwareStatusTexts();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "Firmware rule check failed: no download");
     }
 }
 

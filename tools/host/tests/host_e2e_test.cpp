@@ -57,6 +57,38 @@ TEST(HostEndToEnd, ExampleMethodPassesForEachSpecimen) {
     EXPECT_TRUE(contains(r.err, "] Waiting for 3.0 sec")) << r.err;
 }
 
+TEST(HostEndToEnd, DevicesThatOfferValuesAreSampledAtTheHostsPaceWhileTheSpecimenRuns) {
+    MethodFolder folder;
+    folder.startSensor();
+    std::string method = testsupport::TempDir::read(folder.methodPath());
+    method += "\n[Device Proxy]\nClass=TavrixAnalogProxyDevice\n";
+    folder.write("final-test.method", method);
+    const e2e::RunResult r = tavrixHost({"run", folder.methodPath(), "--report", folder.file("report.json")});
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+
+    const QJsonObject s = specimen(folder.report());
+    // The proxy alone offers values; the sensor and the supply are not sampled.
+    const QJsonArray sampled = s["deviceSamples"].toArray();
+    ASSERT_EQ(sampled.size(), 1);
+    EXPECT_EQ(sampled[0].toObject()["section"].toString(), "Device Proxy");
+    EXPECT_EQ(sampled[0].toObject()["channel"].toInt(), 0);
+    const QJsonArray readings = sampled[0].toObject()["readings"].toArray();
+    double seconds = 0.0;
+    for (const auto& segment : s["segments"].toArray()) seconds += segment.toObject()["seconds"].toDouble();
+    // One reading a point of 10 ms, over the segments' time (the bring-online
+    // wait alone is 3 s); a point may take longer than its pace, never less.
+    EXPECT_GT(readings.size(), 100);
+    EXPECT_LE(readings.size(), static_cast<int>(seconds / 0.010) + 10);
+    double last = -1.0;
+    for (const auto& reading : readings) {
+        const double at = reading.toObject()["seconds"].toDouble();
+        EXPECT_GT(at, last);
+        EXPECT_TRUE(reading.toObject()["value"].isDouble());
+        last = at;
+    }
+    EXPECT_LE(last, seconds + 0.5);
+}
+
 TEST(HostEndToEnd, RefusedWriteFailsTheRunAndSkipsToThePostTestPart) {
     MethodFolder folder;
     folder.startSensor({"--refuse", "1C"});
@@ -99,6 +131,10 @@ TEST(HostEndToEnd, ManualModeWithNoOneToAskFailsInsteadOfWaiting) {
     ASSERT_EQ(warnings(report).size(), 1u);
     EXPECT_TRUE(contains(warnings(report)[0], "Turn Off PS")) << warnings(report)[0];
     EXPECT_EQ(outcomes(report)[0], "Online:stopped");
+    // No interrupt came: the summary and the report say so alike.
+    EXPECT_FALSE(report["interrupted"].toBool());
+    EXPECT_TRUE(contains(r.out, "test status 0, stopped\n")) << r.out;
+    EXPECT_FALSE(contains(r.out + r.err, "interrupted")) << describe(r);
 }
 
 TEST(HostEndToEnd, ListShowsTheBricksDescriptorsAndNamesWhatIsMissing) {

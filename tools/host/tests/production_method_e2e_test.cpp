@@ -95,7 +95,8 @@ TEST_F(ProductionMethod, WritesTheComputedWordsAndSavesTheSettingsNamedAfterTheS
                                             "Reading field $" + w.field, "Verifying data"}));
     }
     // The sensor's firmware (000000CB) has no enabled rule: the check, and no download.
-    EXPECT_EQ(texts("Firmware"), Strings{"Checking firmware revision in database"});
+    EXPECT_EQ(texts("Firmware"), (Strings{"Firmware version read: 000000CB", "Checking firmware revision in database",
+                                          "No rule for firmware 000000CB: the sensor keeps its firmware"}));
     EXPECT_FALSE(contains(r.err, "Downloading firmware")) << r.err;
 
     // The simulated sensor's serial number is 123456; the file holds the

@@ -32,6 +32,7 @@ SpecimenResult passingSpecimen(const char* name) {
     s.variables = {{"CycleTime", 1500.0}, {"FirmwareVersion", std::string("00000203")}, {"_TestStatus", 0.0}};
     s.segments = {segment("Online", testkit::SegmentOutcome::Next, 3.25),
                   segment("ReadVersion", testkit::SegmentOutcome::NotRun, 0.0)};
+    s.deviceSamples = {{"Proxy", 0, {{0.01, 0.0}, {0.02, 412.345}}}};
     return s;
 }
 
@@ -64,6 +65,12 @@ TEST(RunReport, PassingRunCarriesEveryField) {
     EXPECT_EQ(first["seconds"].toDouble(), 3.25);
     EXPECT_EQ(first["statusTexts"].toArray()[0].toString(), "Reading field $47");
     EXPECT_EQ(specimen["segments"].toArray()[1].toObject()["outcome"].toString(), "not run");
+    const QJsonObject sampled = specimen["deviceSamples"].toArray()[0].toObject();
+    EXPECT_EQ(sampled["section"].toString(), "Proxy");
+    EXPECT_EQ(sampled["channel"].toInt(), 0);
+    ASSERT_EQ(sampled["readings"].toArray().size(), 2);
+    EXPECT_EQ(sampled["readings"].toArray()[1].toObject()["seconds"].toDouble(), 0.02);
+    EXPECT_EQ(sampled["readings"].toArray()[1].toObject()["value"].toDouble(), 412.345);
 
     std::ostringstream summary;
     host::printSummary(report, summary);
@@ -77,7 +84,8 @@ TEST(RunReport, AnyFailingSpecimenFailsTheRun) {
     } cases[] = {
         {"a warning", [](SpecimenResult& s, RunReport&) { s.warnings = {"Abort in X : Error reading field $47"}; }},
         {"a test status", [](SpecimenResult& s, RunReport&) { s.testStatus = 30; }},
-        {"an interrupt", [](SpecimenResult& s, RunReport& r) { s.stopped = true; r.interrupted = true; }},
+        {"an interrupt", [](SpecimenResult& s, RunReport& r) { s.stopped = s.interrupted = true; r.interrupted = true; }},
+        {"a stop of the test", [](SpecimenResult& s, RunReport&) { s.stopped = true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,6 +100,8 @@ TEST(RunReport, AnyFailingSpecimenFailsTheRun) {
         std::ostringstream summary;
         host::printSummary(report, summary);
         EXPECT_TRUE(summary.str().ends_with("FAILED\n")) << summary.str();
+        // The summary calls a stop an interrupt only when the report does.
+        EXPECT_EQ(summary.str().find("interrupted") != std::string::npos, root["interrupted"].toBool()) << summary.str();
     }
     RunReport none;
     EXPECT_FALSE(parsed(none)["passed"].toBool()) << "a run of no specimen passed";

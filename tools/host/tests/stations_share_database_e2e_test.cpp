@@ -127,7 +127,8 @@ TEST_P(StationsShareOneDatabase, EveryDownloadIsCountedExactlyOnce) {
         for (const auto& specimen : specimens) {
             const QJsonArray segments = specimen.toObject()["segments"].toArray();
             const QJsonArray shown = segments.size() == 2 ? segments[1].toObject()["statusTexts"].toArray() : QJsonArray();
-            if (!shown.isEmpty() && shown.last().toString().startsWith("Firmware downloaded")) ++downloads;
+            for (const auto& text : shown)
+                if (text.toString().startsWith("Firmware downloaded")) ++downloads;
             EXPECT_TRUE(specimen.toObject()["recorded"].toBool()) << specimen.toObject()["recordFailure"].toString().toStdString();
         }
     }

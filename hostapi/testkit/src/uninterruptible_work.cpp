@@ -1,0 +1,42 @@
+#include "testkit/uninterruptible_work.h"
+
+#include <mutex>
+
+namespace testkit {
+namespace {
+
+struct Running {
+    UninterruptibleWork::Describe describe;
+    UninterruptibleWork::Abandon abandon;
+};
+
+// Held across the host's calls, so that the work cannot end during one.
+std::mutex runningMutex;
+std::optional<Running> running;  // guarded by runningMutex
+
+}  // namespace
+
+UninterruptibleWork::UninterruptibleWork(Describe describe, Abandon abandon) {
+    std::lock_guard lock(runningMutex);
+    running = Running{std::move(describe), std::move(abandon)};
+}
+
+UninterruptibleWork::~UninterruptibleWork() {
+    std::lock_guard lock(runningMutex);
+    running.reset();
+}
+
+std::optional<UninterruptibleWork::Account> UninterruptibleWork::describeRunning() {
+    std::lock_guard lock(runningMutex);
+    if (!running) return std::nullopt;
+    return running->describe();
+}
+
+bool UninterruptibleWork::abandonRunning() {
+    std::lock_guard lock(runningMutex);
+    if (!running) return false;
+    running->abandon();
+    return true;
+}
+
+}  // namespace testkit
