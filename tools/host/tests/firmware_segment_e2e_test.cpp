@@ -165,6 +165,8 @@ TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbando
     EXPECT_TRUE(report["interrupted"].toBool());
     EXPECT_FALSE(report["passed"].toBool());
     EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Firmware:stopped"}));
+    EXPECT_TRUE(report["specimens"].toArray()[0].toObject()["recorded"].toBool())
+        << "an interrupted specimen is recorded too\n" << describe(r);
     EXPECT_EQ(warnings(report), (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : Firmware download "
                                          "abandoned by an interrupt: the sensor is in its bootloader and needs a "
                                          "new firmware download"}));
