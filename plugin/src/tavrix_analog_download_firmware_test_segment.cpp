@@ -158,7 +158,7 @@ void Segment::waitThenGoTo(Step next) {
 }
 
 void Segment::download() {
-    showStatus("Downloading firmware...");
+    showStatus("Downloading firmware from " + firmwareFile_ + "...");
     // The device's worker runs the burner on its line with the download's
     // reply time, as it runs every exchange; this thread waits for it (with
     // the bound of the largest image).
@@ -226,7 +226,8 @@ Segment::RuleCheck Segment::checkFirmwareRules() {
         reportAbort(connection.getErrorMessage());
         return kCheckFailed;
     }
-    const plugin::FirmwareRuleCount rule = plugin::countFirmwareRule(connection, versionText());
+    const plugin::FirmwareRuleCount rule =
+        plugin::countFirmwareRule(connection, versionText(), getMethod() ? getMethod()->getFolder() : std::string());
     connection.close();
     switch (rule.outcome) {
         case plugin::FirmwareRuleCount::Outcome::NoRule:

@@ -102,6 +102,7 @@ std::optional<std::string> readSegmentList(const IniText& ini, const IniSection&
 
 std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::string& folder) {
     MethodPlan plan;
+    plan.folder = folder;
     const IniSection* method = ini.find(kMethodSection);
     if (method == nullptr) return std::string("missing section [Method]");
     const IniEntry* name = method->find("Name");

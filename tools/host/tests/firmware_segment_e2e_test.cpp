@@ -5,6 +5,7 @@
 // The simulated sensor's firmware version is 203 (000000CB).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "basekit/sql_connection.h"
@@ -109,7 +110,8 @@ TEST_F(FirmwareSegmentEndToEnd, NoRuleLeavesTheSensorAsItIs) {
 }
 
 TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
-    start({rule(folder.file("firmware.hex"), "7")});
+    // A relative name: the file beside the method, whatever the host's current folder.
+    start({rule("firmware.hex", "7")});
     const e2e::RunResult r = run(database());
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:next"}));
@@ -122,6 +124,8 @@ TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
     const Strings shown = firmwareStatusTexts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), "Checking firmware revision in database");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Downloading firmware from " + folder.file("firmware.hex") + "..."),
+              shown.end());
     EXPECT_EQ(shown.back(), "Firmware downloaded (download counted in [Tavrix Firmware Rules], Uploads now 8)");
 }
 
