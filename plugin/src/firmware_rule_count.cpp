@@ -94,15 +94,16 @@ FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string
 
     if (connection.beginTransaction() != 1) return failure(connection.getErrorMessage());
     FirmwareRuleCount counted = countUnderLock(connection, version, rules.file);
-    counted.firmwareFile = file;
     if (counted.outcome != Outcome::Counted) {
         connection.rollbackTransaction();
         return counted;
     }
     if (connection.commitTransaction() != 1) {
-        counted = failure(connection.getErrorMessage());
+        FirmwareRuleCount failed = failure(connection.getErrorMessage());
         connection.rollbackTransaction();
+        return failed;
     }
+    counted.firmwareFile = file;  // the rule's name, resolved
     return counted;
 }
 
