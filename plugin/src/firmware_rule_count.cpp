@@ -1,5 +1,6 @@
 #include "plugin/firmware_rule_count.h"
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -41,6 +42,13 @@ FoundRules lookUpRules(SQLConnection& connection, const std::string& version) {
     return found;
 }
 
+// The rule's file name, a relative one taken from the base folder.
+std::string resolvedFile(const std::string& file, const std::string& baseFolder) {
+    const std::filesystem::path path(file);
+    if (file.empty() || path.is_absolute() || baseFolder.empty()) return file;
+    return (std::filesystem::path(baseFolder) / path).lexically_normal().string();
+}
+
 FirmwareRuleCount failure(std::string reason) { return {Outcome::Failed, std::move(reason), "", 0}; }
 
 // The count inside the open transaction; the caller commits it, or rolls it
@@ -70,7 +78,8 @@ FirmwareRuleCount countUnderLock(SQLConnection& connection, const std::string& v
 
 }  // namespace
 
-FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string& version) {
+FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string& version,
+                                    const std::string& baseFolder) {
     // The lookup alone takes no lock: most sensors have no rule.
     const FoundRules rules = lookUpRules(connection, version);
     if (!rules.ran) return failure(connection.getErrorMessage());
@@ -79,8 +88,9 @@ FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string
         return failure("Invalid record count for Tavrix Analog Firmware of " + std::to_string(rules.count) +
                        " for FW " + version);
     // Checked before counting: a refused file is no upload.
-    if (const sensorlink::FirmwareFileCheck file = sensorlink::checkFirmwareFile(rules.file); !file.usable)
-        return failure("Firmware file '" + rules.file + "' refused before the download: " + file.reason);
+    const std::string file = resolvedFile(rules.file, baseFolder);
+    if (const sensorlink::FirmwareFileCheck check = sensorlink::checkFirmwareFile(file); !check.usable)
+        return failure("Firmware file '" + file + "' refused before the download: " + check.reason);
 
     if (connection.beginTransaction() != 1) return failure(connection.getErrorMessage());
     FirmwareRuleCount counted = countUnderLock(connection, version, rules.file);
@@ -89,9 +99,11 @@ FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string
         return counted;
     }
     if (connection.commitTransaction() != 1) {
-        counted = failure(connection.getErrorMessage());
+        FirmwareRuleCount failed = failure(connection.getErrorMessage());
         connection.rollbackTransaction();
+        return failed;
     }
+    counted.firmwareFile = file;  // the rule's name, resolved
     return counted;
 }
 

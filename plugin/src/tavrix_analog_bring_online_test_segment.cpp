@@ -61,7 +61,7 @@ void TavrixAnalogBringOnlineTestSegment::readConfig(IniStorage* storage) {
     BaseTavrixAnalogTestSegment::readConfig(storage);
     if (storage == nullptr) return;
     powerSupplyClass_ = storage->getValue("PSDevClass", "");
-    abortOnError_ = static_cast<int>(storage->getValue("AbortOnError", static_cast<long>(abortOnError_)));
+    abortOnError_ = static_cast<int>(storage->getNumber("AbortOnError", abortOnError_, kFlagRange));
 }
 
 void TavrixAnalogBringOnlineTestSegment::writeConfig(IniStorage* storage) {

@@ -17,6 +17,9 @@ namespace {
 
 namespace field = sensorlink::field;
 
+// A field number is one byte on the wire.
+constexpr NumberRange kFieldNumberRange{0, 255};
+
 // setCommTimeout's value for the device's default reply time.
 constexpr unsigned long kDefaultReplyTime = static_cast<unsigned long>(-1);
 
@@ -105,11 +108,12 @@ int TavrixAnalogCommunicationTestSegment::isValid() {
 void TavrixAnalogCommunicationTestSegment::readConfig(IniStorage* storage) {
     BaseTavrixAnalogTestSegment::readConfig(storage);
     if (storage == nullptr) return;
-    fieldNumber_ = static_cast<int>(storage->getValue("Field", static_cast<long>(fieldNumber_)));
-    mode_ = static_cast<int>(storage->getValue("Mode", static_cast<long>(mode_)));
-    abortOnError_ = static_cast<int>(storage->getValue("AbortOnError", static_cast<long>(abortOnError_)));
+    fieldNumber_ = static_cast<int>(storage->getNumber("Field", fieldNumber_, kFieldNumberRange));
+    // 1 writes; any other value reads.
+    mode_ = static_cast<int>(storage->getNumber("Mode", mode_, kInt32Range));
+    abortOnError_ = static_cast<int>(storage->getNumber("AbortOnError", abortOnError_, kFlagRange));
     variableName_ = storage->getValue("Var", "");
-    out2PosAsVel_ = static_cast<int>(storage->getValue("Out2PosAsVel", static_cast<long>(out2PosAsVel_)));
+    out2PosAsVel_ = static_cast<int>(storage->getNumber("Out2PosAsVel", out2PosAsVel_, kFlagRange));
 }
 
 void TavrixAnalogCommunicationTestSegment::writeConfig(IniStorage* storage) {

@@ -293,7 +293,8 @@ Segment::RuleCheck Segment::checkFirmwareRules() {
         reportAbort(connection.getErrorMessage());
         return kCheckFailed;
     }
-    const plugin::FirmwareRuleCount rule = plugin::countFirmwareRule(connection, versionText());
+    const plugin::FirmwareRuleCount rule =
+        plugin::countFirmwareRule(connection, versionText(), getMethod() ? getMethod()->getFolder() : std::string());
     connection.close();
     switch (rule.outcome) {
         case plugin::FirmwareRuleCount::Outcome::NoRule:

@@ -53,6 +53,7 @@ protected:
             {firmware_, "1000000000000000", 1, "00000107"},
             {firmware_, "3", 1, "00000108"},     {firmware_, "4", 1, "00000108"},
             {broken_, "5", 1, "00000109"},       {firmware_, "6", 0, "0000010A"},
+            {relative_, "1", 1, "0000010B"},
         };
         for (const auto& r : rules)
             script += std::string(&r == rules ? "    " : ",\n    ") + "('" + r.file + "', '" + r.uploads + "', " +
@@ -96,6 +97,7 @@ protected:
     testsupport::TempDir dir_;
     std::string firmware_;
     std::string broken_;
+    const std::string relative_ = "firmware.hex";  // in dir_
     std::optional<sqltest::ScratchPostgresDatabase> scratch_;  // outlives the connections
     sqltest::DatabaseAddress address_;
     SQLConnection station_;
@@ -134,7 +136,7 @@ TEST_P(FirmwareRuleCountTest, CountsOneUsableRuleAndRefusesWhatIsNoCount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        const plugin::FirmwareRuleCount count = plugin::countFirmwareRule(station_, c.version);
+        const plugin::FirmwareRuleCount count = plugin::countFirmwareRule(station_, c.version, dir_.file(""));
         EXPECT_EQ(count.outcome, c.outcome) << count.reason;
         if (c.outcome == Outcome::Counted) {
             EXPECT_EQ(count.uploadsNow, c.uploadsNow);
@@ -171,14 +173,27 @@ TEST_P(FirmwareRuleCountTest, ACountTheDatabaseRefusesIsRolledBackWithItsMessage
             << station_.getErrorMessage();
     }
 
-    const plugin::FirmwareRuleCount refused = plugin::countFirmwareRule(station_, "000000C8");
+    const plugin::FirmwareRuleCount refused = plugin::countFirmwareRule(station_, "000000C8", "");
     EXPECT_EQ(refused.outcome, Outcome::Failed);
     EXPECT_NE(refused.reason.find("uploads of 000000C8 are frozen"), std::string::npos) << refused.reason;
     EXPECT_EQ(uploadsOf("000000C8"), Strings{"7"});
     // Rolled back: the same connection counts another rule at once.
-    const plugin::FirmwareRuleCount next = plugin::countFirmwareRule(station_, "000000C9");
+    const plugin::FirmwareRuleCount next = plugin::countFirmwareRule(station_, "000000C9", "");
     EXPECT_EQ(next.outcome, Outcome::Counted) << next.reason;
     EXPECT_EQ(uploadsOf("000000C9"), (Strings{"13", "3"}));
+}
+
+TEST_P(FirmwareRuleCountTest, ARelativeFileIsTakenFromTheBaseFolder) {
+    // Elsewhere the file is not there: refused, naming the path it was looked for at.
+    const plugin::FirmwareRuleCount elsewhere = plugin::countFirmwareRule(station_, "0000010B", "/no/such/folder");
+    EXPECT_EQ(elsewhere.outcome, Outcome::Failed);
+    EXPECT_TRUE(elsewhere.reason.starts_with("Firmware file '/no/such/folder/firmware.hex' refused")) << elsewhere.reason;
+    EXPECT_EQ(uploadsOf("0000010B"), Strings{"1"});
+
+    const plugin::FirmwareRuleCount counted = plugin::countFirmwareRule(station_, "0000010B", dir_.file("sub/.."));
+    EXPECT_EQ(counted.outcome, Outcome::Counted) << counted.reason;
+    EXPECT_EQ(counted.firmwareFile, firmware_);
+    EXPECT_EQ(uploadsOf("0000010B"), Strings{"2"});
 }
 
 TEST_P(FirmwareRuleCountTest, StationsCountingOnOneRuleAtOnceLoseNoCount) {
@@ -207,7 +222,7 @@ TEST_P(FirmwareRuleCountTest, StationsCountingOnOneRuleAtOnceLoseNoCount) {
             SQLConnection connection;
             const bool opened = openAt(connection) == 1;
             start.arrive_and_wait();
-            counts[s] = opened ? plugin::countFirmwareRule(connection, "00000100")
+            counts[s] = opened ? plugin::countFirmwareRule(connection, "00000100", "")
                                : plugin::FirmwareRuleCount{Outcome::Failed, connection.getErrorMessage(), "", 0};
         });
     }

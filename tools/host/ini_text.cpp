@@ -27,15 +27,13 @@ std::string lineError(int line, const std::string& what) { return "line " + std:
 }  // namespace
 
 const IniEntry* IniSection::find(const std::string& key) const {
-    for (const IniEntry& entry : entries)
-        if (entry.key == key) return &entry;
-    return nullptr;
+    const auto at = byKey.find(key);
+    return at == byKey.end() ? nullptr : &entries[at->second];
 }
 
 const IniSection* IniText::find(const std::string& name) const {
-    for (const IniSection& section : sections)
-        if (section.name == name) return &section;
-    return nullptr;
+    const auto at = byName.find(name);
+    return at == byName.end() ? nullptr : &sections[at->second];
 }
 
 std::variant<IniText, std::string> parseIniText(const std::string& text) {
@@ -59,7 +57,8 @@ std::variant<IniText, std::string> parseIniText(const std::string& text) {
             if (const IniSection* earlier = ini.find(name))
                 return lineError(number, "section [" + name + "] again (first on line " +
                                              std::to_string(earlier->line) + ")");
-            ini.sections.push_back({name, number, {}});
+            ini.byName.emplace(name, ini.sections.size());
+            ini.sections.push_back({name, number, {}, {}});
             continue;
         }
         const auto equals = line.find('=');
@@ -83,7 +82,7 @@ std::variant<IniText, std::string> parseIniText(const std::string& text) {
         } else {
             entry.value = std::string(withoutComment(value));
         }
-        if (section.find(entry.key) != nullptr)
+        if (!section.byKey.emplace(entry.key, section.entries.size()).second)
             return lineError(number, "[" + section.name + "] " + entry.key + " given twice");
         section.entries.push_back(std::move(entry));
     }

@@ -10,8 +10,13 @@
 // exactly (letter case included), as the objects that read them do. A key
 // twice in a section, a section twice, a key before any section, a quote left
 // open or a line of another form is refused with its line number.
+//
+// Parsing and finding take time in proportion to the text: sections and keys
+// are found through a hash index that parseIniText builds, so a file of a
+// hundred thousand keys parses as fast per key as one of ten.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -28,12 +33,14 @@ struct IniSection {
     std::string name;
     int line = 0;
     std::vector<IniEntry> entries;
+    std::unordered_map<std::string, std::size_t> byKey;  // key -> position in entries
 
     const IniEntry* find(const std::string& key) const;
 };
 
 struct IniText {
     std::vector<IniSection> sections;
+    std::unordered_map<std::string, std::size_t> byName;  // name -> position in sections
 
     const IniSection* find(const std::string& name) const;
 };

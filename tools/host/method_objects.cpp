@@ -79,6 +79,7 @@ std::optional<HostError> MethodObjects::addDevice(const DeviceDeclaration& decla
     if (device->init(declared.name) != 1) return badMethod("[" + declared.section + "] the device refused its set-up");
     IniStorage storage = storageOf(declared.settings);
     device->readConfig(&storage);
+    if (auto problem = readProblem(declared.section, storage)) return badMethod(*problem);
     if (auto* supply = dynamic_cast<PowerSupplyDevice*>(device); supply != nullptr && supply->isValid() != 1)
         return badMethod("[" + declared.section + "] " + supply->lastError());
 
@@ -111,6 +112,7 @@ std::optional<HostError> MethodObjects::addSegment(const ObjectDeclaration& decl
     if (auto problem = checkSettings(declared.section, declared.settings, keyKindsOf(written))) return badMethod(*problem);
     IniStorage storage = storageOf(declared.settings);
     segment->readConfig(&storage);
+    if (auto problem = readProblem(declared.section, storage)) return badMethod(*problem);
     list.push_back({declared.section, segment});
     segmentObjects_.push_back(std::move(object));
     return std::nullopt;

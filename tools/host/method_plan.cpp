@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -39,7 +40,8 @@ std::optional<double> wholeNumber(const std::string& text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    // from_chars also reads "inf" and "nan", which no variable holds.
+    if (text.empty() || error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -100,6 +102,7 @@ std::optional<std::string> readSegmentList(const IniText& ini, const IniSection&
 
 std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::string& folder) {
     MethodPlan plan;
+    plan.folder = folder;
     const IniSection* method = ini.find(kMethodSection);
     if (method == nullptr) return std::string("missing section [Method]");
     const IniEntry* name = method->find("Name");

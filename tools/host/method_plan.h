@@ -9,9 +9,10 @@
 //                 number computed by a brick function (formula_call.h)
 //   [<segment>]   Class, then the segment's own keys
 //
-// Values of the keys that name files or ports (Port, Control, and an Address
-// that is neither host:port nor a COM name) are taken relative to the method
-// file's folder when they are relative paths.
+// Values of the keys that name files or ports (Port, Control, Path, and an
+// Address that is neither host:port nor a COM name) are taken relative to the
+// method file's folder when they are relative paths; so is a firmware file
+// that a database rule names (the run gives the folder to its Method).
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +48,9 @@ struct VariableDeclaration {
 
 struct MethodPlan {
     std::string name;
+    // The method file's folder: relative paths of the file and of the
+    // database rules its segments read are taken from it.
+    std::string folder;
     std::vector<DeviceDeclaration> devices;
     std::vector<VariableDeclaration> variables;
     std::vector<ObjectDeclaration> segments;

@@ -251,6 +251,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     Method method;
     method.setName(plan.name);
+    method.setFolder(plan.folder);
     RunReport report;
     report.method = plan.name;
     const RunContext context = runContextOf(plan, options.methodPath);

@@ -1,19 +1,12 @@
 #include "settings_check.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sstream>
+
+#include "basekit/whole_number.h"
 
 namespace host {
 
-bool isWholeNumber(const std::string& text) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    std::strtol(text.c_str(), &end, 10);
-    // strtol skips leading blanks; the value must not start with one.
-    return errno == 0 && *end == '\0' && text.front() != ' ' && text.front() != '\t';
-}
+bool isWholeNumber(const std::string& text) { return parseWholeNumber(text).has_value(); }
 
 KeyKinds keyKindsOf(const IniStorage& written) {
     KeyKinds kinds;
@@ -24,6 +17,11 @@ KeyKinds keyKindsOf(const IniStorage& written) {
         kinds[line.substr(0, equals)] = isWholeNumber(line.substr(equals + 1));
     }
     return kinds;
+}
+
+std::optional<std::string> readProblem(const std::string& section, const IniStorage& read) {
+    if (read.problems().empty()) return std::nullopt;
+    return "[" + section + "] " + read.problems().front();
 }
 
 std::optional<std::string> checkSettings(const std::string& section, const Settings& settings,

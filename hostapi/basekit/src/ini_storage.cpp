@@ -1,6 +1,5 @@
 #include "basekit/ini_storage.h"
 
-#include <cstdlib>
 #include <sstream>
 
 std::string IniStorage::getValue(const std::string& key, const std::string& defaultValue) const {
@@ -15,9 +14,16 @@ std::string IniStorage::getValue(const std::string& key, const char* defaultValu
 long IniStorage::getValue(const std::string& key, long defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    char* end = nullptr;
-    long v = std::strtol(it->second.c_str(), &end, 10);
-    return (end == it->second.c_str()) ? defaultValue : v;
+    return parseWholeNumber(it->second).value_or(defaultValue);
+}
+
+long IniStorage::getNumber(const std::string& key, long defaultValue, NumberRange range) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const std::optional<long> value = parseWholeNumber(it->second);
+    if (value && range.contains(*value)) return *value;
+    problems_.push_back(key + ": '" + it->second + "' is not " + range.text());
+    return defaultValue;
 }
 
 void IniStorage::setValue(const std::string& key, const std::string& value) { values_[key] = value; }

@@ -1,8 +1,6 @@
 #include "devkit/power_supply_device.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 const RuntimeClass PowerSupplyDevice::classPowerSupplyDevice{"PowerSupplyDevice", 0xFFFF, nullptr,
@@ -36,18 +34,11 @@ const RuntimeClass* PowerSupplyDevice::GetRuntimeClass() const { return &classPo
 void PowerSupplyDevice::readConfig(IniStorage* storage) {
     BaseDevice::readConfig(storage);
     if (!storage || !storage->hasKey(kTimeoutKey)) return;
-    const std::string text = storage->getValue(kTimeoutKey, "");
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
+    // A refused value keeps the time-out in force and is this device's problem too.
+    const std::size_t problemsBefore = storage->problems().size();
     std::lock_guard lock(stateMutex_);
-    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > kMaxTimeoutMs) {
-        timeoutProblem_ = std::string(kTimeoutKey) + ": '" + text + "' is not a number of milliseconds (1 to " +
-                          std::to_string(kMaxTimeoutMs) + ")";
-        return;
-    }
-    timeoutProblem_.clear();
-    timeoutMs_ = value;
+    timeoutMs_ = storage->getNumber(kTimeoutKey, timeoutMs_, {1, kMaxTimeoutMs});
+    timeoutProblem_ = storage->problems().size() > problemsBefore ? storage->problems().back() : std::string();
 }
 
 void PowerSupplyDevice::writeConfig(IniStorage* storage) {

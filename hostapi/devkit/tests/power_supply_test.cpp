@@ -167,7 +167,7 @@ TEST(BenchPowerSupply, RefusesAnIncompleteConfigurationWithoutSending) {
         {{{"Address", address}, {"LineEnd", "\\t"}}, "LineEnd: '\\t'"},
         {{{"Address", address}, {"LineEnd", "\\"}}, "LineEnd: '\\'"},
         {{{"Address", address}, {"OffCommand", ""}}, "OffCommand: the command is empty"},
-        {{{"Address", address}, {"Timeout", "0"}}, "Timeout: '0' is not a number of milliseconds"},
+        {{{"Address", address}, {"Timeout", "0"}}, "Timeout: '0' is not a whole number from 1 to 60000"},
         {{{"Address", address}, {"Timeout", "soon"}}, "Timeout: 'soon'"},
         {{{"Address", "COM5"}, {"SerialMode", "fast"}}, "SerialMode: 'fast'"},
     };

@@ -8,7 +8,7 @@ const RuntimeClass* BaseTask::GetRuntimeClass() const { return &classBaseTask; }
 void BaseTask::readConfig(IniStorage* storage) {
     if (storage == nullptr) return;
     internalName_ = storage->getValue("InternalName", internalName_);
-    enabled_ = storage->getValue("Enabled", static_cast<long>(enabled_)) ? 1 : 0;
+    enabled_ = static_cast<int>(storage->getNumber("Enabled", enabled_, kFlagRange));
 }
 
 void BaseTask::writeConfig(IniStorage* storage) {

@@ -45,3 +45,13 @@ std::string Method::getName() const {
     std::lock_guard lock(mutex_);
     return name_;
 }
+
+void Method::setFolder(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    folder_ = folder;
+}
+
+std::string Method::getFolder() const {
+    std::lock_guard lock(mutex_);
+    return folder_;
+}

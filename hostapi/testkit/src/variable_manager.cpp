@@ -16,12 +16,13 @@ VariableManager::VariableManager() {
                                              kVariableKindSystem);
     testStatus_ = status.get();
     variables_.push_back(std::move(status));
+    for (const auto& v : variables_) byName_.emplace(v->getInternalName(), v.get());
 }
 
 Variable* VariableManager::getVariable(const std::string& internalName) const {
     std::lock_guard lock(mutex_);
-    const auto it = std::ranges::find(variables_, internalName, &Variable::getInternalName);
-    return it == variables_.end() ? nullptr : it->get();
+    const auto it = byName_.find(internalName);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 Channel* VariableManager::getChannel(const std::string& internalName) const {
@@ -31,8 +32,7 @@ Channel* VariableManager::getChannel(const std::string& internalName) const {
 Variable* VariableManager::addVariable(std::unique_ptr<Variable> variable) {
     if (!variable) return nullptr;
     std::lock_guard lock(mutex_);
-    if (std::ranges::find(variables_, variable->getInternalName(), &Variable::getInternalName) != variables_.end())
-        return nullptr;
+    if (!byName_.emplace(variable->getInternalName(), variable.get()).second) return nullptr;
     variables_.push_back(std::move(variable));
     return variables_.back().get();
 }
@@ -74,5 +74,7 @@ void VariableManager::startRun() {
 void VariableManager::reset() {
     std::lock_guard lock(mutex_);
     std::erase_if(variables_, [&](const auto& v) { return v.get() != time_ && v.get() != testStatus_; });
+    byName_.clear();
+    for (const auto& v : variables_) byName_.emplace(v->getInternalName(), v.get());
     testStatus_->setValue(0.0);
 }

@@ -43,7 +43,9 @@ struct FirmwareRuleCount {
 // connection's message (the lookup, the lock, the count or the commit
 // failed), several rules, a refused file, an Uploads that is no count, or a
 // rule changed between the lookup and the count. A failed count is rolled
-// back.
-FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string& version);
+// back. A relative file name is taken from `baseFolder` (the method file's
+// folder); firmwareFile and a refusal name the file so resolved.
+FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string& version,
+                                    const std::string& baseFolder);
 
 }  // namespace plugin

@@ -39,6 +39,11 @@ public:
 
     void setName(const std::string& name);
     std::string getName() const;
+    // The folder of the method's file: a relative path a segment meets (the
+    // firmware file a database rule names) is taken from it. Empty: the
+    // process's current folder.
+    void setFolder(const std::string& folder);
+    std::string getFolder() const;
 
 private:
     void record(MethodRequest request);
@@ -48,4 +53,5 @@ private:
     std::size_t taken_ = 0;
     std::function<void()> observer_;
     std::string name_;
+    std::string folder_;
 };

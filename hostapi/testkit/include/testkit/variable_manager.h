@@ -3,11 +3,12 @@
 // variable "_TestStatus" (0 when a run starts) and the channel "_Time"
 // (seconds since the run started). Variables stay in the order added.
 //
-// Thread-safe. A Variable pointer stays valid until reset(), which the host
+// Thread-safe; finding a variable by name takes constant time. A Variable pointer stays valid until reset(), which the host
 // calls only between runs.
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "testkit/variable.h"
@@ -41,6 +42,9 @@ private:
     VariableManager();
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Variable>> variables_;
+    // Internal name -> variable, so that a method of many variables is set
+    // up in time proportional to their number.
+    std::unordered_map<std::string, Variable*> byName_;
     TimeChannel* time_ = nullptr;
     Variable* testStatus_ = nullptr;
 };
