@@ -127,7 +127,6 @@ TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
     // The report tells the version read, the rule and its file, the
     // download's outcome and the version after, in that order.
     const Strings shown = firmwareStatusTexts();
-<<<<<<< HEAD
     ASSERT_GE(shown.size(), 5u);
     EXPECT_EQ(Strings(shown.begin(), shown.begin() + 3),
               (Strings{"Firmware version read: 000000CB", "Checking firmware revision in database",
@@ -173,13 +172,6 @@ TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbando
                                          "abandoned by an interrupt: the sensor is in its bootloader and needs a "
                                          "new firmware download"}));
     EXPECT_LT(imageReceived().size(), 40u * 120u) << "the download stopped short";
-=======
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "Checking firmware revision in database");
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Downloading firmware from " + folder.file("firmware.hex") + "..."),
-              shown.end());
-    EXPECT_EQ(shown.back(), "Firmware downloaded (download counted in [Tavrix Firmware Rules], Uploads now 8)");
->>>>>>> i19c
 }
 
 TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsThePowerCycleAndTheDownload) {
