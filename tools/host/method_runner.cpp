@@ -278,9 +278,9 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         // One reading of the interrupt serves the record, the summary and
         // the report: a stop for any other reason is no interrupt.
         result.interrupted = sequence.stopped && interrupt.interrupted();
-        // The specimen is over: its record may wait on the database again,
-        // within the bounds, even when an interrupt ended it.
-        SQLConnection::resetInterruption();
+        // A specimen that an interrupt ended does not wait on the database
+        // for its record: the record goes to the spool at once, for
+        // `tavrix-host db flush`, and the run ends without delay.
         const auto notRecorded =
             recorder.record(makeRunRecord(result, context, result.interrupted, result.started, result.ended));
         result.recorded = !notRecorded;

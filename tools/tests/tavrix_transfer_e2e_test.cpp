@@ -185,9 +185,12 @@ TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith13
     ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
     const std::string file = dir.write("in.bak", kHeader + "\r\n" + fieldLines("\r\n"));
     // Interrupted once three parameter fields have gone out after the release.
-    const RunResult r = tavrix({"-v", "--port", sensor.path(), "restore", file}, {}, [](const std::string& err) {
+    bool sent = false;
+    const RunResult r = tavrix({"-v", "--port", sensor.path(), "restore", file}, {}, [&sent](const std::string& err) {
         const auto release = err.find(kReleaseLine);
-        return release != std::string::npos && countOf(err.substr(release), "TX: [Set]") >= 4 ? SIGINT : 0;
+        if (sent || release == std::string::npos || countOf(err.substr(release), "TX: [Set]") < 4) return 0;
+        sent = true;  // one interrupt: a second one ends the tool at once
+        return SIGINT;
     });
     EXPECT_EQ(r.exitCode, 130) << describe(r);
     const std::string traffic = r.err.substr(0, r.err.rfind("RX: [OK][TERM]"));

@@ -166,8 +166,11 @@ TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbando
     EXPECT_TRUE(report["interrupted"].toBool());
     EXPECT_FALSE(report["passed"].toBool());
     EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Firmware:stopped"}));
-    EXPECT_TRUE(report["specimens"].toArray()[0].toObject()["recorded"].toBool())
-        << "an interrupted specimen is recorded too\n" << describe(r);
+    // Its record waits for no database: it is kept for a later flush.
+    const QJsonObject specimen = report["specimens"].toArray()[0].toObject();
+    EXPECT_FALSE(specimen["recorded"].toBool());
+    EXPECT_TRUE(contains(specimen["recordFailure"].toString().toStdString(), "tavrix-host db flush"))
+        << specimen["recordFailure"].toString().toStdString();
     EXPECT_EQ(warnings(report), (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : Firmware download "
                                          "abandoned by an interrupt: the sensor is in its bootloader and needs a "
                                          "new firmware download"}));
