@@ -56,6 +56,9 @@ Ready waitFor(int fd, short events, Clock::time_point deadline, int interruptFd)
 // the deadline or the interruption; the thread finishes on its own after.
 struct Lookup {
     Descriptor done{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    // Written by the lookup's thread, read after `done`: the lock makes the
+    // hand-over visible (to the race checker too, which sees no eventfd).
+    std::mutex mutex;
     addrinfo* addresses = nullptr;
     int error = 0;
     ~Lookup() {
@@ -80,7 +83,13 @@ std::shared_ptr<Lookup> lookUp(const std::string& host, const std::string& port,
     if (lookup->done.get() < 0) return nullptr;
     std::thread([lookup, host, port] {
         const addrinfo named = hints(AI_NUMERICSERV | AI_ADDRCONFIG);
-        lookup->error = ::getaddrinfo(host.c_str(), port.c_str(), &named, &lookup->addresses);
+        addrinfo* found = nullptr;
+        const int error = ::getaddrinfo(host.c_str(), port.c_str(), &named, &found);
+        {
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->error = error;
+            lookup->addresses = error == 0 ? found : nullptr;
+        }
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(lookup->done.get(), &one, sizeof one);
     }).detach();
@@ -89,6 +98,7 @@ std::shared_ptr<Lookup> lookUp(const std::string& host, const std::string& port,
         case Ready::TimedOut: outcome = Outcome::NoAnswer; return nullptr;
         case Ready::Interrupted: outcome = Outcome::Interrupted; return nullptr;
     }
+    const std::lock_guard<std::mutex> lock(lookup->mutex);
     return lookup->error == 0 ? lookup : nullptr;
 }
 
