@@ -1,6 +1,7 @@
 #include "figure_rounds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace figures {
@@ -25,9 +26,10 @@ std::string figureLine(const std::string& name, const Spread& spread, std::size_
                        const std::string& unit, double floor, const Goal& goal) {
     const std::string u = unit.empty() ? "" : " " + unit;
     return name + ": " + formatted(format, spread.min) + " / " + formatted(format, spread.median) + " / " +
-           formatted(format, spread.max) + u + " (min / median / max of " + std::to_string(rounds) + " rounds); floor " +
-           formatted(format, floor) + u + "; goal " + (goal.better == Better::Lower ? "<= " : ">= ") +
-           formatted(format, goal.value) + u + " at the median: " + (goal.metBy(spread.median) ? "met" : "NOT met");
+           formatted(format, spread.max) + u + " (min / median / max of " + std::to_string(rounds) + " rounds); " +
+           (std::isnan(floor) ? std::string("no physical floor") : "floor " + formatted(format, floor) + u) + "; goal " + (goal.better == Better::Lower ? "<= " : ">= ") +
+           formatted(format, goal.value) + u + (goal.judged == Judged::OnMedian ? " at the median: " : " in every round: ") +
+           (goal.metBy(spread) ? "met" : "NOT met");
 }
 
 }  // namespace figures

@@ -19,15 +19,28 @@ Spread spreadOf(std::vector<double> values);
 
 // Which side of the goal is good.
 enum class Better { Lower, Higher };
+// Which round the goal is judged on: the median, or the worst round where a
+// goal must hold in every round.
+enum class Judged { OnMedian, OnWorst };
 
 struct Goal {
     double value = 0.0;
     Better better = Better::Lower;
-    bool metBy(double median) const { return better == Better::Lower ? median <= value : median >= value; }
+    Judged judged = Judged::OnMedian;
+    double judgedValue(const Spread& s) const {
+        if (judged == Judged::OnMedian) return s.median;
+        return better == Better::Lower ? s.max : s.min;
+    }
+    bool metBy(const Spread& s) const {
+        const double v = judgedValue(s);
+        return better == Better::Lower ? v <= value : v >= value;
+    }
 };
 
 // One line: "name: min / median / max unit (N rounds); floor F unit; goal
-// <= G unit: met" (or "NOT met"). `format` formats each number ("%.3f").
+// <= G unit at the median: met" (or "NOT met"; "in every round" for a goal
+// judged on the worst round). `format` formats each number ("%.3f"). A floor
+// of NaN is a figure without a physical floor (a rate of software alone).
 std::string figureLine(const std::string& name, const Spread& spread, std::size_t rounds, const char* format,
                        const std::string& unit, double floor, const Goal& goal);
 
