@@ -137,6 +137,7 @@ int tryFileReplacement(const std::string& path, std::size_t bytes, bool* inFolde
     std::string temporary;
     int fd = -1;
     if (const int error = createTemporary(target, temporary, fd)) return error;
+    if (inFolder) *inFolder = false;
     // Room for the content, so that a full disk shows now and not after the
     // work that makes the content.
     int error = bytes == 0 ? 0 : ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
@@ -144,6 +145,7 @@ int tryFileReplacement(const std::string& path, std::size_t bytes, bool* inFolde
     if (error == EOPNOTSUPP || error == EINVAL) error = 0;
     if (::close(fd) != 0 && error == 0) error = errno;
     ::unlink(temporary.c_str());
+    if (inFolder) *inFolder = error != 0;
     return error;
 }
 

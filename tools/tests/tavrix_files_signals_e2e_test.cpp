@@ -97,7 +97,7 @@ TEST(TavrixFilesAndSignals, AFirmwareDownloadFinishesAfterOneInterruptAndIsGiven
             SCOPED_TRACE("one interrupt: the download runs to its end");
             RunResult r;
             {
-                SimulatedSensor sensor({"--line-timing", "--image-out", received});
+                SimulatedSensor sensor({"--line-timing", "--bootloader-quiet", "5000", "--image-out", received});
                 r = tavrix({"-v", "--port", sensor.path(), "firmware", file}, {}, sendSignals({signal}, kEnterBootloader));
             }
             EXPECT_EQ(r.exitCode, 0) << describe(r);
@@ -111,7 +111,7 @@ TEST(TavrixFilesAndSignals, AFirmwareDownloadFinishesAfterOneInterruptAndIsGiven
             SCOPED_TRACE("two interrupts: the download is given up");
             RunResult r;
             {
-                SimulatedSensor sensor({"--line-timing", "--image-out", received});
+                SimulatedSensor sensor({"--line-timing", "--bootloader-quiet", "5000", "--image-out", received});
                 r = tavrix({"-v", "--port", sensor.path(), "firmware", file}, {},
                            sendSignals({signal, signal}, kEnterBootloader, "A second Ctrl-C abandons it"));
             }
