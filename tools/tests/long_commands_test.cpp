@@ -331,6 +331,14 @@ TEST_F(LongCommands, MagnetWatchPrintsEachReadingUntilTheInterruptAndThenTheSpre
     }
 }
 
+TEST_F(LongCommands, MagnetWatchEndsAtTheFirstReadingItCannotWrite) {
+    std::ostream broken(nullptr);  // every write fails, as to a full disk
+    std::vector<milliseconds> slices;
+    EXPECT_EQ(runMagnetWatch(*session, {}, broken, err, interruptAtWait(100, [](int) {}, slices)), kExitExchangeFailed);
+    EXPECT_EQ(slices.size(), 0u) << "the watch went on";
+    EXPECT_EQ(fieldsRead(wire), (std::vector<uint8_t>{0x0A, 0x16, 0x49, 0x4A}));
+}
+
 TEST_F(LongCommands, MagnetWatchFailuresNameTheFieldOrTheReadingAndFailTheRun) {
     const struct {
         const char* name;
