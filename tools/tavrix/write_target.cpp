@@ -1,7 +1,9 @@
 #include "write_target.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -11,6 +13,25 @@ namespace tavrix {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Holds Ctrl-C and SIGTERM back while it exists: one that comes in the middle
+// of a trial ends the tool only once the trial's temporary file is gone.
+class InterruptsHeldBack {
+public:
+    InterruptsHeldBack() {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGTERM);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~InterruptsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    InterruptsHeldBack(const InterruptsHeldBack&) = delete;
+    InterruptsHeldBack& operator=(const InterruptsHeldBack&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 std::string resolved(const std::string& path) {
     const platform::ReplacementTarget target = platform::replacementTarget(path);
@@ -35,7 +56,11 @@ std::optional<std::string> writeTargetProblem(const std::string& path, std::size
         if ((target.info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return "it is read-only" + leadsTo;
     }
     bool inFolder = false;
-    if (const int error = platform::tryFileReplacement(path, bytes, &inFolder)) {
+    const int error = [&] {
+        const InterruptsHeldBack heldBack;
+        return platform::tryFileReplacement(path, bytes, &inFolder);
+    }();
+    if (error != 0) {
         if (!inFolder) return std::strerror(error) + leadsTo;
         const fs::path folder = fs::path(target.path).parent_path();
         return std::string(std::strerror(error)) + " (folder " + (folder.empty() ? "." : folder.string()) + ")";
