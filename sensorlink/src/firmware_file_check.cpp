@@ -25,12 +25,17 @@ std::string stopPosition(const std::string& text) {
 }  // namespace
 
 FirmwareFileCheck checkFirmwareFile(const std::string& path) {
-    FirmwareFileCheck check;
     std::string text;
     if (const int error = platform::readWholeFile(path, kMaxFirmwareTextBytes, text)) {
+        FirmwareFileCheck check;
         check.reason = platform::wholeFileErrorText(error, kMaxFirmwareTextBytes);
         return check;
     }
+    return checkFirmwareText(text);
+}
+
+FirmwareFileCheck checkFirmwareText(const std::string& text) {
+    FirmwareFileCheck check;
     bool tooLarge = false;
     const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge);
     check.bytes = image.size();

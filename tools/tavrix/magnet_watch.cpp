@@ -68,6 +68,9 @@ ExitCode runMagnetWatch(SensorSession& session, const MagnetWatchSettings& setti
         }
         trend.add(started, millimetres[0], millimetres[1]);
         out << line << std::endl;
+        // Readings that nobody can see are not worth taking: an output that
+        // fails ends the watch (the end of the program says why).
+        if (!out) return kExitExchangeFailed;
         if (session.device().isCommMissing() == 1) {
             err << "tavrix: the line to the sensor was lost\n";
             lineLost = true;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "basekit/runtime_class.h"
+#include "in_memory_file.h"
 #include "platform/message_box.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/wire_protocol.h"
@@ -73,6 +74,8 @@ OpenResult SensorSession::openDemo(const std::string& file) {
     return open("COM0");
 }
 
+bool SensorSession::demoFileIsReadOnly() const { return demo_ && device_->demoFileIsReadOnly(); }
+
 bool SensorSession::bringOnline(int attempts) {
     return requester_.run(sensorlink::DeviceRequest::bringOnline(attempts)).ok();
 }
@@ -122,9 +125,10 @@ std::string SensorSession::failureText() const {
     return demo_ ? "the demonstration file could not be read or written" : sensorlink::verdictText(device_->lastVerdict());
 }
 
-bool SensorSession::downloadFirmware(const std::string& path, std::chrono::milliseconds slice,
+bool SensorSession::downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
                                      const std::function<void()>& tick) {
-    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(path), std::nullopt, slice, tick).ok();
+    const InMemoryFile copy("firmware", image.text);
+    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(copy.path()), std::nullopt, slice, tick).ok();
 }
 
 MagnetPositions SensorSession::readMagnets() {

@@ -22,5 +22,7 @@ struct FirmwareFileCheck {
 // of whole frames (two length bytes, most significant first, and that many
 // bytes).
 FirmwareFileCheck checkFirmwareFile(const std::string& path);
+// The same for the text of a firmware file read already.
+FirmwareFileCheck checkFirmwareText(const std::string& text);
 
 }  // namespace sensorlink

@@ -63,6 +63,8 @@ public:
     // Chooses demonstration mode (and its file) for the next openPort; an
     // open device keeps the mode it was opened with until closePort.
     void setDemoMode(int on, const std::string& file);
+    // The demonstration file open now is played read-only (see DemoFile).
+    bool demoFileIsReadOnly() const { return demoFile.isReadOnly(); }
 
     // Each post returns 1 when the request was accepted, 0 when a request is
     // still pending or the port is not open (a refused request is never
