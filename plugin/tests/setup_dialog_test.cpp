@@ -92,6 +92,12 @@ protected:
         ASSERT_EQ(dialog->cellEditor(), nullptr);
     }
 
+    // The status text is shown whole in its box.
+    bool statusFits() const {
+        const auto* status = static_cast<QLineEdit*>(dialog->control(Dialog::kStatusId));
+        return status->fontMetrics().horizontalAdvance(status->text()) < status->contentsRect().width() - 8;
+    }
+
     // The fields the sensor was sent a Set of, in order.
     std::vector<uint8_t> fieldsWritten() const {
         std::vector<uint8_t> fields;
@@ -321,6 +327,7 @@ TEST_F(SetupDialogTest, WriteSendsOnlyRowsThatWereReadOrTyped) {
     model->clearFramesReceived();
     static_cast<QPushButton*>(dialog->control(Dialog::kWriteButtonId))->click();
     EXPECT_EQ(dialog->statusText(), "Nothing to write: read or type values first");
+    EXPECT_TRUE(statusFits());
     EXPECT_FALSE(dialog->sequenceRunning());
     EXPECT_TRUE(model->framesReceived().empty());
 
@@ -364,6 +371,7 @@ TEST_F(SetupDialogTest, TypedValuesAreTakenAsOneToEightHexDigitsAndAnyOtherIsRef
             EXPECT_EQ(model->field(0x04), *c.written);
         } else {
             EXPECT_EQ(dialog->statusText(), "Not a hexadecimal value at index 3 field 04");
+            EXPECT_TRUE(statusFits());
             EXPECT_FALSE(dialog->sequenceRunning());
             EXPECT_TRUE(model->framesReceived().empty());
             EXPECT_EQ(valueText(3), c.typed) << "left for the user to mend";
@@ -420,6 +428,7 @@ TEST_F(SetupDialogTest, ALostLineIsSaidBlanksWhatWasReadAndThePortIsReopenedAtTh
 
     wire.disconnect();
     click(Dialog::kMagnetReadButtonId, "Communication lost: start the online sequence again");
+    EXPECT_TRUE(statusFits());
     EXPECT_TRUE(dialog->magnetReading().isEmpty());
     EXPECT_TRUE(valueText(0).isEmpty());
     EXPECT_TRUE(valueText(27).isEmpty());
