@@ -1,7 +1,9 @@
 // Pictures of the host's windows for the documentation:
 //   host-screenshot edit METHOD ROW PICTURE   the method window, segment ROW's dialog shown
-//   host-screenshot setup PORT PICTURE        the setup dialog after online and Read against
-//                                             the sensor on PORT
+//   host-screenshot setup PORT PICTURE [REFUSED]
+//                                             the setup dialog after online and Read against
+//                                             the sensor on PORT; REFUSED: then with a typed
+//                                             value that Write refuses
 #include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
@@ -42,7 +44,7 @@ int shootEditor(const std::string& method, int row, const QString& picture) {
     return window->grab().save(picture) ? 0 : 1;
 }
 
-int shootSetup(const std::string& port, const QString& picture) {
+int shootSetup(const std::string& port, const QString& picture, const QString& refusedPicture) {
     TavrixAnalogSerialDevice::inQTX__ = 1;
     TavrixAnalogSerialDevice device;
     device.init("Sensor");
@@ -65,6 +67,15 @@ int shootSetup(const std::string& port, const QString& picture) {
             dialog.list()->selectRow(0);
             settle();
             status = dialog.grab().save(picture) ? 0 : 1;
+            if (status == 0 && !refusedPicture.isEmpty()) {
+                QTableWidget* list = dialog.list();
+                dialog.listClicked(list->visualItemRect(list->item(3, TavrixAnalogSetupDialog::kValueColumn)).center());
+                if (dialog.cellEditor() != nullptr) dialog.cellEditor()->setText("0x3E8G");
+                dialog.closeCellEditor();
+                static_cast<QPushButton*>(dialog.control(TavrixAnalogSetupDialog::kWriteButtonId))->click();
+                settle();
+                status = dialog.grab().save(refusedPicture) ? 0 : 1;
+            }
         } else {
             std::cerr << "the sensor did not answer: " << dialog.statusText().toStdString() << "\n";
         }
@@ -80,7 +91,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("tavrix-host");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 4 && args[0] == "edit") return shootEditor(args[1], std::stoi(args[2]), QString::fromStdString(args[3]));
-    if (args.size() == 3 && args[0] == "setup") return shootSetup(args[1], QString::fromStdString(args[2]));
-    std::cerr << "usage: host-screenshot edit METHOD ROW PICTURE | setup PORT PICTURE\n";
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "setup")
+        return shootSetup(args[1], QString::fromStdString(args[2]), args.size() == 4 ? QString::fromStdString(args[3]) : QString());
+    std::cerr << "usage: host-screenshot edit METHOD ROW PICTURE | setup PORT PICTURE [REFUSED]\n";
     return 2;
 }

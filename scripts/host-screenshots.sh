@@ -4,6 +4,7 @@
 # tavrix-sensor-sim on a pseudo-terminal with 4800-baud timing:
 #   docs/host-edit-<segment>.png   the method window with that segment's dialog shown
 #   docs/host-setup-dialog.png     the setup dialog after online, magnet 1 and Read
+#   docs/host-setup-refused.png    the same with a typed value that Write refuses
 # The final-test example gives the bring-online and communication segments,
 # the production example the firmware-download and backup-settings ones.
 set -euo pipefail
@@ -41,5 +42,5 @@ for segment in $(sed -n 's/^Segments=\([^ ;]*\).*/\1/p' "$work/production-test.m
   esac
   row=$((row + 1))
 done
-on_desktop "$PWD/$bin/host-screenshot" setup "$terminal" "$PWD/docs/host-setup-dialog.png"
+on_desktop "$PWD/$bin/host-screenshot" setup "$terminal" "$PWD/docs/host-setup-dialog.png" "$PWD/docs/host-setup-refused.png"
 stop_simulator

@@ -5,14 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "devkit/platform_services.h"
 #include "platform/serial_line.h"
@@ -78,6 +81,30 @@ protected:
     void goOnline() { click(Dialog::kOnlineButtonId, "Tavrix Analog Device Online"); }
 
     QString valueText(int row) const { return dialog->list()->item(row, Dialog::kValueColumn)->text(); }
+
+    // Types `text` into the value cell of `row` and ends the edit with a
+    // click on a field cell.
+    void type(int row, const QString& text) {
+        dialog->listClicked(dialog->list()->visualItemRect(dialog->list()->item(row, Dialog::kValueColumn)).center());
+        ASSERT_NE(dialog->cellEditor(), nullptr) << row;
+        dialog->cellEditor()->setText(text);
+        dialog->listClicked(dialog->list()->visualItemRect(dialog->list()->item(0, Dialog::kFieldColumn)).center());
+        ASSERT_EQ(dialog->cellEditor(), nullptr);
+    }
+
+    // The status text is shown whole in its box.
+    bool statusFits() const {
+        const auto* status = static_cast<QLineEdit*>(dialog->control(Dialog::kStatusId));
+        return status->fontMetrics().horizontalAdvance(status->text()) < status->contentsRect().width() - 8;
+    }
+
+    // The fields the sensor was sent a Set of, in order.
+    std::vector<uint8_t> fieldsWritten() const {
+        std::vector<uint8_t> fields;
+        for (const auto& frame : model->framesReceived())
+            if (frame.size() > 1 && frame[0] == 0x57) fields.push_back(frame[1]);
+        return fields;
+    }
 
     // The buttons that start a sequence, by whether they are enabled.
     std::vector<int> enabledSequenceButtons() const {
@@ -190,7 +217,7 @@ TEST_F(SetupDialogTest, AClickWhileReadRunsIsRefusedAndEachResultGoesToTheSequen
     EXPECT_EQ(dialog->magnetReading(), "123.456");
 }
 
-TEST_F(SetupDialogTest, AnEditedCellIsWrittenAndSavedEmptyCellsGoOutAsZero) {
+TEST_F(SetupDialogTest, AnEditedCellIsWrittenAndSavedBlankRowsAreLeftAsTheSensorHasThem) {
     for (uint8_t field : Dialog::listedFields()) model->setStoredField(field, 0x11111111);
     openDialog();
     goOnline();
@@ -206,11 +233,14 @@ TEST_F(SetupDialogTest, AnEditedCellIsWrittenAndSavedEmptyCellsGoOutAsZero) {
     EXPECT_EQ(valueText(1), "1a2b3c4d");
     EXPECT_EQ(model->field(0x02), 0x11111111);  // not before Write
 
+    model->clearFramesReceived();
     click(Dialog::kWriteButtonId, "Write Complete");
+    EXPECT_THAT(fieldsWritten(), ::testing::ElementsAre(0x02));
     EXPECT_EQ(model->field(0x02), 0x1A2B3C4D);
-    EXPECT_EQ(model->field(0x01), 0);
-    EXPECT_EQ(model->field(0x1E), 0);
+    EXPECT_EQ(model->field(0x01), 0x11111111);
+    EXPECT_EQ(model->field(0x1E), 0x11111111);
     EXPECT_EQ(model->userSpaceField(0x02), 0x11111111);
+    EXPECT_EQ(valueText(1), "1A2B3C4D") << "shown as the sensor holds it";
 
     click(Dialog::kSaveButtonId, "EEPROM Write Complete");
     EXPECT_EQ(model->eepromSaves(), 1);
@@ -220,6 +250,7 @@ TEST_F(SetupDialogTest, AnEditedCellIsWrittenAndSavedEmptyCellsGoOutAsZero) {
 TEST_F(SetupDialogTest, AWriteRefusedAtAFieldNamesItsIndex) {
     openDialog();
     goOnline();
+    click(Dialog::kReadButtonId, "Read Complete");
     simulator::FaultSettings faults;
     faults.refusedFields = {0x0D};
     model->setFaults(faults);
@@ -285,6 +316,200 @@ TEST_F(SetupDialogTest, ARequestStillUnderWayWhenTheDialogGoesReachesNoOne) {
     });
     EXPECT_EQ(device.calibrate(nullptr), 1);
     EXPECT_EQ(answers->dialogsRun(), 1);
+}
+
+TEST_F(SetupDialogTest, WriteSendsOnlyRowsThatWereReadOrTyped) {
+    for (uint8_t field : Dialog::listedFields()) model->setStoredField(field, 0x22222222);
+    openDialog();
+    goOnline();
+
+    // Right after the online sequence no row holds a value: nothing goes out.
+    model->clearFramesReceived();
+    static_cast<QPushButton*>(dialog->control(Dialog::kWriteButtonId))->click();
+    EXPECT_EQ(dialog->statusText(), "Nothing to write: read or type values first");
+    EXPECT_TRUE(statusFits());
+    EXPECT_FALSE(dialog->sequenceRunning());
+    EXPECT_TRUE(model->framesReceived().empty());
+
+    // A read that stopped at row 5 leaves rows 5 on blank: Write sends the
+    // five rows read and the one typed, and no other.
+    simulator::FaultSettings faults;
+    faults.refusedFields = {0x06};
+    model->setFaults(faults);
+    click(Dialog::kReadButtonId, "Error reading index 5 field 06");
+    model->setFaults({});
+    type(20, "0x3E8");
+    model->clearFramesReceived();
+    click(Dialog::kWriteButtonId, "Write Complete");
+    EXPECT_THAT(fieldsWritten(), ::testing::ElementsAre(0x01, 0x02, 0x03, 0x04, 0x05, 0x16));
+    EXPECT_EQ(model->field(0x16), 0x3E8);
+    EXPECT_EQ(model->field(0x06), 0x22222222);
+    EXPECT_EQ(model->field(0x1E), 0x22222222);
+}
+
+TEST_F(SetupDialogTest, TypedValuesAreTakenAsOneToEightHexDigitsAndAnyOtherIsRefusedNamingItsRow) {
+    openDialog();
+    goOnline();
+    const struct {
+        const char* typed;
+        std::optional<int32_t> written;  // nothing: refused
+    } cases[] = {
+        {"0x3E8", 0x3E8},          {"3e8", 0x3E8},      {" 0X00a ", 0xA},   {"FFFFFFFF", -1},
+        {"0x0", 0},                {"0x", {}},          {"123456789", {}},  {"12G4", {}},
+        {"-1", {}},                {"0x0x1", {}},       {"1 2", {}},        {"0x3E8h", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        model->setField(0x04, 0x7777);
+        type(1, "5");  // a good row before the bad one: nothing at all is sent
+        type(3, c.typed);
+        model->clearFramesReceived();
+        static_cast<QPushButton*>(dialog->control(Dialog::kWriteButtonId))->click();
+        if (c.written) {
+            ASSERT_TRUE(processUntil([&] { return !dialog->sequenceRunning(); }));
+            EXPECT_EQ(dialog->statusText(), "Write Complete");
+            EXPECT_EQ(model->field(0x04), *c.written);
+        } else {
+            EXPECT_EQ(dialog->statusText(), "Not a hexadecimal value at index 3 field 04");
+            EXPECT_TRUE(statusFits());
+            EXPECT_FALSE(dialog->sequenceRunning());
+            EXPECT_TRUE(model->framesReceived().empty());
+            EXPECT_EQ(valueText(3), c.typed) << "left for the user to mend";
+        }
+    }
+}
+
+TEST_F(SetupDialogTest, NoSequenceOrEditStartsWhileOnlineOrWriteRuns) {
+    openDialog();
+    // The security release answers late, but within its reply time: the
+    // online sequence is still running meanwhile.
+    simulator::FaultSettings late;
+    late.replyDelayMs = 150;
+    late.delayedFields = {0x41};
+    model->setFaults(late);
+    static_cast<QPushButton*>(dialog->control(Dialog::kOnlineButtonId))->click();
+    ASSERT_TRUE(processUntil([&] { return model->securityReleased() || !dialog->sequenceRunning(); }));
+    const auto tryEverything = [&] {
+        EXPECT_THAT(enabledSequenceButtons(), ::testing::IsEmpty());
+        dialog->readAll();
+        dialog->writeAll();
+        dialog->saveToEeprom();
+        dialog->readMagnet1();
+        dialog->startOnlineSequence();
+        dialog->openCellEditor(2);
+        EXPECT_EQ(dialog->cellEditor(), nullptr);
+    };
+    tryEverything();
+    ASSERT_TRUE(processUntil([&] { return !dialog->sequenceRunning(); }));
+    EXPECT_EQ(dialog->statusText(), "Tavrix Analog Device Online");
+
+    late.delayedFields = {0x02, 0x03};
+    model->setFaults(late);
+    type(0, "1");
+    type(1, "2");
+    type(2, "3");
+    model->clearFramesReceived();
+    static_cast<QPushButton*>(dialog->control(Dialog::kWriteButtonId))->click();
+    ASSERT_TRUE(processUntil([&] { return !model->framesReceived().empty(); }));
+    tryEverything();
+    ASSERT_TRUE(processUntil([&] { return !dialog->sequenceRunning(); }));
+    EXPECT_EQ(dialog->statusText(), "Write Complete");
+    EXPECT_THAT(fieldsWritten(), ::testing::ElementsAre(0x01, 0x02, 0x03)) << "the sensor heard only Write";
+}
+
+TEST_F(SetupDialogTest, ALostLineIsSaidBlanksWhatWasReadAndThePortIsReopenedAtTheNextAction) {
+    for (uint8_t field : Dialog::listedFields()) model->setStoredField(field, 0x33333333);
+    model->setMagnetPosition(1, 250000);
+    openDialog();
+    goOnline();
+    click(Dialog::kReadButtonId, "Read Complete");
+    click(Dialog::kMagnetReadButtonId, "Magnet 1 Read Complete");
+    type(4, "ABCD");
+
+    wire.disconnect();
+    click(Dialog::kMagnetReadButtonId, "Communication lost: start the online sequence again");
+    EXPECT_TRUE(statusFits());
+    EXPECT_TRUE(dialog->magnetReading().isEmpty());
+    EXPECT_TRUE(valueText(0).isEmpty());
+    EXPECT_TRUE(valueText(27).isEmpty());
+    EXPECT_EQ(valueText(4), "ABCD") << "what the user typed is still theirs";
+    EXPECT_THAT(enabledSequenceButtons(),
+                ::testing::ElementsAre(Dialog::kOnlineButtonId, Dialog::kMagnetReadButtonId));
+
+    // The adapter is still away: the reopen fails and says so.
+    click(Dialog::kOnlineButtonId, "Unable to reopen COM13");
+    EXPECT_FALSE(dialog->sequenceRunning());
+    EXPECT_THAT(enabledSequenceButtons(),
+                ::testing::ElementsAre(Dialog::kOnlineButtonId, Dialog::kMagnetReadButtonId));
+
+    // Back, after a power cycle: the online sequence works on the reopened
+    // port, and so does everything after it.
+    wire.reconnect();
+    model->setRts(true);
+    model->setRts(false);
+    goOnline();
+    EXPECT_TRUE(device.isPortOpen());
+    EXPECT_EQ(device.isCommMissing(), 0);
+    click(Dialog::kReadButtonId, "Read Complete");
+    EXPECT_EQ(valueText(27), "33333333");
+    click(Dialog::kMagnetReadButtonId, "Magnet 1 Read Complete");
+    EXPECT_EQ(dialog->magnetReading(), "250.000");
+}
+
+TEST_F(SetupDialogTest, ALateSecurityReleaseIsNotReportedAsNoDevice) {
+    openDialog();
+    simulator::FaultSettings late;
+    late.replyDelayMs = 800;  // past the reply time, within the late-reply wait
+    late.delayedFields = {0x41};
+    model->setFaults(late);
+    click(Dialog::kOnlineButtonId, "Unable to release security");
+    EXPECT_THAT(enabledSequenceButtons(),
+                ::testing::ElementsAre(Dialog::kOnlineButtonId, Dialog::kMagnetReadButtonId));
+
+    // A sensor that never answers the bring-online is still not found.
+    simulator::FaultSettings silent;
+    silent.silent = true;
+    model->setFaults(silent);
+    click(Dialog::kOnlineButtonId, "No Tavrix Analog Device Found");
+}
+
+TEST_F(SetupDialogTest, TheKeyboardReachesTheButtonsOpensCellsAndEnterInACellNeverCloses) {
+    openDialog();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    goOnline();  // Read, the first button after the list, is enabled
+    QTableWidget* list = dialog->list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+
+    // The list is one tab stop between the status line and the buttons.
+    list->setCurrentCell(1, Dialog::kFieldColumn);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->control(Dialog::kReadButtonId));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // F2, Enter and Return each open the current row's value cell; Enter in
+    // the cell keeps the entry and the dialog stays open.
+    const struct {
+        Qt::Key opener;
+        const char* typed;
+    } keys[] = {{Qt::Key_F2, "1F"}, {Qt::Key_Return, "2E"}, {Qt::Key_Enter, "3D"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.typed);
+        QTest::keyClick(list, k.opener);
+        ASSERT_NE(dialog->cellEditor(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), dialog->cellEditor());
+        QTest::keyClicks(dialog->cellEditor(), k.typed);
+        QTest::keyClick(dialog->cellEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->cellEditor(), nullptr);
+        EXPECT_EQ(valueText(1), k.typed);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
 }
 
 TEST_F(SetupDialogTest, TheToolsCommandOpensTheSensorDevicesDialogOrSaysThereIsNone) {
