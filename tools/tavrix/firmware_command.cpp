@@ -34,18 +34,25 @@ ExitCode runFirmware(SensorSession& session, const std::string& file, std::ostre
                      ProgressBar& progress) {
     TavrixAnalogSerialDevice& device = session.device();
     const FirmwareBurner& burner = device.firmwareBurner();
-    const bool accepted = session.downloadFirmware(file, kPollSlice, [&] { progress.show(progressOf(burner)); });
+    const sensorlink::RequestResult result =
+        session.downloadFirmware(file, kPollSlice, [&] { progress.show(progressOf(burner)); });
+    // A refused or unanswered enter-bootloader command ends the download
+    // before any of the image goes out; its verdict is the download's.
+    const bool entered = result.outcome != sensorlink::RequestOutcome::Done ||
+                         result.verdict == sensorlink::ReplyVerdict::Accepted;
     progress.show(progressOf(burner));
     progress.finish();
     const std::size_t written = burner.bytesWritten();
-    if (accepted) {
+    if (result.ok()) {
         out << "firmware: " << written << " bytes accepted by the bootloader\n";
         return kExitSuccess;
     }
-    // The enter-bootloader command is the device's last Set before the download.
-    if (device.lastVerdict() != sensorlink::ReplyVerdict::Accepted)
-        err << "tavrix: writing field " << sensorlink::describeField(sensorlink::field::kEnterBootloader)
-            << " to enter the bootloader failed: " << session.failureText() << "\n";
+    if (!entered) {
+        err << "tavrix: the sensor did not enter its bootloader: writing field "
+            << sensorlink::describeField(sensorlink::field::kEnterBootloader)
+            << " failed: " << session.failureOf(result) << "; no image byte was sent\n";
+        return kExitExchangeFailed;
+    }
     err << "tavrix: firmware download failed after " << written << " of " << burner.imageSize()
         << " bytes: " << lastMessage(device.getFirmwareBurnerMessages()->snapshot()) << "\n";
     return kExitExchangeFailed;
