@@ -202,7 +202,8 @@ TEST(TavrixEndToEnd, ASilentSensorFailsWithExitCode1) {
 
 TEST(TavrixEndToEnd, ALineThatVanishesIsReportedAsLostNotAsASilentSensor) {
     // The simulator hangs up when the tool sends again after the third
-    // answer: bring-online, the security release and the read of 0x19.
+    // answer (bring-online, the security release and the read of 0x19): the
+    // request goes out, and the read of its reply fails with the line.
     SimulatedSensor sensor({"--gone-after", "3"});
     TempDir dir;
     const std::string log = dir.file("gone.log");
@@ -210,7 +211,7 @@ TEST(TavrixEndToEnd, ALineThatVanishesIsReportedAsLostNotAsASilentSensor) {
     EXPECT_EQ(r.exitCode, 1) << describe(r);
     EXPECT_EQ(r.out, "19:0001E240\n");
     EXPECT_EQ(r.err, "tavrix: reading field 0x1A (Measuring Length) failed: the line was lost\n");
-    EXPECT_TRUE(contains(readFile(log), "Error in WriteFile")) << readFile(log);
+    EXPECT_TRUE(readFile(log).ends_with("TX: [Get][E5][TERM]\nError in ReadFile. Error = 5\n")) << readFile(log);
 }
 
 TEST(TavrixEndToEnd, AnOptionOrParameterGivenTwiceIsRefusedBeforeTheSensorIsTouched) {

@@ -67,7 +67,7 @@ TEST(TavrixOutputEndToEnd, WhatSetWritesShowReadsBack) {
                                                  "--null", "0", "--span", "100", "--out-null", "0", "--out-span", "10",
                                                  "--err-low", "5", "--err-high", "5", "--err-other", "0", "--yes"}));
         ASSERT_EQ(set.exitCode, 0) << describe(set);
-        EXPECT_TRUE(contains(set.err, "--null 0 is taken as -100.000")) << set.err;
+        EXPECT_TRUE(contains(set.err, "--null '0' is taken as -100.000")) << set.err;
         const RunResult show = tavrix(with(port, {"output", "2", "show", "--inches"}));
         EXPECT_TRUE(contains(show.out, "Function: Velocity With Direction\n")) << show.out;
         EXPECT_TRUE(contains(show.out, "Maximum Velocity Towards Head: -100.000 in/s\n")) << show.out;
