@@ -152,7 +152,9 @@ std::optional<std::string> parseFields(const std::vector<std::string>& args, std
     if (args.empty()) return std::string("read needs at least one FIELD");
     for (const auto& arg : args) {
         const auto field = parseFieldArgument(arg);
-        if (!field) return "unknown field " + sensorlink::echoedArgument(arg) + ": give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
+        if (!field)
+            return "unknown field " + sensorlink::echoedArgument(arg) +
+                   ": give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
         fields.push_back(*field);
     }
     return std::nullopt;
@@ -162,7 +164,9 @@ std::optional<std::string> parseWrites(const std::vector<std::string>& args, std
     if (args.empty() || args.size() % 2 != 0) return std::string("write needs FIELD VALUE pairs");
     for (std::size_t i = 0; i < args.size(); i += 2) {
         const auto field = parseFieldArgument(args[i]);
-        if (!field) return "unknown field " + sensorlink::echoedArgument(args[i]) + ": give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
+        if (!field)
+            return "unknown field " + sensorlink::echoedArgument(args[i]) +
+                   ": give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
         const auto value = parseValueArgument(args[i + 1]);
         if (!value)
             return "value " + sensorlink::echoedArgument(args[i + 1]) + " for field " + sensorlink::describeField(*field) +

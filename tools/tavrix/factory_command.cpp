@@ -41,7 +41,8 @@ std::optional<std::string> parseFactoryArguments(const std::vector<std::string>&
         if (args.size() > 1) return "factory show takes no arguments (got " + sensorlink::echoedArgument(args[1]) + ")";
         return std::nullopt;
     }
-    if (args.front() != "set") return "factory needs 'show' or 'set NAME VALUE...', not " + sensorlink::echoedArgument(args.front());
+    if (args.front() != "set")
+        return "factory needs 'show' or 'set NAME VALUE...', not " + sensorlink::echoedArgument(args.front());
     if (args.size() < 3 || args.size() % 2 == 0) return std::string("factory set needs NAME VALUE pairs");
     request.set = true;
     // The entries are checked on parameters of their own, so that a bad one

@@ -49,8 +49,8 @@ sensorlink::OutputSetupEntries entriesOf(const OutputOptions& o, std::ostream& e
     if (const auto fixed = sensorlink::fixedNullText(entries.function,
                                                      entries.edits[sensorlink::editIndex(SetupControl::Span)])) {
         if (Platform::intlAtof(*fixed) != Platform::intlAtof(entries.edits[nullIndex]))
-            err << "tavrix: --null " << sensorlink::echoedArgument(entries.edits[nullIndex]) << " is taken as " << *fixed << ", as the view fixes it for "
-                << o.values.at("--function") << "\n";
+            err << "tavrix: --null " << sensorlink::echoedArgument(entries.edits[nullIndex]) << " is taken as "
+                << *fixed << ", as the view fixes it for " << o.values.at("--function") << "\n";
         entries.edits[nullIndex] = *fixed;
     }
     return entries;
