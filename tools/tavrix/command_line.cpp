@@ -421,9 +421,9 @@ Options:
                             manual-setup: do not read the fields back after the store
   --yes                     answer Yes to the questions of output N set,
                             factory set, factory-reset, factory-store and dac N
-                            manual-setup;
-                            without it they are asked on the terminal, and
-                            without a terminal the command writes nothing
+                            manual-setup; without it they are asked on the
+                            terminal, and without a terminal the command
+                            writes nothing
   --code CODE               factory-store: the access code
   -v, --verbose             show the device opened and every log line on stderr
   -h, --help                show this help
@@ -465,6 +465,10 @@ first and kept; then the configuration and the four points are written and
 stored in the EEPROM user space (field 0x44), as the DAC calibration view's
 Apply Changes does. A failed write exits with status 1 naming the field,
 without storing; so does a failed write of dac N manual-setup.
+
+A store (field 0x44) that the sensor refuses leaves the fields written but
+not stored; one that gets no valid answer is told as not confirmed, for the
+sensor may have stored them all the same. Either exits with status 1.
 
 Read-back (output N set, factory set, dac N set, dac N manual-setup): after
 the store every field written is read back, for a sensor may acknowledge a
