@@ -203,8 +203,7 @@ void FactoryParams::endTextEdit(int r, const std::string& text) {
         case kGradientRow: {
             const double x = Platform::intlAtof(text);
             const double speed = wireSpeedOfGradientEntry(x);
-            const bool typedAsSpeed = x >= kLowestWireSpeed && x <= kHighestWireSpeed;
-            row(r).text = typedAsSpeed ? gradientText(kGradientProduct / x, x) : gradientText(x, speed);
+            row(r).text = speed == x ? gradientText(kGradientProduct / x, x) : gradientText(x, speed);
             row(r).data = truncToInt32(speed * 100);
             break;
         }
