@@ -1,9 +1,10 @@
 // Prints the figures of a tavrix-host run: how long the shipped example
 // method takes against tavrix-sensor-sim with line timing, next to its floor
-// (the fixed waits the segments and the host prescribe, plus the time the
-// bytes take on a 4800 baud line), and the CPU time the runner spends during
-// the bring-online segment's 3 s power-off wait.
-// Usage: host_run_figures [runs]   (default 3)
+// (the fixed waits the segments prescribe, plus the time the bytes take on a
+// 4800 baud line; the host's own point pace is not part of it), and the CPU
+// time the runner spends during the bring-online segment's 3 s power-off
+// wait. The goal: a run within 1.05 times the floor at the median.
+// Usage: host_run_figures [runs]   (default 5)
 #include <QApplication>
 
 #include <chrono>
@@ -12,6 +13,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include <vector>
+
+#include "figure_rounds.h"
 #include "host_run_bench.h"
 #include "method_runner.h"
 
@@ -22,20 +26,19 @@ using hostbench::Clock;
 
 // The floor of the example: the 3.0 s power-off wait; 100 ms on the device's
 // thread after each of the communication segments' three results (write,
-// read-back, read); one point of the host's pace for each of the three
-// segments to hand over; and the line time of the five exchanges: programming
+// read-back, read); and the line time of the five exchanges: programming
 // mode and security release (Set), the write (Set), the read-back and the
 // read (Get).
 constexpr double kPowerOffWait = 3.0;
 constexpr double kResultSettle = 3 * 0.100;
-constexpr double kPace = 3 * std::chrono::duration<double>(host::kPointPeriod).count();
+constexpr figures::Goal kGoal{1.05, figures::Better::Lower};
 constexpr int kLineBytes = 3 * hostbench::kSetBytes + 2 * hostbench::kGetBytes;
 constexpr double kLineTime = kLineBytes * hostbench::kSecondsPerByte;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
 
@@ -43,9 +46,10 @@ int main(int argc, char** argv) {
     const fs::path& folder = scratch.path();
     fs::copy_file(fs::path(TAVRIX_EXAMPLE_METHOD), folder / "final-test.method");
 
-    const double floor = kPowerOffWait + kResultSettle + kPace + kLineTime;
-    std::printf("floor: %.3f s = %.1f s power-off wait + %.1f s after device results + %.2f s pace + %.3f s line (%d bytes)\n",
-                floor, kPowerOffWait, kResultSettle, kPace, kLineTime, kLineBytes);
+    const double floor = kPowerOffWait + kResultSettle + kLineTime;
+    std::printf("floor: %.3f s = %.1f s power-off wait + %.1f s after device results + %.3f s line (%d bytes)\n",
+                floor, kPowerOffWait, kResultSettle, kLineTime, kLineBytes);
+    std::vector<double> ratios;
     int status = 0;
     for (int run = 1; run <= runs && status == 0; ++run) {
         hostbench::Simulator sensor(folder);
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "host_run_figures: the run failed (exit %d):\n%s", status, out.str().c_str());
             break;
         }
+        ratios.push_back(wall / floor);
         std::printf("run %d: %.3f s (%.3f s above the floor)", run, wall, wall - floor);
         if (watch.cpuAtWaitStart && watch.cpuAtWaitEnd) {
             const double waited = std::chrono::duration<double>(*watch.wallAtWaitEnd - *watch.wallAtWaitStart).count();
@@ -73,5 +78,9 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
+    if (!ratios.empty())
+        std::printf("%s\n", figures::figureLine("final-test method / its floor", figures::spreadOf(ratios), ratios.size(),
+                                                "%.3f", "x", 1.0, kGoal)
+                                .c_str());
     return status;
 }

@@ -1,13 +1,19 @@
-// Prints the figures of the sensor link: how close exchanges come to the
-// line's own time, what one exchange costs in software, and what an idle
+// Prints the figures of the sensor link, each as min / median / max over its
+// rounds with its floor and goal: how close exchanges come to the line's own
+// time, how many exchanges the software can make a second, and what an idle
 // open device costs in CPU time. Usage: link_figures [idle-seconds]
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "figure_rounds.h"
 
 #include "platform/event.h"
 #include "sensorlink/field_catalogue.h"
@@ -37,6 +43,8 @@ struct Session {
     sensorlink::BlockingRequester requester{device.requestRunner()};
 };
 
+constexpr int kRounds = 7;
+
 void exchangeOverhead() {
     auto model = std::make_shared<simulator::SensorModel>();
     simulator::PtyServerOptions options;
@@ -52,17 +60,20 @@ void exchangeOverhead() {
         return;
     }
     const auto& fields = sensorlink::backupFieldSet();
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    const double lineTime = fields.size() * 9 * 10 / 4800.0;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
         const auto start = Clock::now();
         for (uint8_t f : fields)
             if (s.read(f) != 1) std::printf("  read of %02X failed\n", f);
-        best = std::min(best, seconds(Clock::now() - start));
+        ratios.push_back(seconds(Clock::now() - start) / lineTime);
     }
-    const double lineTime = fields.size() * 9 * 10 / 4800.0;
-    std::printf("exchange overhead: %zu Gets over a pseudo-terminal at 4800 baud: best of 5 %.1f ms, line time %.1f ms,"
-                " ratio %.3f (target <= 1.05)\n",
-                fields.size(), best * 1e3, lineTime * 1e3, best / lineTime);
+    std::printf("%s\n", figures::figureLine("exchange overhead: " + std::to_string(fields.size()) +
+                                                " Gets over a pseudo-terminal at 4800 baud / their line time (" +
+                                                std::to_string(lineTime * 1e3).substr(0, 5) + " ms)",
+                                            figures::spreadOf(ratios), ratios.size(), "%.3f", "x", 1.0,
+                                            {1.02, figures::Better::Lower})
+                            .c_str());
     s.device.closePort();
 }
 
@@ -73,12 +84,17 @@ void softwareCost() {
     s.device.openPort("COM5", 4800, 0);
     s.run(sensorlink::DeviceRequest::bringOnline(1));
     const int count = 20000;
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) s.read(0x1A);
-    const double elapsed = seconds(Clock::now() - start);
-    std::printf("software cost: %d Gets through request runner, device and worker on an untimed in-process line: "
-                "%.0f exchanges/s, %.1f us each (target >= 2000/s)\n",
-                count, count / elapsed, elapsed / count * 1e6);
+    std::vector<double> rates;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) s.read(0x1A);
+        rates.push_back(count / seconds(Clock::now() - start));
+    }
+    std::printf("%s\n", figures::figureLine("software cost: Gets/s through request runner, device and worker on an "
+                                            "untimed in-process line (" + std::to_string(count) + " a round)",
+                                            figures::spreadOf(rates), rates.size(), "%.0f", "/s", std::nan(""),
+                                            {20000, figures::Better::Higher, figures::Judged::OnWorst})
+                            .c_str());
     s.device.closePort();
     platform::unregisterInProcessPort(5);
 }
@@ -88,13 +104,18 @@ void idleCost(int idleSeconds) {
     simulator::registerSimulatedPort(6, model);
     Session s;
     s.device.openPort("COM6", 4800, 0);
-    const double cpuBefore = cpuSeconds();
-    const auto start = Clock::now();
-    platform::Event(false).wait(idleSeconds * 1000);
-    const double wall = seconds(Clock::now() - start);
-    const double cpu = cpuSeconds() - cpuBefore;
-    std::printf("idle cost: open idle device over %.1f s: %.3f ms CPU, %.4f %% of one core (target < 0.1 %%)\n", wall,
-                cpu * 1e3, cpu / wall * 100);
+    std::vector<double> shares;
+    for (int round = 0; round < 5; ++round) {
+        const double cpuBefore = cpuSeconds();
+        const auto start = Clock::now();
+        platform::Event(false).wait(idleSeconds * 1000 / 5);
+        shares.push_back((cpuSeconds() - cpuBefore) / seconds(Clock::now() - start) * 100);
+    }
+    std::printf("%s\n", figures::figureLine("idle cost: CPU of an open idle device, % of one core (" +
+                                                std::to_string(idleSeconds / 5.0).substr(0, 4) + " s a round)",
+                                            figures::spreadOf(shares), shares.size(), "%.4f", "%", 0.0,
+                                            {0.1, figures::Better::Lower, figures::Judged::OnWorst})
+                            .c_str());
     s.device.closePort();
     platform::unregisterInProcessPort(6);
 }

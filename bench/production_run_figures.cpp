@@ -4,7 +4,7 @@
 // from the sample: its duration next to its floor, segment by segment, and
 // then the time a database formula function spends per evaluation on
 // SQLite and on PostgreSQL.
-// Usage: production_run_figures [runs] [evaluations]   (default 3 and 50)
+// Usage: production_run_figures [runs] [evaluations]   (default 5 and 50)
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "db_init.h"
+#include "figure_rounds.h"
 #include "function_lookup_bench.h"
 #include "host_run_bench.h"
 #include "method_runner.h"
@@ -33,20 +34,19 @@ using hostbench::Clock;
 using hostbench::kGetBytes;
 using hostbench::kSetBytes;
 
-constexpr double kPoint = std::chrono::duration<double>(host::kPointPeriod).count();
 constexpr double kResultSettle = 0.100;  // the communication segment's wait after each device result
 constexpr int kBackupFields = 27;
 constexpr double kBackupFieldPause = 0.100;  // the backup's wait after each field's answer
 constexpr double kBackupStartPause = 0.050;  // the backup segment's message pause before it starts
 
-// A segment's share of the floor: its fixed waits, the line time of its
-// exchanges and one point of the host's pace to hand over.
+// A segment's share of the floor: its fixed waits and the line time of its
+// exchanges (the host's own point pace is not part of it).
 struct SegmentFloor {
     const char* section;
     const char* waits;
     double fixed;
     int lineBytes;
-    double seconds() const { return fixed + lineBytes * hostbench::kSecondsPerByte + kPoint; }
+    double seconds() const { return fixed + lineBytes * hostbench::kSecondsPerByte; }
 };
 
 const std::vector<SegmentFloor>& floors() {
@@ -77,7 +77,7 @@ std::map<std::string, double> segmentSeconds(const std::string& reportPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int evaluations = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         floor += f.seconds();
         bytes += f.lineBytes;
     }
-    std::printf("floor: %.3f s (%d bytes on the line, one %.0f ms point per segment)\n", floor, bytes, kPoint * 1e3);
+    std::printf("floor: %.3f s (%d bytes on the line)\n", floor, bytes);
+    std::vector<double> ratios;
 
     std::map<std::string, double> total;
     int status = 0, done = 0;
@@ -127,12 +128,16 @@ int main(int argc, char** argv) {
             break;
         }
         std::printf("run %d: %.3f s, %.3fx the floor\n", run, wall, wall / floor);
+        ratios.push_back(wall / floor);
         for (const auto& [section, seconds] : segmentSeconds(options.reportPath)) total[section] += seconds;
         ++done;
         fs::remove_all(folder / "backups");
         fs::create_directory(folder / "backups");
     }
     if (done > 0) {
+        std::printf("%s\n", figures::figureLine("production method / its floor", figures::spreadOf(ratios),
+                                                ratios.size(), "%.3f", "x", 1.0, {1.05, figures::Better::Lower})
+                                .c_str());
         std::printf("%-26s %8s %8s %8s  %s\n", "segment (mean)", "seconds", "floor", "above", "floor made of");
         for (const SegmentFloor& f : floors()) {
             const double mean = total[f.section] / done;

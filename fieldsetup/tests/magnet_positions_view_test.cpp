@@ -270,12 +270,15 @@ TEST_F(MagnetPositionsViewTest, ContinuousUpdateGoesOnThroughFailedReadsAndRecov
         {"magnet 2 unanswered", magnet2Unanswered, "250.0000", "----", "Error reading field $4A"},
         {"magnet 1 refused", magnet1Refused, "----", "750.0000", "Error reading field $49"},
     };
+    // An unanswered read costs the device's wait for a late reply (2.5 s).
+    constexpr int kTwoSilentCyclesMs = 30000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model->setFaults(c.faults);
-        ASSERT_TRUE(waitFor([&] { return box1() == c.shown1 && box2() == c.shown2 && statusText() == c.status; }));
+        ASSERT_TRUE(waitFor([&] { return box1() == c.shown1 && box2() == c.shown2 && statusText() == c.status; },
+                            kTwoSilentCyclesMs));
         const int cycles = magnets()->completedCycles();
-        ASSERT_TRUE(waitFor([&] { return magnets()->completedCycles() >= cycles + 2; }));
+        ASSERT_TRUE(waitFor([&] { return magnets()->completedCycles() >= cycles + 2; }, kTwoSilentCyclesMs));
         EXPECT_EQ(box1(), c.shown1);
         EXPECT_EQ(box2(), c.shown2);
         EXPECT_EQ(statusText(), c.status);

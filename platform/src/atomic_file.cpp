@@ -15,26 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file that `path` names once its symbolic links are followed, and what
-// it is (`exists` false for a name still free).
-struct Target {
-    fs::path path;
-    bool exists = false;
-    struct stat info {};
-};
-
-int followLinks(const std::string& path, Target& target) {
+int followLinks(const std::string& path, ReplacementTarget& target) {
     fs::path current = path;
     // The system's own limit on links followed in one lookup.
     for (int links = 0; links <= 40; ++links) {
         if (::lstat(current.c_str(), &target.info) != 0) {
             if (errno != ENOENT) return errno;
-            target.path = current;
+            target.path = current.string();
             target.exists = false;
             return 0;
         }
         if (!S_ISLNK(target.info.st_mode)) {
-            target.path = current;
+            target.path = current.string();
             target.exists = true;
             return 0;
         }
@@ -45,6 +37,16 @@ int followLinks(const std::string& path, Target& target) {
         current = link.is_absolute() ? link : current.parent_path() / link;
     }
     return ELOOP;
+}
+
+// Whether the target itself can be replaced, as writing it in place would
+// judge: 0 or the errno value.
+int replaceable(const ReplacementTarget& target) {
+    if (target.error != 0) return target.error;
+    if (!target.exists) return 0;
+    if (S_ISDIR(target.info.st_mode)) return EISDIR;
+    if (!S_ISREG(target.info.st_mode)) return EINVAL;
+    return ::access(target.path.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
 std::string temporaryPath(const fs::path& target) {
@@ -58,12 +60,12 @@ std::string temporaryPath(const fs::path& target) {
 
 // Creates the temporary file; O_EXCL makes it a new file of our own, never
 // an existing file or the target of a link that happens to bear the name.
-int createTemporary(const Target& target, std::string& path, int& fd) {
+int createTemporary(const ReplacementTarget& target, std::string& path, int& fd) {
     // An existing file's own bits are given below; a new file gets the
     // system's usual 0666 less the umask.
     const mode_t mode = target.exists ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = temporaryPath(target.path);
+        path = temporaryPath(fs::path(target.path));
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) return 0;
         if (errno != EEXIST) return errno;
@@ -103,13 +105,8 @@ void syncFolder(const fs::path& file) {
 }  // namespace
 
 int writeFileAtomically(const std::string& path, std::string_view content) {
-    Target target;
-    if (const int error = followLinks(path, target)) return error;
-    if (target.exists) {
-        if (S_ISDIR(target.info.st_mode)) return EISDIR;
-        if (!S_ISREG(target.info.st_mode)) return EINVAL;
-        if (::access(target.path.c_str(), W_OK) != 0) return errno;
-    }
+    const ReplacementTarget target = replacementTarget(path);
+    if (const int error = replaceable(target)) return error;
     std::string temporary;
     int fd = -1;
     if (const int error = createTemporary(target, temporary, fd)) return error;
@@ -124,6 +121,32 @@ int writeFileAtomically(const std::string& path, std::string_view content) {
     }
     syncFolder(target.path);
     return 0;
+}
+
+ReplacementTarget replacementTarget(const std::string& path) {
+    ReplacementTarget target;
+    target.error = followLinks(path, target);
+    return target;
+}
+
+int tryFileReplacement(const std::string& path, std::size_t bytes, bool* inFolder) {
+    if (inFolder) *inFolder = false;
+    const ReplacementTarget target = replacementTarget(path);
+    if (const int error = replaceable(target)) return error;
+    if (inFolder) *inFolder = true;
+    std::string temporary;
+    int fd = -1;
+    if (const int error = createTemporary(target, temporary, fd)) return error;
+    if (inFolder) *inFolder = false;
+    // Room for the content, so that a full disk shows now and not after the
+    // work that makes the content.
+    int error = bytes == 0 ? 0 : ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    // A file system that cannot reserve room tells nothing either way.
+    if (error == EOPNOTSUPP || error == EINVAL) error = 0;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    ::unlink(temporary.c_str());
+    if (inFolder) *inFolder = error != 0;
+    return error;
 }
 
 }  // namespace platform

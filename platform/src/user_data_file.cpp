@@ -20,11 +20,13 @@ namespace {
 // dozen lines); anything larger is not what the program installed.
 constexpr std::size_t kLargestCopy = 1 << 20;
 
+// A file that may not be written, or that has no write permission at all
+// (root may write it, but it is meant to stay as it is), is not played in
+// place: the player never changes a file's permission bits.
 bool needsUserCopy(const std::string& installedPath) {
     struct stat status {};
     if (::stat(installedPath.c_str(), &status) != 0) return false;
-    if (status.st_uid == ::geteuid()) return false;
-    return !mayWrite(installedPath);
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || !mayWrite(installedPath);
 }
 
 }  // namespace

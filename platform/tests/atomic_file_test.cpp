@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 
@@ -71,22 +73,26 @@ Tree snapshot(const fs::path& root) {
     return tree;
 }
 
-// Runs the write as an ordinary user: the superuser may write any file, so a
-// test run by it drops to the unprivileged "nobody" in a child process and
-// hands the folder over first.
-int writeAsOrdinaryUser(const fs::path& root, const std::string& path, const std::string& content) {
-    if (::geteuid() != 0) return writeFileAtomically(path, content);
+// Runs `action` (its result at most 255) as an ordinary user: the superuser
+// may write any file, so a test run by it drops to the unprivileged "nobody"
+// in a child process and hands the folder over first.
+int asOrdinaryUser(const fs::path& root, const std::function<int()>& action) {
+    if (::geteuid() != 0) return action();
     constexpr uid_t kNobody = 65534;
     for (const auto& item : fs::recursive_directory_iterator(root)) ::lchown(item.path().c_str(), kNobody, kNobody);
     ::lchown(root.c_str(), kNobody, kNobody);
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
-        ::_exit(writeFileAtomically(path, content));
+        ::_exit(action());
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+int writeAsOrdinaryUser(const fs::path& root, const std::string& path, const std::string& content) {
+    return asOrdinaryUser(root, [&] { return writeFileAtomically(path, content); });
 }
 
 class AtomicFile : public ::testing::Test {
@@ -139,6 +145,44 @@ TEST_F(AtomicFile, ReplacesTheFileNamedWholeAndTouchesNothingElse) {
         build(root, c.before);
         EXPECT_EQ(writeAsOrdinaryUser(root, (root / c.written).string(), "new"), c.result);
         EXPECT_EQ(snapshot(root), c.after);
+    }
+}
+
+TEST_F(AtomicFile, ATrialMeetsWhatTheWriteWouldMeetAndLeavesEverythingAsItWas) {
+    struct Case {
+        const char* name;
+        Tree before;
+        std::string tried;  // the path given, inside the folder
+        int result;
+        bool inFolder;
+    };
+    const Case cases[] = {
+        {"a free name", {}, "FILE", 0, false},
+        {"a file that may be replaced", {{"FILE", file("old", 0640)}}, "FILE", 0, false},
+        {"a link to a free name in a folder that exists", {{"FILE", link("sub/absent")}, {"sub", kFolder}}, "FILE", 0, false},
+        {"a read-only file", {{"FILE", file("old", 0444)}}, "FILE", EACCES, false},
+        {"a folder", {{"FILE", kFolder}}, "FILE", EISDIR, false},
+        {"a link to a device", {{"FILE", link("/dev/null")}}, "FILE", EINVAL, false},
+        {"a looping link", {{"FILE", link("other")}, {"other", link("FILE")}}, "FILE", ELOOP, false},
+        {"a name longer than the system takes", {}, std::string(300, 'n'), ENAMETOOLONG, false},
+        {"a missing folder", {}, "missing/FILE", ENOENT, true},
+        {"a dangling link into a missing folder", {{"FILE", link("missing/FILE")}}, "FILE", ENOENT, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const fs::path root = fs::path(dir.file("")).parent_path();
+        build(root, c.before);
+        const Tree before = snapshot(root);
+        // The result and where it came from, in one status.
+        const int status = asOrdinaryUser(root, [&] {
+            bool inFolder = false;
+            const int error = tryFileReplacement((root / c.tried).string(), 400, &inFolder);
+            return error * 2 + (inFolder ? 1 : 0);
+        });
+        EXPECT_EQ(status / 2, c.result) << std::strerror(status / 2);
+        EXPECT_EQ(status % 2 == 1, c.inFolder);
+        EXPECT_EQ(snapshot(root), before);
     }
 }
 

@@ -89,15 +89,26 @@ TEST(UserDataFile, AnotherUsersFileIsUsedThroughACopyThatKeepsTheUsersEdits) {
     EXPECT_EQ(fault, "");
 }
 
-TEST(UserDataFile, FilesTheUserMayWriteOrOwnOrThatAreMissingAreUsedInPlace) {
+TEST(UserDataFile, FilesTheUserMayWriteOrThatAreMissingAreUsedInPlace) {
     TempDir folder, userFolder;
     const DataHome dataHome(userFolder.file(""));
     const std::string writable = folder.write("writable.dat", "x\n");
-    const std::string ownReadOnly = folder.write("own-read-only.dat", "x\n");
-    ::chmod(ownReadOnly.c_str(), 0444);
-    for (const std::string& path : {writable, ownReadOnly, folder.file("missing.dat"), std::string()})
+    for (const std::string& path : {writable, folder.file("missing.dat"), std::string()})
         EXPECT_EQ(userWritableDataFile(path, "tavrix-field-setup"), path) << path;
     EXPECT_FALSE(fs::exists(userFolder.file("tavrix-field-setup")));
+}
+
+TEST(UserDataFile, AReadOnlyFileOfTheUsersOwnIsUsedThroughACopyAndKeepsItsMode) {
+    TempDir folder, userFolder;
+    const DataHome dataHome(userFolder.file(""));
+    const std::string ownReadOnly = folder.write("own-read-only.dat", "06:00000003\n");
+    ::chmod(ownReadOnly.c_str(), 0444);
+    const std::string copy = userFolder.file("tavrix-field-setup/own-read-only.dat");
+    EXPECT_EQ(userWritableDataFile(ownReadOnly, "tavrix-field-setup"), copy);
+    EXPECT_EQ(TempDir::read(copy), "06:00000003\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(ownReadOnly.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
 TEST(UserDataFile, ACopyThatCannotBeMadeLeavesTheInstalledFile) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kNoWaitYet = -1.0;
-
 const RuntimeClassRegistration registration(
     &TavrixAnalogBringOnlineTestSegment::classTavrixAnalogBringOnlineTestSegment);
 
@@ -101,48 +99,26 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
     switch (step_.load()) {
         case kStepTurnOffPower:
             showStatus("Turning off power");
-            waitStart_ = kNoWaitYet;
             step_ = kStepWaitPowerOff;
-            switchPower(false);  // ends the segment when it fails
+            if (!switchPower(false)) break;  // the segment has ended
+            // The wait counts from the supply's confirmation, not from the
+            // next point.
+            startPowerOffWait();
             break;
         case kStepWaitPowerOff:
-            if (waitStart_ == kNoWaitYet) {
-                char text[48];
-                std::snprintf(text, sizeof text, "Waiting for %.01f sec", kPowerOffSeconds);
-                showStatus(text);
-                waitStart_ = now();
-            } else if (now() - waitStart_ > kPowerOffSeconds) {
-                step_ = kStepPostBringOnline;
-            }
-            break;
+            if (now() - waitStart_ <= kPowerOffSeconds) break;
+            // The wait is over: the sensor is powered and asked in this
+            // same point.
+            step_ = kStepPostBringOnline;
+            [[fallthrough]];
         case kStepPostBringOnline:
-            if (manualMode()) {
-                // The operator switches the supply on first: the attempts
-                // begin once they have answered, so that none is spent while
-                // they reach for the switch.
-                step_ = kStepAwaitOnline;
-                showStatus("Attempting to communicate with device...");
-                switchPower(true);
-                postBringOnline(kBringOnlineAttempts);
-                break;
-            }
-            // The request waits for the sensor while the next point switches
-            // the supply on.
-            step_ = kStepTurnOnPower;
-            postBringOnline(kBringOnlineAttempts);
-            break;
-        case kStepTurnOnPower:
-        case kStepOnlineBeforePowerOn: {
-            // The request's result may come before this (a sensor that is
-            // still powered): the supply is switched on all the same, and
-            // the release follows.
-            int32_t at = kStepTurnOnPower;
-            const bool awaiting = step_.compare_exchange_strong(at, kStepAwaitOnline);
-            if (!awaiting && at != kStepOnlineBeforePowerOn) break;  // the request failed: its result decided
+            // The supply is switched on before the request is armed, so that
+            // no attempt is spent on a sensor without power (in manual mode,
+            // none while the operator reaches for the switch).
             showStatus("Attempting to communicate with device...");
-            if (switchPower(true) && !awaiting) step_ = kStepReleaseSecurity;
+            step_ = kStepAwaitOnline;
+            if (switchPower(true)) postBringOnline(kBringOnlineAttempts);
             break;
-        }
         case kStepReleaseSecurity:
             showStatus("Releasing security...");
             step_ = kStepAwaitRelease;
@@ -159,22 +135,21 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
     }
 }
 
+void TavrixAnalogBringOnlineTestSegment::startPowerOffWait() {
+    char text[48];
+    std::snprintf(text, sizeof text, "Waiting for %.01f sec", kPowerOffSeconds);
+    showStatus(text);
+    waitStart_ = now();
+}
+
 void TavrixAnalogBringOnlineTestSegment::onDeviceResult(int result) {
-    int32_t at = step_.load();
+    const int32_t at = step_.load();
+    if (at != kStepAwaitOnline && at != kStepAwaitRelease) return;  // the segment has ended already
+    const bool bringingOnline = at == kStepAwaitOnline;
     if (result == plugin::kRequestSucceeded) {
-        // Each step is left by one thread only: retried while newPoint moves
-        // from 3 to 4 at the same time.
-        while (true) {
-            int32_t next;
-            if (at == kStepTurnOnPower) next = kStepOnlineBeforePowerOn;
-            else if (at == kStepAwaitOnline) next = kStepReleaseSecurity;
-            else if (at == kStepAwaitRelease) next = kStepNextSegment;
-            else return;  // the segment has ended already (a failed supply)
-            if (step_.compare_exchange_weak(at, next)) return;
-        }
+        step_ = bringingOnline ? kStepReleaseSecurity : kStepNextSegment;
+        return;
     }
-    if (at != kStepTurnOnPower && at != kStepAwaitOnline && at != kStepAwaitRelease) return;
-    const bool bringingOnline = at != kStepAwaitRelease;
     const int failed = ++failures_;
     if (failed == kFailuresThatEnd) {
         const std::string text =

@@ -38,6 +38,9 @@ TEST_F(BringOnlineSegmentTest, ASensorThatAnswersIsPoweredUpProgrammedAndRelease
                             "Releasing security..."));
     EXPECT_THAT(supply->commands(), ElementsAre("TurnOffVoltage", "TurnOnVoltage"));
     EXPECT_EQ(model->powerCycles(), 1);
+    const auto sent = wire.writes();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), kProgrammingFrame), 1)
+        << "a programming-mode frame went to a sensor without power";
     // The wait took readings at 0, 1, 2, 3 s after its start (3.0 is not
     // enough) and moved on at the reading of 4 s.
     EXPECT_EQ(clockReadings.load(), 5);

@@ -37,18 +37,34 @@ DemoFile::~DemoFile() { close(); }
 
 int DemoFile::open(const std::string& path) {
     close();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        // Every access reads the file whole: only a regular file of a
-        // sensible size can stand in for a sensor.
-        if (S_ISDIR(st.st_mode)) return EISDIR;
-        if (!S_ISREG(st.st_mode)) return EINVAL;
-        if (static_cast<std::size_t>(st.st_size) > kMaxBytes) return EFBIG;
-        if ((st.st_mode & S_IWUSR) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // O_NONBLOCK: a pipe named here is refused below, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
-    fd_ = fd;
+    struct stat st {};
+    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    // Every access reads the file whole: only a regular file of a sensible
+    // size can stand in for a sensor.
+    if (error == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+    if (error == 0 && !S_ISREG(st.st_mode)) error = EINVAL;
+    if (error == 0 && static_cast<std::size_t>(st.st_size) > kMaxBytes) error = EFBIG;
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
+    // The file as it is: writable when it may be written, else read-only.
+    // Its permission bits are the user's to change, never the player's.
+    const int writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
+                             ? ::open(path.c_str(), O_RDWR | O_CLOEXEC)
+                             : -1;
+    if (writable >= 0) {
+        ::close(fd);
+        fd_ = writable;
+    } else {
+        ::fcntl(fd, F_SETFL, 0);
+        fd_ = fd;
+    }
+    readOnly_ = writable < 0;
+    heldWrites_.clear();
     path_ = path;
     return 0;
 }
@@ -110,11 +126,17 @@ bool DemoFile::replaceWhole(const std::string& content) {
 bool DemoFile::read(uint8_t field, int32_t& value, bool& found, std::string& line) {
     std::string content;
     if (fd_ < 0 || !load(content)) return false;
+    if (const auto held = heldWrites_.find(field); held != heldWrites_.end()) {
+        found = true;
+        value = held->second;
+        line = demoLine(field, value);
+        return true;
+    }
     const Match m = findLine(content, field);
     found = m.found;
     if (!m.found) {
         line = demoLine(field, -1);
-        return append(content, line);
+        return readOnly_ || append(content, line);
     }
     line = content.substr(m.start, m.length);
     value = static_cast<int32_t>(Platform::hexToInt(line.substr(line.find(':') + 1)));
@@ -125,6 +147,10 @@ bool DemoFile::write(uint8_t field, int32_t value, std::string& line) {
     std::string content;
     if (fd_ < 0 || !load(content)) return false;
     line = demoLine(field, value);
+    if (readOnly_) {
+        heldWrites_[field] = value;
+        return true;
+    }
     const Match m = findLine(content, field);
     if (!m.found) return append(content, line);
     if (m.length == line.size())

@@ -1,4 +1,5 @@
 // The device's worker thread: the only code that touches the line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -92,18 +93,27 @@ namespace {
 bool replyMayStillCome(ReplyVerdict verdict) {
     return verdict == ReplyVerdict::NoResponse || verdict == ReplyVerdict::Invalid;
 }
+
+// The bytes of the reply still to come: the rest of a reply cut short, or a
+// whole reply when what came was not the start of one (a reply of another
+// kind, which is itself late).
+std::size_t missingReplyBytes(std::size_t received, std::size_t replyLength) {
+    return received < replyLength ? replyLength - received : replyLength;
+}
 }  // namespace
 
 bool TavrixAnalogSerialDevice::getField(uint8_t field) {
     if (demoMode) return demoRead(field);
+    if (takeStrayBytes()) return false;
     const auto request = getRequest(field);
+    const auto sentAt = std::chrono::steady_clock::now();
     serialWrite(request.data(), request.size());
     uint8_t reply[kGetReplyLength];
     const std::size_t n = serialRead(reply, sizeof reply);
     int32_t value = 0;
     const ReplyVerdict verdict = judgeGetReply(reply, n, value);
     lastVerdict_ = verdict;
-    if (replyMayStillCome(verdict)) letLineSettle();
+    if (replyMayStillCome(verdict)) awaitLateReply(sentAt, missingReplyBytes(n, sizeof reply));
     if (verdict != ReplyVerdict::Accepted) return false;
     dataElements[field] = value;
     return true;
@@ -116,15 +126,17 @@ bool TavrixAnalogSerialDevice::setField(uint8_t field) {
     const auto command = findCommandField(field);
     const uint32_t replyTime = command ? command->replyTimeMs : kDefaultTimeoutMs;
     const bool ownReplyTime = replyTime != kDefaultTimeoutMs;
+    if (takeStrayBytes()) return false;
     if (ownReplyTime) setCommTimeout(replyTime);
     const auto request = setRequest(field, dataElements[field]);
+    const auto sentAt = std::chrono::steady_clock::now();
     serialWrite(request.data(), request.size());
     uint8_t reply[kSetReplyLength];
     const std::size_t n = serialRead(reply, sizeof reply);
     const ReplyVerdict verdict = judgeSetReply(reply, n);
     lastVerdict_ = verdict;
     if (ownReplyTime) setCommTimeout(kDefaultTimeoutMs);
-    if (replyMayStillCome(verdict)) letLineSettle();
+    if (replyMayStillCome(verdict)) awaitLateReply(sentAt, missingReplyBytes(n, sizeof reply));
     return verdict == ReplyVerdict::Accepted;
 }
 
@@ -149,8 +161,10 @@ bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
         }
     }
     // The frames went out with the bring-online reply time, so a reply to
-    // one of them is late once that much quiet has passed.
-    if (unanswered) letLineSettle();
+    // one of them is late once that much quiet has passed. (Frames go
+    // unanswered while a sensor starts, and a starting sensor does not
+    // answer them later: the full late-reply wait would cost every start.)
+    if (unanswered) letLineGoQuiet();
     setCommTimeout(kDefaultTimeoutMs);
     return online;
 }
@@ -225,19 +239,52 @@ void TavrixAnalogSerialDevice::serialWrite(const uint8_t* bytes, std::size_t n) 
     log(formatLogLine(true, bytes, n, inQTX__ == 0));
 }
 
-void TavrixAnalogSerialDevice::letLineSettle() {
+void TavrixAnalogSerialDevice::letLineGoQuiet() {
     if (!port_) return;
-    // Replies carry no field number. A read that gets nothing has waited the
-    // whole reply time in force, so the line has been quiet that long; the
-    // next request's purge then starts from a silent line. A line that keeps
-    // sending is left after kLineSettleLimitMs.
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineSettleLimitMs);
+    // A read that gets nothing has waited the whole reply time in force, so
+    // the line has been quiet that long; the next request's purge then
+    // starts from a silent line. A line that keeps sending is left after
+    // kLateReplyLimitMs.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLateReplyLimitMs);
     uint8_t discarded[16];
     while (!aborting() && std::chrono::steady_clock::now() < giveUpAt) {
         std::size_t received = 0;
         if (port_->read(discarded, sizeof discarded, received) != 0 || received == 0) return;
         log(formatLogLine(false, discarded, received, inQTX__ == 0));
     }
+}
+
+void TavrixAnalogSerialDevice::awaitLateReply(std::chrono::steady_clock::time_point sentAt, std::size_t missing) {
+    if (!port_) return;
+    // The sensor answers every request, in order: once the reply's missing
+    // bytes have come the line is in step again; a sensor that never
+    // answers costs the whole limit.
+    const auto giveUpAt = sentAt + std::chrono::milliseconds(kLateReplyLimitMs);
+    uint8_t discarded[kGetReplyLength];
+    while (missing > 0 && !aborting() && std::chrono::steady_clock::now() < giveUpAt) {
+        std::size_t received = 0;
+        if (port_->read(discarded, std::min(missing, sizeof discarded), received) != 0) return;
+        if (received == 0) continue;
+        log(formatLogLine(false, discarded, received, inQTX__ == 0));
+        missing -= received;
+    }
+}
+
+bool TavrixAnalogSerialDevice::takeStrayBytes() {
+    if (!port_) return false;
+    // Take what is waiting without waiting, then go back to the reply time.
+    platform::CommTimeouts atOnce;
+    atOnce.readInterval = 0xFFFFFFFFu;
+    uint8_t stray[16];
+    std::size_t received = 0;
+    int error = port_->setTimeouts(atOnce);
+    if (error == 0) error = port_->read(stray, sizeof stray, received);
+    setCommTimeout(kDefaultTimeoutMs);
+    if (error != 0 || received == 0) return false;
+    log(formatLogLine(false, stray, received, inQTX__ == 0));
+    // Whatever else is waiting goes with the next request's purge.
+    lastVerdict_ = ReplyVerdict::OutOfStep;
+    return true;
 }
 
 std::size_t TavrixAnalogSerialDevice::serialRead(uint8_t* buffer, std::size_t n) {

@@ -28,12 +28,17 @@ std::string firmwareTextPosition(const std::string& text, std::size_t offset) {
 }
 
 FirmwareFileCheck checkFirmwareFile(const std::string& path) {
-    FirmwareFileCheck check;
     std::string text;
     if (const int error = platform::readWholeFile(path, kMaxFirmwareTextBytes, text)) {
+        FirmwareFileCheck check;
         check.reason = platform::wholeFileErrorText(error, kMaxFirmwareTextBytes);
         return check;
     }
+    return checkFirmwareText(text);
+}
+
+FirmwareFileCheck checkFirmwareText(const std::string& text) {
+    FirmwareFileCheck check;
     bool tooLarge = false;
     std::size_t stoppedAt = std::string::npos;
     const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge, &stoppedAt);

@@ -10,9 +10,13 @@ namespace sensorlink {
 std::optional<FieldValues> readParameterFile(const std::string& path) {
     std::string content;
     if (platform::readWholeFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, content) != 0) return std::nullopt;
+    return parameterValues(content);
+}
+
+std::optional<FieldValues> parameterValues(const std::string& text) {
     FieldValues values;
     const bool read =
-        readBackupText(content, [&values](uint8_t field, int32_t value) { values[field] = static_cast<uint32_t>(value); });
+        readBackupText(text, [&values](uint8_t field, int32_t value) { values[field] = static_cast<uint32_t>(value); });
     if (!read) return std::nullopt;
     return values;
 }

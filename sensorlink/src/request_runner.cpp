@@ -32,7 +32,7 @@ milliseconds replyTimeOf(uint8_t field) {
 }  // namespace
 
 milliseconds longestServiceTime(const DeviceRequest& request) {
-    const milliseconds settle{kLineSettleLimitMs};
+    const milliseconds settle{kLateReplyLimitMs};
     switch (request.kind) {
         case DeviceRequest::Kind::Read: return milliseconds(kDefaultTimeoutMs) + settle + kServiceMargin;
         case DeviceRequest::Kind::Write: return replyTimeOf(request.field) + settle + kServiceMargin;

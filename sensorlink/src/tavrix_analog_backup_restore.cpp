@@ -26,10 +26,18 @@ void TavrixAnalogBackupRestore::cancel() {
 }
 
 int TavrixAnalogBackupRestore::execute(int runMode, const std::string& file) {
+    return start(runMode, file, std::nullopt);
+}
+
+int TavrixAnalogBackupRestore::executeRestoreOf(std::string text) { return start(kRestore, {}, std::move(text)); }
+
+int TavrixAnalogBackupRestore::start(int runMode, const std::string& file, std::optional<std::string> text) {
     if (transferThread.joinable()) transferThread.join();
     lastError = kNoError;
+    systemError_ = 0;
     mode = runMode;
     fileName = file;
+    restoreText_ = std::move(text);
     cancelled_ = false;
     endedByCancel_ = false;
     requester_.resume();
@@ -144,7 +152,8 @@ int TavrixAnalogBackupRestore::flushToFile() {
         std::snprintf(line, sizeof line, "%02X:%08X\r\n", field, static_cast<unsigned>(values_[field]));
         text += line;
     }
-    return platform::writeFileAtomically(fileName, text) == 0 ? kNoError : kSystemError;
+    systemError_ = platform::writeFileAtomically(fileName, text);
+    return systemError_ == 0 ? kNoError : kSystemError;
 }
 
 int TavrixAnalogBackupRestore::fillFromFile() {
@@ -152,7 +161,10 @@ int TavrixAnalogBackupRestore::fillFromFile() {
     // larger than any parameter file) is an error of the system, not a file
     // of the wrong kind.
     std::string content;
-    if (platform::readWholeFile(fileName, kMaxFileBytes, content) != 0) return kSystemError;
+    if (restoreText_)
+        content = std::move(*restoreText_);
+    else if ((systemError_ = platform::readWholeFile(fileName, kMaxFileBytes, content)) != 0)
+        return kSystemError;
     const bool read = sensorlink::readBackupText(
         content, [this](uint8_t field, int32_t value) { device->putDataElement(field, value); });
     return read ? kNoError : kNotABackupFile;

@@ -25,6 +25,7 @@ const char* verdictText(ReplyVerdict verdict) {
         case ReplyVerdict::Refused: return "refused";
         case ReplyVerdict::Invalid: return "invalid reply";
         case ReplyVerdict::Accepted: return "accepted";
+        case ReplyVerdict::OutOfStep: return "replies out of step with the requests";
     }
     return "unknown";
 }

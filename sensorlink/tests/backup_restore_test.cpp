@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "device_fixture.h"
 #include "sensorlink/field_catalogue.h"
@@ -201,14 +202,24 @@ TEST_F(BackupRestoreTest, ARequestInFlightAtTheStartKeepsItsResultAndShiftsNoFie
 }
 
 TEST_F(BackupRestoreTest, ALateSensorNeverGivesABackupOfShiftedValues) {
+    // Replies carry no field number: a reply that comes after its read gave
+    // up must never become a later field's value. Late by anything up to the
+    // longest reply time and past it, on one field (whose tries meet the
+    // next field's request) or on all of them.
     for (uint8_t f : sensorlink::backupFieldSet()) model->setField(f, 0x100 * f);
     TavrixAnalogBackupRestore engine(&device);
-    for (int delayMs : {380, 550}) {
-        SCOPED_TRACE(delayMs);
+    struct Case {
+        int delayMs;
+        std::set<uint8_t> fields;
+    };
+    const Case cases[] = {{250, {0x10}}, {900, {0x10}}, {1400, {0x10}}, {2400, {0x10}}, {2700, {0x10}}, {550, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.delayMs << " ms on " << (c.fields.empty() ? "all fields" : "0x10"));
         simulator::FaultSettings late;
-        late.replyDelayMs = delayMs;
+        late.replyDelayMs = c.delayMs;
+        late.delayedFields = c.fields;
         model->setFaults(late);
-        const std::string file = dir.file("late" + std::to_string(delayMs) + ".bak");
+        const std::string file = dir.file("late" + std::to_string(c.delayMs) + ".bak");
         const int error = runToEnd(engine, TavrixAnalogBackupRestore::kBackup, file);
         if (error == 0) {
             EXPECT_EQ(TempDir::read(file), backupText([](uint8_t f) { return 0x100 * f; }));
@@ -216,7 +227,32 @@ TEST_F(BackupRestoreTest, ALateSensorNeverGivesABackupOfShiftedValues) {
             EXPECT_EQ(error, 3);
             EXPECT_FALSE(std::filesystem::exists(file));
         }
+        // Whatever was still on its way is gone before the next case.
+        model->setFaults({});
+        platform::Event(false).wait(c.delayMs);
+        EXPECT_EQ(read(0x11), 1);
+        EXPECT_EQ(read(0x11), 1);
+        EXPECT_EQ(device.getDataElement(0x11), 0x1100);
     }
+}
+
+TEST_F(BackupRestoreTest, RepliesLaterThanAnyReplyTimeAreReportedOutOfStep) {
+    // A reply 3 s late has outlived the wait for it: its bytes are waiting
+    // when the next request would go out.
+    model->setField(0x10, 0x1000);
+    model->setField(0x11, 0x1100);
+    simulator::FaultSettings late;
+    late.replyDelayMs = 3000;
+    late.delayedFields = {0x10};
+    model->setFaults(late);
+    EXPECT_EQ(read(0x10), 0);
+    EXPECT_EQ(device.lastVerdict(), sensorlink::ReplyVerdict::NoResponse);
+    platform::Event(false).wait(600);
+    EXPECT_EQ(read(0x11), 0);
+    EXPECT_EQ(device.lastVerdict(), sensorlink::ReplyVerdict::OutOfStep);
+    EXPECT_STREQ(sensorlink::verdictText(device.lastVerdict()), "replies out of step with the requests");
+    EXPECT_EQ(read(0x11), 1) << "the stray bytes are gone with the refusal";
+    EXPECT_EQ(device.getDataElement(0x11), 0x1100);
 }
 
 TEST_F(BackupRestoreTest, ARunOnAClosedDeviceEndsWithAFailure) {

@@ -79,14 +79,38 @@ TEST_F(DemoFileTest, WriteOfALineOfAnotherLengthRewritesSafely) {
     EXPECT_EQ(TempDir::read(usersOwn), "a file of the user's own");
 }
 
-TEST_F(DemoFileTest, OpenNeverCreatesAndMakesReadOnlyFilesWritable) {
+TEST_F(DemoFileTest, OpenNeverCreatesAndPlaysAReadOnlyFileAsItIs) {
     EXPECT_NE(demo.open(dir.file("missing.txt")), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.txt")));
-    const std::string p = dir.write("ro.txt", "1A:000003E8\r\n");
+    const std::string text = "1A:000003E8\r\n";
+    const std::string p = dir.write("ro.txt", text);
     ::chmod(p.c_str(), 0444);
     ASSERT_EQ(demo.open(p), 0);
+    EXPECT_TRUE(demo.isReadOnly());
+    int32_t value = 0;
+    bool found = false;
     std::string line;
-    EXPECT_TRUE(demo.write(0x1A, 1, line));
+    ASSERT_TRUE(demo.read(0x1A, value, found, line));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(value, 1000);
+    ASSERT_TRUE(demo.read(0x4A, value, found, line)) << "a missing field reads as FFFFFFFF";
+    EXPECT_FALSE(found);
+    EXPECT_EQ(line, "4A:FFFFFFFF");
+    // Writes hold for as long as the file is open, and only in memory.
+    ASSERT_TRUE(demo.write(0x1A, 1, line));
+    ASSERT_TRUE(demo.write(0x4B, 2, line));
+    ASSERT_TRUE(demo.read(0x1A, value, found, line));
+    EXPECT_EQ(value, 1);
+    ASSERT_TRUE(demo.read(0x4B, value, found, line));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(line, "4B:00000002");
+    EXPECT_EQ(TempDir::read(p), text) << "nothing appended or written";
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << "the permission bits are the user's";
+
+    ASSERT_EQ(demo.open(dir.write("rw.txt", text)), 0);
+    EXPECT_FALSE(demo.isReadOnly());
 }
 
 TEST_F(DemoFileTest, OnlyARegularFileOfADemoFilesSizeIsServed) {

@@ -60,26 +60,27 @@ TEST_F(DeviceExchange, FaultyRepliesFailWithTheirVerdict) {
     }
 }
 
-TEST_F(DeviceExchange, SilentSensorCostsTheReplyTimePlusOneMillisecondPerByte) {
+TEST_F(DeviceExchange, ASilentSensorIsGivenUpAfterTheLateReplyLimit) {
+    // Nothing came in the reply time, and nothing comes while a late reply
+    // could still be on its way: the request fails once the limit has
+    // passed since it was sent, whatever its own reply time.
     model->setFaults(silentSensor());
     const double getMs = millisecondsOf([&] { EXPECT_EQ(read(0x1A), 0); });
-    EXPECT_GE(getMs, 256);
-    EXPECT_LT(getMs, 1500);
+    EXPECT_GE(getMs, sensorlink::kLateReplyLimitMs);
+    EXPECT_LT(getMs, sensorlink::kLateReplyLimitMs + 1500);
     const double saveMs = millisecondsOf([&] { EXPECT_EQ(write(0x44, 0), 0); });
-    EXPECT_GE(saveMs, 2002);
-    EXPECT_LT(saveMs, 4000);
+    EXPECT_GE(saveMs, sensorlink::kLateReplyLimitMs);
+    EXPECT_LT(saveMs, sensorlink::kLateReplyLimitMs + 1500);
     EXPECT_EQ(wire.timeouts().readTotalConstant, 250u) << "the save restores the default reply time";
-    const double nextMs = millisecondsOf([&] { EXPECT_EQ(read(0x1A), 0); });
-    EXPECT_LT(nextMs, 1500);
 }
 
-TEST_F(DeviceExchange, LateReplyIsDiscardedByTheNextPurge) {
+TEST_F(DeviceExchange, ALateReplyIsTakenOffTheLineBeforeTheNextRequest) {
     simulator::FaultSettings late;
     late.replyDelayMs = 400;
     late.delayedFields = {0x1A};
     model->setFaults(late);
     EXPECT_EQ(read(0x1A), 0);
-    platform::Event(false).wait(300);  // the late reply arrives meanwhile
+    EXPECT_EQ(device.lastVerdict(), ReplyVerdict::NoResponse);
     model->setField(0x19, 778899);
     ASSERT_EQ(read(0x19), 1);
     EXPECT_EQ(device.getDataElement(0x19), 778899);

@@ -1,16 +1,9 @@
 #include "backup_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
 #include "devkit/platform_services.h"
-#include "platform/whole_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
+#include "write_target.h"
 
 namespace tavrix {
 namespace {
@@ -47,6 +40,13 @@ std::string shown(std::string_view line) {
     return text + (line.size() > kShown ? "'..." : "'");
 }
 
+// The size of a backup file as the engine writes it: the header and one
+// "FF:VVVVVVVV" line per field, each with CR LF.
+std::size_t backupFileBytes() {
+    return std::string_view(TavrixAnalogBackupRestore::kHeader).size() + 2 +
+           sensorlink::backupFieldSet().size() * (kLineLength + 2);
+}
+
 BackupFileCheck refused(std::string reason) { return {BackupFileCheck::NotABackup, std::move(reason), {}, {}}; }
 
 }  // namespace
@@ -80,27 +80,14 @@ BackupFileCheck checkBackupText(const std::string& text) {
     return check;
 }
 
-BackupFileCheck checkBackupFile(const std::string& path) {
-    std::string text;
-    if (const int error = platform::readWholeFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, text))
-        return {BackupFileCheck::Unreadable, platform::wholeFileErrorText(error, TavrixAnalogBackupRestore::kMaxFileBytes), {}, {}};
-    return checkBackupText(text);
+BackupFileCheck checkBackupFile(const std::string& path, InputFile& file) {
+    if (const auto problem = readInputFile(path, TavrixAnalogBackupRestore::kMaxFileBytes, file))
+        return {BackupFileCheck::Unreadable, *problem, {}, {}};
+    return checkBackupText(file.text);
 }
 
 std::optional<std::string> backupPathProblem(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::string("it is a folder");
-    // A file without any write permission is one someone meant to keep as it
-    // is (the permission bits count, not only access(), which lets root pass).
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return std::string("it is read-only");
-        if (::access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
-    }
-    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
-    if (::access(folder.c_str(), W_OK) != 0) return std::string(std::strerror(errno)) + " (folder " + folder.string() + ")";
-    return std::nullopt;
+    return writeTargetProblem(path, backupFileBytes());
 }
 
 }  // namespace tavrix

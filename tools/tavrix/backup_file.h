@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
+
 namespace tavrix {
 
 struct BackupFileCheck {
@@ -23,12 +25,16 @@ struct BackupFileCheck {
 // its line end. Any other line (an empty one too) makes the file unusable:
 // the restore would take what it cannot read as 0.
 BackupFileCheck checkBackupText(const std::string& text);
-// The same for the file at `path`, which must be readable.
-BackupFileCheck checkBackupFile(const std::string& path);
+// The same for the file at `path`, read once into `file` (readInputFile):
+// it must be a readable regular file.
+BackupFileCheck checkBackupFile(const std::string& path, InputFile& file);
 
-// Why a backup cannot be written to `path`, or nothing: the new file is
-// written beside the old one in the same folder and renamed over it, and an
-// existing file must be writable.
+// Why a backup cannot be written to `path`, or nothing, found out as the
+// write will meet it: the new file is written beside the file the links of
+// `path` lead to and renamed over it (platform::writeFileAtomically), so that
+// folder must take a new file of a backup's size, and an existing file must
+// be a writable regular file. The system's reasons are named ("Too many
+// levels of symbolic links", "No space left on device (folder F)").
 std::optional<std::string> backupPathProblem(const std::string& path);
 
 }  // namespace tavrix

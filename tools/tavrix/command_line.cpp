@@ -484,12 +484,17 @@ Every command but 'online' and 'fields' first brings the sensor online and
 writes the security release (field 0x41), unless --no-online is given.
 
 backup, restore and firmware show a progress bar on stderr when it is a
-terminal (not with --verbose). An interrupt (Ctrl-C) during backup or
-restore ends the run cleanly: an interrupted backup stops reading at once
-and writes no file (an existing FILE is left as it was); an interrupted
-restore writes no further field, stores those written in the EEPROM user
-space and says how many they were. A second interrupt ends the program
-at once. --demo cannot stand in for a sensor for firmware.
+terminal (not with --verbose). A restore or firmware FILE must be a regular
+file (not a pipe or a device); it is read once. A backup FILE and the --log
+file are tried in their folder before the sensor is touched, and the log
+must not be the command's own file. An interrupt (Ctrl-C or SIGTERM) during
+backup or restore ends the run cleanly: an interrupted backup stops reading
+at once and writes no file (an existing FILE is left as it was); an
+interrupted restore writes no further field, stores those written in the
+EEPROM user space and says how many they were. A second interrupt ends the
+program at once. A firmware download runs to its end after a first
+interrupt; a second one gives it up, leaving the sensor in its bootloader.
+--demo cannot stand in for a sensor for firmware.
 
 Exit status:
   0    success
@@ -503,7 +508,8 @@ Exit status:
        line, which ends it)
   2    usage error or bad input (an option, or a factory parameter, given
        twice is one): also a log file or backup FILE that cannot be
-       written, a restore FILE that cannot be read, is not a backup file or
+       written, a log file that is the command's own file, a restore FILE
+       that cannot be read, is not a backup file or
        lacks fields of the backup set (without --partial), and
        a firmware FILE that cannot be read or holds no whole frames of at most
        262144 bytes in all (nothing is sent to the sensor then); also
@@ -511,7 +517,10 @@ Exit status:
        factory-store access code ("The password is not correct!") or a
        question not answered Yes (nothing is written then)
   3    the port or the demonstration file cannot be opened
-  130  backup or restore interrupted (see above)
+  130  backup or restore interrupted, or a firmware download given up by a
+       second interrupt (see above)
+Output that cannot be written to stdout or stderr makes a successful run
+exit with status 1.
 )";
 }
 

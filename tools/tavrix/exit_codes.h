@@ -8,7 +8,8 @@ enum ExitCode : int {
     kExitExchangeFailed = 1,  // an exchange failed or the sensor did not come online
     kExitUsage = 2,           // bad arguments or bad input
     kExitPortUnavailable = 3, // the port (or demonstration file) cannot be opened
-    kExitInterrupted = 130,   // backup or restore ended early by SIGINT (128 + the signal number)
+    kExitInterrupted = 130,   // backup or restore ended early, or a firmware download given up, by an
+                              // interrupt (SIGINT or SIGTERM alike; 128 + the number of SIGINT)
 };
 
 }  // namespace tavrix

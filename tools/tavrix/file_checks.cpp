@@ -2,6 +2,7 @@
 
 #include "backup_file.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/firmware_burner.h"
 #include "sensorlink/firmware_file_check.h"
 
 namespace tavrix {
@@ -19,44 +20,48 @@ ExitCode checkBackupTarget(const Options& options, std::ostream& err) {
 // go out with whatever the tool's field table holds. Only with --partial are
 // such fields read from the sensor first, so that they go back unchanged.
 CommandFileCheck checkRestoreSource(const Options& options, std::ostream& err) {
-    const BackupFileCheck check = checkBackupFile(options.file);
+    InputFile input;
+    const BackupFileCheck check = checkBackupFile(options.file, input);
     switch (check.result) {
         case BackupFileCheck::Usable: break;
         case BackupFileCheck::Unreadable:
             err << "tavrix: cannot read backup file " << options.file << ": " << check.reason << "\n";
-            return {kExitUsage, {}};
+            return {kExitUsage, {}, {}};
         case BackupFileCheck::NotABackup:
             err << "tavrix: " << options.file << " is not a backup file: " << check.reason << "\n";
-            return {kExitUsage, {}};
+            return {kExitUsage, {}, {}};
     }
-    if (check.missing.empty() || options.partial) return {kExitSuccess, check.missing};
+    if (check.missing.empty() || options.partial) return {kExitSuccess, check.missing, std::move(input)};
     err << "tavrix: " << options.file << " lacks " << check.missing.size() << " of the "
         << sensorlink::backupFieldSet().size() << " fields of a backup:";
     for (std::size_t i = 0; i < check.missing.size(); ++i) err << (i ? ", " : " ") << sensorlink::describeField(check.missing[i]);
     err << "; nothing was sent (restore with --partial to keep the sensor's values of these fields)\n";
-    return {kExitUsage, {}};
+    return {kExitUsage, {}, {}};
 }
 
-ExitCode checkFirmwareImage(const Options& options, std::ostream& err) {
-    const sensorlink::FirmwareFileCheck check = sensorlink::checkFirmwareFile(options.file);
+CommandFileCheck checkFirmwareImage(const Options& options, std::ostream& err) {
+    InputFile input;
+    const auto unreadable = readInputFile(options.file, sensorlink::kMaxFirmwareTextBytes, input);
+    const sensorlink::FirmwareFileCheck check =
+        unreadable ? sensorlink::FirmwareFileCheck{false, *unreadable, 0, 0, {}} : sensorlink::checkFirmwareText(input.text);
     if (!check.usable) {
         err << "tavrix: " << options.file << " is not a usable firmware file: " << check.reason
             << "; nothing was sent\n";
-        return kExitUsage;
+        return {kExitUsage, {}, {}};
     }
     if (options.verbose)
         err << "tavrix: firmware file " << options.file << ": " << check.bytes << " bytes in " << check.frames
             << " frames\n";
-    return kExitSuccess;
+    return {kExitSuccess, {}, std::move(input)};
 }
 
 }  // namespace
 
 CommandFileCheck checkCommandFile(const Options& options, std::ostream& err) {
     switch (options.command) {
-        case Command::Backup: return {checkBackupTarget(options, err), {}};
+        case Command::Backup: return {checkBackupTarget(options, err), {}, {}};
         case Command::Restore: return checkRestoreSource(options, err);
-        case Command::Firmware: return {checkFirmwareImage(options, err), {}};
+        case Command::Firmware: return checkFirmwareImage(options, err);
         default: return {};
     }
 }

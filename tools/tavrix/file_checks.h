@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "exit_codes.h"
+#include "input_file.h"
 
 namespace tavrix {
 
@@ -16,6 +17,9 @@ struct CommandFileCheck {
     // restore --partial: the fields of the backup set that the file lacks,
     // to be read from the sensor before the restore writes them back.
     std::vector<uint8_t> fieldsToKeep;
+    // restore and firmware: the file as read, once; the command works on
+    // this text and never reads the file again.
+    InputFile input;
 };
 
 CommandFileCheck checkCommandFile(const Options& options, std::ostream& err);

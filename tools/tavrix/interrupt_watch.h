@@ -1,21 +1,26 @@
 #pragma once
-// Turns SIGINT into something a loop can wait for: while an InterruptWatch
-// exists, an interrupt no longer ends the program but is reported by the
-// next wait. A second interrupt ends the program as usual, so that a run
-// that does not stop can still be ended.
+// Turns an interrupt (SIGINT, Ctrl-C, and SIGTERM alike) into something a
+// loop can wait for: while an InterruptWatch exists, an interrupt no longer
+// ends the program but is reported by the next wait. The interrupt after the
+// last one the watch takes ends the program as that signal's default does,
+// so that a run that does not stop can still be ended.
 #include <chrono>
 #include <functional>
 
 namespace tavrix {
 
-// Waits up to `slice`; true when an interrupt came (each one is reported once).
+// Waits up to `slice`; true when an interrupt came. Each interrupt is
+// reported by one wait: two that came together make the next two waits true.
 using InterruptWait = std::function<bool(std::chrono::milliseconds slice)>;
 
 class InterruptWatch {
 public:
-    // Installs the handler; throws std::system_error if it cannot.
-    InterruptWatch();
-    // Puts the previous handler back.
+    // Installs the handler for both signals; `taken` is how many interrupts
+    // the waits report (1, or 2 for work whose first interrupt lets it
+    // finish and whose second gives it up). Throws std::system_error if the
+    // handler cannot be installed.
+    explicit InterruptWatch(int taken = 1);
+    // Puts the previous handlers back.
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;

@@ -43,6 +43,11 @@ ExitCode runMagnetWatch(SensorSession& session, const MagnetWatchSettings& setti
     sensorlink::MagnetTrend trend;
     ExitCode code = kExitSuccess;
     bool lineLost = false;
+    // Readings keep a fixed cadence from the first: each is due a whole
+    // number of intervals after it, whatever the one before took, so the
+    // rate is the interval's and no rounding adds up.
+    const Clock::time_point first = Clock::now();
+    long long slot = 0;
     do {
         const Clock::time_point started = Clock::now();
         std::string line;
@@ -63,14 +68,21 @@ ExitCode runMagnetWatch(SensorSession& session, const MagnetWatchSettings& setti
         }
         trend.add(started, millimetres[0], millimetres[1]);
         out << line << std::endl;
+        // Readings that nobody can see are not worth taking: an output that
+        // fails ends the watch (the end of the program says why).
+        if (!out) return kExitExchangeFailed;
         if (session.device().isCommMissing() == 1) {
             err << "tavrix: the line to the sensor was lost\n";
             lineLost = true;
             break;
         }
-        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        // Waits out the rest of the interval; an interrupt ends the wait at once.
-        if (interrupted(std::max(std::chrono::milliseconds(0), settings.interval - spent))) break;
+        const Clock::time_point now = Clock::now();
+        // A reading that took longer than its interval gives up the slots it
+        // overran rather than hurrying the next ones.
+        slot = std::max(slot + 1, static_cast<long long>((now - first) / settings.interval) + 1);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(first + slot * settings.interval - now);
+        // Never more than one interval; an interrupt ends the wait at once.
+        if (interrupted(std::clamp(left, std::chrono::milliseconds(0), settings.interval))) break;
     } while (true);
 
     std::string spread = "Spread over the last " + std::to_string(sensorlink::MagnetTrend::kDefaultWindow.count()) + " s:";

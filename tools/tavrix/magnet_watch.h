@@ -20,8 +20,8 @@ struct MagnetWatchSettings {
 
 // Success when every reading succeeded; an exchange failure when a position
 // could not be read at least once (the watch goes on), when an output
-// configuration could not be read, or when the line was lost (the watch
-// ends).
+// configuration could not be read, or when the line was lost or `out`
+// fails (the watch ends).
 ExitCode runMagnetWatch(SensorSession& session, const MagnetWatchSettings& settings, std::ostream& out,
                         std::ostream& err, const InterruptWait& interrupted);
 

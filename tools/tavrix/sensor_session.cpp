@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "basekit/runtime_class.h"
+#include "in_memory_file.h"
 #include "platform/message_box.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/wire_protocol.h"
@@ -87,6 +88,8 @@ OpenResult SensorSession::openDemo(const std::string& file) {
     return open("COM0");
 }
 
+bool SensorSession::demoFileIsReadOnly() const { return demo_ && device_->demoFileIsReadOnly(); }
+
 bool SensorSession::bringOnline(int attempts) {
     markLog();
     return requester_.run(sensorlink::DeviceRequest::bringOnline(attempts)).ok();
@@ -149,10 +152,11 @@ bool SensorSession::lineLost() const {
 
 void SensorSession::markLog() { logMark_ = device_->getCommunicationsLog()->size(); }
 
-sensorlink::RequestResult SensorSession::downloadFirmware(const std::string& path, std::chrono::milliseconds slice,
+sensorlink::RequestResult SensorSession::downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
                                                           const std::function<void()>& tick) {
     markLog();
-    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(path), std::nullopt, slice, tick);
+    const InMemoryFile copy("firmware", image.text);
+    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(copy.path()), std::nullopt, slice, tick);
 }
 
 MagnetPositions SensorSession::readMagnets() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "sensorlink/request_runner.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
@@ -52,6 +53,8 @@ public:
 
     OpenResult openPort(const std::string& port);
     OpenResult openDemo(const std::string& file);
+    // The demonstration file opened is read-only: it is played as it is.
+    bool demoFileIsReadOnly() const;
 
     bool bringOnline(int attempts);
     // Writes the security-release code to field 0x41.
@@ -69,11 +72,12 @@ public:
     ExchangeResult writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs);
     MagnetPositions readMagnets();
     // Sends the sensor into its bootloader and downloads the firmware image
-    // of `path` (the device's firmware request), calling `tick` every `slice`
-    // until it has ended. ok() when every frame was accepted; a verdict other
-    // than Accepted tells that the sensor did not take the enter-bootloader
-    // command, and no image byte was sent.
-    sensorlink::RequestResult downloadFirmware(const std::string& path, std::chrono::milliseconds slice,
+    // of `image` (the device's firmware request, handed an in-memory copy of
+    // the text read: the file is not read again), calling `tick` every
+    // `slice` until it has ended. ok() when every frame was accepted; a
+    // verdict other than Accepted tells that the sensor did not take the
+    // enter-bootloader command, and no image byte was sent.
+    sensorlink::RequestResult downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
                                                const std::function<void()>& tick);
 
     // What happened to the last exchange that failed ("no response", ...).

@@ -31,7 +31,13 @@ ExitCode open(SensorSession& session, const Options& options, std::ostream& err)
             err << demoOpenFailureText(options.demoFile, opened.deviceMessage);
             return kExitPortUnavailable;
         }
-        if (options.verbose) err << "tavrix: playing the demonstration file " << options.demoFile << "\n";
+        if (options.verbose) {
+            err << "tavrix: playing the demonstration file " << options.demoFile << "\n";
+            if (session.demoFileIsReadOnly())
+                err << "tavrix: " << options.demoFile
+                    << " is read-only: it is played as it is (a missing field reads FFFFFFFF and is not appended; "
+                       "writes hold for this run only)\n";
+        }
         return kExitSuccess;
     }
     const OpenResult opened = session.openPort(options.port);
@@ -80,20 +86,21 @@ ExitCode confirmBeforeTheSensor(const Options& options, const Confirmer& confirm
     }
 }
 
-ExitCode runRestoreCommand(SensorSession& session, const Options& options, const std::vector<uint8_t>& fieldsToKeep,
+ExitCode runRestoreCommand(SensorSession& session, const Options& options, const CommandFileCheck& checked,
                            std::ostream& out, std::ostream& err, ProgressBar& progress) {
-    // The file's values as the restore reads them, taken before it runs, to
-    // compare the sensor with afterwards.
+    // The file's values as the restore reads them, to compare the sensor
+    // with afterwards.
     std::optional<sensorlink::FieldValues> fileValues;
     if (options.verify) {
-        fileValues = sensorlink::readParameterFile(options.file);
+        fileValues = sensorlink::parameterValues(checked.input.text);
         if (!fileValues) {
-            err << "tavrix: cannot read backup file " << options.file << "\n";
+            err << "tavrix: " << options.file << " is not a backup file\n";
             return kExitUsage;
         }
     }
     InterruptWatch watch;
-    const ExitCode restored = runRestore(session, options.file, fieldsToKeep, out, err, progress, watch.waiter());
+    const ExitCode restored =
+        runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, watch.waiter());
     if (restored != kExitSuccess || !fileValues) return restored;
     return verifyRestore(session, *fileValues, options.file, out, err);
 }
@@ -127,12 +134,16 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);
     switch (options.command) {
-        case Command::Firmware: return runFirmware(session, options.file, out, err, progress);
+        case Command::Firmware: {
+            // The first interrupt lets the download finish, the second gives it up.
+            InterruptWatch watch(2);
+            return runFirmware(session, checked.input, out, err, progress, watch.waiter());
+        }
         case Command::Backup: {
             InterruptWatch watch;
             return runBackup(session, options.file, out, err, progress, watch.waiter());
         }
-        case Command::Restore: return runRestoreCommand(session, options, checked.fieldsToKeep, out, err, progress);
+        case Command::Restore: return runRestoreCommand(session, options, checked, out, err, progress);
         case Command::Magnets: {
             InterruptWatch watch;
             const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs), options.lengthUnit};
@@ -150,6 +161,14 @@ ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, b
         case Command::Version: out << versionText(); return kExitSuccess;
         case Command::Fields: runFields(out); return kExitSuccess;
         default: break;
+    }
+    // A log that cannot be written, or that would replace the command's own
+    // file, is refused before anything is sent.
+    if (!options.logFile.empty()) {
+        if (const auto problem = logFileProblem(options)) {
+            err << "tavrix: " << *problem << "\n";
+            return kExitUsage;
+        }
     }
     SensorSession session;
     if (options.verbose) session.setLogListener([&err](const std::string& line) { err << "tavrix: " << line << "\n"; });

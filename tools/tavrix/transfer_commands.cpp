@@ -1,6 +1,8 @@
 #include "transfer_commands.h"
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "exchange_failure.h"
@@ -15,12 +17,12 @@ using Engine = TavrixAnalogBackupRestore;
 // How often the engine's progress is looked at while waiting for an interrupt.
 constexpr std::chrono::milliseconds kPollSlice{100};
 
-// Starts the engine and waits for its end, drawing its steps; an interrupt
-// cancels it, and it still ends its own way. Returns whether it was
-// cancelled, or nothing when it could not start.
-std::optional<bool> runEngine(Engine& engine, int mode, const std::string& file, const char* label,
-                              ProgressBar& progress, const InterruptWait& interrupted) {
-    if (engine.execute(mode, file) != Engine::kNoError) return std::nullopt;
+// Waits for the end of the engine's run (started already), drawing its
+// steps; an interrupt cancels it, and it still ends its own way. Returns
+// whether it was cancelled, or nothing when it could not start.
+std::optional<bool> runEngine(Engine& engine, int started, const char* label, ProgressBar& progress,
+                              const InterruptWait& interrupted) {
+    if (started != Engine::kNoError) return std::nullopt;
     bool cancelled = false;
     for (;;) {
         const int step = engine.getStep();
@@ -52,7 +54,9 @@ ExitCode unexpected(std::ostream& err, const char* command, int code) {
 ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
                    ProgressBar& progress, const InterruptWait& interrupted) {
     Engine engine(&session.device());
-    const auto cancelled = runEngine(engine, Engine::kBackup, file, "backup", progress, interrupted);
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    const auto cancelled = runEngine(engine, engine.execute(Engine::kBackup, file), "backup", progress, interrupted);
     if (!cancelled) return cannotStart(err);
     switch (const int code = engine.getLastError()) {
         case Engine::kNoError: break;
@@ -61,21 +65,23 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
             err << "tavrix: backup stopped: nothing was written to " << file << "\n";
             return kExitExchangeFailed;
         case Engine::kSystemError:
-            // The folder was writable when the backup began.
-            err << "tavrix: cannot write backup file " << file << ": it could not be created or replaced"
-                << " (all fields were read from the sensor)\n";
+            // The folder took a file when the backup began; it no longer does.
+            err << "tavrix: cannot write backup file " << file << ": "
+                << (engine.getSystemError() != 0 ? std::strerror(engine.getSystemError()) : "it could not be created or replaced")
+                << " (all fields were read from the sensor; nothing was written)\n";
             return kExitUsage;
         default: return unexpected(err, "backup", code);
     }
     if (engine.wasCancelled()) {
-        err << "tavrix: backup cancelled: no file written; " << file << " was not touched\n";
+        err << "tavrix: backup cancelled: no file written; " << file
+            << (existed ? " was left as it was\n" : " was not created\n");
         return kExitInterrupted;
     }
     out << "backup: " << engine.getMaxSteps() << " fields written to " << file << "\n";
     return kExitSuccess;
 }
 
-ExitCode runRestore(SensorSession& session, const std::string& file, const std::vector<uint8_t>& keepFromSensor,
+ExitCode runRestore(SensorSession& session, const InputFile& file, const std::vector<uint8_t>& keepFromSensor,
                     std::ostream& out, std::ostream& err, ProgressBar& progress, const InterruptWait& interrupted) {
     // The engine writes the field table's value of every field the file
     // lacks: a read puts the sensor's own value there.
@@ -92,14 +98,13 @@ ExitCode runRestore(SensorSession& session, const std::string& file, const std::
         }
     }
     Engine engine(&session.device());
-    const auto cancelled = runEngine(engine, Engine::kRestore, file, "restore", progress, interrupted);
+    const auto cancelled =
+        runEngine(engine, engine.executeRestoreOf(file.text), "restore", progress, interrupted);
     if (!cancelled) return cannotStart(err);
     switch (const int code = engine.getLastError()) {
         case Engine::kNoError: break;
-        // The file passed its check before the sensor was touched; it has
-        // changed or gone since.
-        case Engine::kSystemError: err << "tavrix: cannot read backup file " << file << "\n"; return kExitUsage;
-        case Engine::kNotABackupFile: err << "tavrix: " << file << " is not a backup file\n"; return kExitUsage;
+        // The text passed its check before the sensor was touched.
+        case Engine::kNotABackupFile: err << "tavrix: " << file.path << " is not a backup file\n"; return kExitUsage;
         case Engine::kWriteFailed: {
             const auto field = static_cast<uint8_t>(engine.getFailedField());
             reportExchangeFailure(err, "writing", field, session.failureText());
@@ -118,7 +123,7 @@ ExitCode runRestore(SensorSession& session, const std::string& file, const std::
     }
     out << "restore: " << engine.getMaxSteps() << " fields written and stored in the EEPROM user space";
     if (!keepFromSensor.empty())
-        out << " (" << keepFromSensor.size() << " of them, missing from " << file << ", with the sensor's own values)";
+        out << " (" << keepFromSensor.size() << " of them, missing from " << file.path << ", with the sensor's own values)";
     out << "\n";
     return kExitSuccess;
 }

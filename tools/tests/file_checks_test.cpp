@@ -1,11 +1,17 @@
 // The checks of backup and firmware files that run before the sensor is touched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "backup_file.h"
+#include "input_file.h"
 #include "sensorlink/firmware_file_check.h"
 #include "platform/testing/temp_dir.h"
 
@@ -73,17 +79,19 @@ TEST(BackupFileCheck, AcceptsOnlyWholeLinesAndNamesTheFieldsAFileLacks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const BackupFileCheck check = tavrix::checkBackupFile(dir.write("in.bak", c.content));
+        tavrix::InputFile read;
+        const BackupFileCheck check = tavrix::checkBackupFile(dir.write("in.bak", c.content), read);
         EXPECT_EQ(check.result, c.result) << check.reason;
         EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
         EXPECT_EQ(check.missing, c.missing);
         for (const char ch : check.reason) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "raw byte " << int(ch) << " in the reason";
     }
-    const BackupFileCheck missing = tavrix::checkBackupFile(dir.file("missing.bak"));
+    tavrix::InputFile read;
+    const BackupFileCheck missing = tavrix::checkBackupFile(dir.file("missing.bak"), read);
     EXPECT_EQ(missing.result, BackupFileCheck::Unreadable);
     EXPECT_EQ(missing.reason, "No such file or directory");
     std::filesystem::create_directory(dir.file("folder"));
-    EXPECT_EQ(tavrix::checkBackupFile(dir.file("folder")).reason, "Is a directory");
+    EXPECT_EQ(tavrix::checkBackupFile(dir.file("folder"), read).reason, "it is a folder, not a regular file");
 }
 
 TEST(BackupFileCheck, GivesTheValuesOfTheLinesALaterLineWinning) {
@@ -93,18 +101,93 @@ TEST(BackupFileCheck, GivesTheValuesOfTheLinesALaterLineWinning) {
     EXPECT_EQ(check.values, (std::map<uint8_t, int32_t>{{0x01, INT32_MIN}, {0x19, -2}, {0x1A, 0xFFFF}}));
 }
 
-TEST(BackupPath, MustNameAFileInAWritableFolder) {
+TEST(BackupPath, MustNameAFileThatTheWriteCanReplaceAndSaysTheSystemsReason) {
     testsupport::TempDir dir;
-    EXPECT_EQ(tavrix::backupPathProblem(dir.file("new.bak")), std::nullopt);
-    EXPECT_EQ(tavrix::backupPathProblem(dir.write("old.bak", "replaced")), std::nullopt);
     std::filesystem::create_directory(dir.file("folder"));
-    EXPECT_EQ(tavrix::backupPathProblem(dir.file("folder")), "it is a folder");
     const std::string kept = dir.write("kept.bak", "a backup to keep");
     std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    EXPECT_EQ(tavrix::backupPathProblem(kept), "it is read-only");
-    const auto missingFolder = tavrix::backupPathProblem(dir.file("missing/new.bak"));
-    ASSERT_TRUE(missingFolder.has_value());
-    EXPECT_NE(missingFolder->find("No such file or directory"), std::string::npos) << *missingFolder;
+    std::filesystem::create_symlink("/dev/null", dir.file("null.bak"));
+    std::filesystem::create_symlink("loop-b.bak", dir.file("loop-a.bak"));
+    std::filesystem::create_symlink("loop-a.bak", dir.file("loop-b.bak"));
+    std::filesystem::create_symlink(dir.file("missing/target.bak"), dir.file("dangling.bak"));
+    std::filesystem::create_symlink("folder/later.bak", dir.file("later.bak"));
+    const struct {
+        std::string path;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {dir.file("new.bak"), std::nullopt},
+        {dir.write("old.bak", "replaced"), std::nullopt},
+        {dir.file("later.bak"), std::nullopt},  // a link to a free name in a folder: the backup goes there
+        {dir.file("folder"), "it is a folder"},
+        {kept, "it is read-only"},
+        {dir.file("null.bak"), "it is not a regular file (it leads to /dev/null)"},
+        {dir.file("loop-a.bak"), "Too many levels of symbolic links"},
+        {dir.file(std::string(300, 'n')), "File name too long"},
+        {dir.file("missing/new.bak"), "No such file or directory (folder " + dir.file("missing") + ")"},
+        {dir.file("dangling.bak"), "No such file or directory (folder " + dir.file("missing") + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 80));
+        EXPECT_EQ(tavrix::backupPathProblem(c.path), c.problem);
+    }
+    // Nothing was left behind in the folders tried.
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file(""))) ++names;
+    EXPECT_EQ(names, 8u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder")));
+}
+
+// Reads `path` as the tool reads a restore or firmware file, in a child
+// process, so that a read that blocks fails the test instead of hanging it:
+// the child's exit status is 0 when the file was read, 1 when it was
+// refused, 2 when the refusal does not say `reason`.
+int readInChild(const std::string& path, const std::string& reason) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        tavrix::InputFile file;
+        const auto problem = tavrix::readInputFile(path, 1000, file);
+        ::_exit(!problem ? 0 : problem->find(reason) != std::string::npos ? 1 : 2);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(InputFile, OnlyARegularFileIsReadAndNothingElseIsWaitedOnOrConsumed) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("fifo.bak");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::write(pipeEnds[1], "data", 4), 4);
+    // A process substitution names its pipe as /dev/fd/N.
+    const std::string substituted = "/dev/fd/" + std::to_string(pipeEnds[0]);
+    const struct {
+        const char* name;
+        std::string path;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {"a regular file", dir.write("in.bak", "text"), 0, ""},
+        {"a FIFO without a writer", fifo, 1, "it is a pipe (FIFO), not a regular file"},
+        {"a process substitution", substituted, 1, "it is a pipe (FIFO), not a regular file"},
+        {"a character device", "/dev/null", 1, "it is a character device, not a regular file"},
+        {"a folder", dir.file(""), 1, "it is a folder, not a regular file"},
+        {"a file beyond the bound", dir.write("large.bak", std::string(1001, 'x')), 1, "it is larger than 1000 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readInChild(c.path, c.reason), c.status);
+    }
+    char left[8] = {};
+    EXPECT_EQ(::read(pipeEnds[0], left, sizeof left), 4) << "the pipe was read";
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    tavrix::InputFile file;
+    EXPECT_EQ(tavrix::readInputFile(dir.file("in.bak"), 1000, file), std::nullopt);
+    EXPECT_EQ(file.text, "text");
 }
 
 TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesFromStartToEndWithinTheLimit) {

@@ -1,29 +1,72 @@
-// SIGINT turned into a wait's result while a watch exists.
+// SIGINT and SIGTERM turned into a wait's result while a watch exists.
 #include "interrupt_watch.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <vector>
 
 namespace {
+
+using std::chrono::milliseconds;
 
 volatile std::sig_atomic_t gOwnHandlerCalls = 0;
 extern "C" void ownHandler(int) { gOwnHandlerCalls = gOwnHandlerCalls + 1; }
 
-TEST(InterruptWatch, ReportsEachInterruptOnceAndPutsThePreviousHandlerBack) {
-    using std::chrono::milliseconds;
-    const auto previous = std::signal(SIGINT, ownHandler);
-    {
-        tavrix::InterruptWatch watch;
-        EXPECT_FALSE(watch.wait(milliseconds(0)));
-        std::raise(SIGINT);
-        EXPECT_TRUE(watch.waiter()(milliseconds(1000)));
-        EXPECT_FALSE(watch.wait(milliseconds(0)));
-        EXPECT_EQ(gOwnHandlerCalls, 0);
+TEST(InterruptWatch, ReportsEachInterruptOnceAndPutsThePreviousHandlersBack) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        gOwnHandlerCalls = 0;
+        const auto previous = std::signal(signal, ownHandler);
+        {
+            tavrix::InterruptWatch watch;
+            EXPECT_FALSE(watch.wait(milliseconds(0)));
+            std::raise(signal);
+            EXPECT_TRUE(watch.waiter()(milliseconds(1000)));
+            EXPECT_FALSE(watch.wait(milliseconds(0)));
+            EXPECT_EQ(gOwnHandlerCalls, 0);
+        }
+        std::raise(signal);
+        EXPECT_EQ(gOwnHandlerCalls, 1);
+        std::signal(signal, previous);
     }
-    std::raise(SIGINT);
-    EXPECT_EQ(gOwnHandlerCalls, 1);
-    std::signal(SIGINT, previous);
+}
+
+// How a child process that makes a watch taking `taken` interrupts and then
+// gets `signals` ended: the number of waits that reported one (exit status),
+// or the signal that ended it (as a negative number).
+int childOutcome(int taken, const std::vector<int>& signals) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        tavrix::InterruptWatch watch(taken);
+        for (const int signal : signals) std::raise(signal);
+        int reported = 0;
+        while (watch.wait(milliseconds(0))) ++reported;
+        ::_exit(reported);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return 1000;
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(InterruptWatch, TheInterruptAfterTheLastOneTakenEndsTheProgramAsItsSignalDoes) {
+    const struct {
+        const char* name;
+        int taken;
+        std::vector<int> signals;
+        int outcome;
+    } cases[] = {
+        {"one taken, one came", 1, {SIGTERM}, 1},
+        {"one taken, a second ends it", 1, {SIGINT, SIGTERM}, -SIGTERM},
+        {"two taken, both reported", 2, {SIGTERM, SIGINT}, 2},
+        {"two taken, a third ends it", 2, {SIGINT, SIGINT, SIGINT}, -SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(childOutcome(c.taken, c.signals), c.outcome);
+    }
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ protected:
 };
 
 TEST_F(LongCommands, RestoredFieldsAreStoredAndSurviveAPowerCycle) {
-    const std::string file = dir.write("in.bak", backupText());
+    // The text as the tool read it: the restore never reads a file again.
+    const InputFile file{dir.file("not-there.bak"), backupText()};
     ASSERT_EQ(runRestore(*session, file, {}, out, err, progress, kNoInterrupt), kExitSuccess) << err.str();
     EXPECT_EQ(out.str(), "restore: 27 fields written and stored in the EEPROM user space\n");
     EXPECT_EQ(err.str().rfind("\rrestore [", 0), 0u) << err.str();
@@ -114,7 +115,7 @@ TEST_F(LongCommands, ARefusedFieldStopsTheRestoreNamingItAndNothingIsStored) {
         f.refusedFields = {0x03};
         return f;
     }());
-    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {}, out, err, progress, kNoInterrupt),
+    EXPECT_EQ(runRestore(*session, InputFile{"in.bak", backupText()}, {}, out, err, progress, kNoInterrupt),
               kExitExchangeFailed);
     EXPECT_NE(err.str().find("tavrix: writing field 0x03 (Scaling - Chan 1) failed: refused\n"), std::string::npos)
         << err.str();
@@ -132,7 +133,7 @@ TEST_F(LongCommands, AFieldToKeepThatCannotBeReadStopsTheRestoreBeforeAnyWrite) 
         f.refusedFields = {0x1C};
         return f;
     }());
-    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {0x1A, 0x1C, 0x1D}, out, err, progress,
+    EXPECT_EQ(runRestore(*session, InputFile{"in.bak", backupText()}, {0x1A, 0x1C, 0x1D}, out, err, progress,
                          kNoInterrupt),
               kExitExchangeFailed);
     EXPECT_EQ(err.str(), "tavrix: reading field 0x1C (Cycle Time) failed: refused\n"
@@ -144,7 +145,7 @@ TEST_F(LongCommands, AFieldToKeepThatCannotBeReadStopsTheRestoreBeforeAnyWrite) 
 TEST_F(LongCommands, AnInterruptedRestoreStoresWhatItWrote) {
     const int32_t offsetBefore = model->field(0x1E);
     const auto interrupt = interruptWhen([&] { return fieldsSet().size() >= 5; });
-    EXPECT_EQ(runRestore(*session, dir.write("in.bak", backupText()), {}, out, err, progress, interrupt),
+    EXPECT_EQ(runRestore(*session, InputFile{"in.bak", backupText()}, {}, out, err, progress, interrupt),
               kExitInterrupted);
     const auto fields = fieldsSet();
     ASSERT_GE(fields.size(), 6u);
@@ -196,8 +197,8 @@ TEST_F(LongCommands, AnInterruptedBackupStopsReadingAndLeavesTheFileAsItWas) {
 }
 
 TEST_F(LongCommands, FirmwareGoesThroughAPowerCycleIntoTheBootloader) {
-    const std::string file = dir.write("image.hex", "00 03 AA BB CC\n00 01 DD\n");
-    ASSERT_EQ(runFirmware(*session, file, out, err, progress), kExitSuccess) << err.str();
+    const InputFile file{dir.file("not-there.hex"), "00 03 AA BB CC\n00 01 DD\n"};
+    ASSERT_EQ(runFirmware(*session, file, out, err, progress, kNoInterrupt), kExitSuccess) << err.str();
     EXPECT_EQ(out.str(), "firmware: 8 bytes accepted by the bootloader\n");
     EXPECT_EQ(model->receivedImage(), (Bytes{0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x01, 0xDD}));
     EXPECT_EQ(model->powerCycles(), 1);
@@ -206,8 +207,52 @@ TEST_F(LongCommands, FirmwareGoesThroughAPowerCycleIntoTheBootloader) {
     EXPECT_TRUE(err.str().ends_with("] 8/8 bytes (100.0%)\n")) << err.str();
 }
 
+// Interrupts at the first `count` looks at the progress, while the sensor
+// goes into its bootloader (which takes it almost two seconds).
+InterruptWait interruptsAtFirstLooks(int count) {
+    auto looks = std::make_shared<int>(0);
+    return [count, looks](milliseconds) { return ++*looks <= count; };
+}
+
+const std::string kLeftInBootloader = "leaving the sensor in its bootloader without firmware until a new download";
+const std::string kSmallImage = "00 03 AA BB CC\n00 01 DD\n";
+
+TEST_F(LongCommands, TheFirstInterruptLetsTheFirmwareDownloadFinishSayingSo) {
+    EXPECT_EQ(runFirmware(*session, InputFile{"image.hex", kSmallImage}, out, err, progress, interruptsAtFirstLooks(1)),
+              kExitSuccess);
+    EXPECT_NE(err.str().find("tavrix: interrupted: the firmware download (0 of 8 bytes sent, about 0 s left) is "
+                             "finished first. A second Ctrl-C abandons it, " + kLeftInBootloader + ".\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(model->receivedImage(), (Bytes{0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x01, 0xDD}));
+    EXPECT_EQ(out.str(), "firmware: 8 bytes accepted by the bootloader\n");
+}
+
+TEST_F(LongCommands, TheSecondInterruptGivesTheFirmwareDownloadUpSayingWhereTheSensorIs) {
+    EXPECT_EQ(runFirmware(*session, InputFile{"image.hex", kSmallImage}, out, err, progress, interruptsAtFirstLooks(2)),
+              kExitInterrupted);
+    EXPECT_NE(err.str().find("tavrix: second interrupt: the firmware download is abandoned after 0 of 8 bytes, " +
+                             kLeftInBootloader + "\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("firmware download failed"), std::string::npos) << err.str();
+    EXPECT_EQ(fieldsSet(), (std::vector<uint8_t>{sensorlink::field::kEnterBootloader}));
+    EXPECT_EQ(model->receivedImage(), Bytes{});
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(LongCommands, ABackupThatCannotBeWrittenAtTheEndSaysWhy) {
+    // The folder was there when the backup was checked; it is gone now.
+    const std::string file = dir.file("gone/sensor.bak");
+    EXPECT_EQ(runBackup(*session, file, out, err, progress, kNoInterrupt), kExitUsage);
+    EXPECT_NE(err.str().find("tavrix: cannot write backup file " + file +
+                             ": No such file or directory (all fields were read from the sensor; nothing was written)"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str(), "");
+}
+
 TEST_F(LongCommands, ASensorThatDoesNotEnterItsBootloaderGetsNoImageAndTheCommandFails) {
-    const std::string file = dir.write("image.hex", "00 03 AA BB CC\n00 01 DD\n");
     simulator::FaultSettings silent;
     silent.silentFields = {sensorlink::field::kEnterBootloader};
     simulator::FaultSettings refused;
@@ -223,7 +268,7 @@ TEST_F(LongCommands, ASensorThatDoesNotEnterItsBootloaderGetsNoImageAndTheComman
         wire.clearWrites();
         out.str("");
         err.str("");
-        EXPECT_EQ(runFirmware(*session, file, out, err, progress), kExitExchangeFailed);
+        EXPECT_EQ(runFirmware(*session, InputFile{"image.hex", kSmallImage}, out, err, progress, kNoInterrupt), kExitExchangeFailed);
         const std::string message = std::string("\ntavrix: the sensor did not enter its bootloader: writing field "
                                                 "0x50 (Enter Bootloader) failed: ") +
                                     c.what + "; no image byte was sent\n";
@@ -244,7 +289,7 @@ TEST_F(LongCommands, AFrameTheBootloaderKeepsRejectingEndsWithTheBurnersReason) 
         f.failFramesOnce = false;
         return f;
     }());
-    EXPECT_EQ(runFirmware(*session, dir.write("image.hex", "0003AABBCC0001DD"), out, err, progress),
+    EXPECT_EQ(runFirmware(*session, InputFile{"image.hex", "0003AABBCC0001DD"}, out, err, progress, kNoInterrupt),
               kExitExchangeFailed);
     EXPECT_NE(err.str().find("tavrix: firmware download failed after 5 of 8 bytes: Retries exceeded"
                              " (last send: Invalid write frame response of $15)\n"),
@@ -314,6 +359,14 @@ TEST_F(LongCommands, MagnetWatchPrintsEachReadingUntilTheInterruptAndThenTheSpre
         ASSERT_EQ(slices.size(), 3u);
         for (const auto slice : slices) EXPECT_LE(slice, milliseconds(333)) << "the rest of the interval";
     }
+}
+
+TEST_F(LongCommands, MagnetWatchEndsAtTheFirstReadingItCannotWrite) {
+    std::ostream broken(nullptr);  // every write fails, as to a full disk
+    std::vector<milliseconds> slices;
+    EXPECT_EQ(runMagnetWatch(*session, {}, broken, err, interruptAtWait(100, [](int) {}, slices)), kExitExchangeFailed);
+    EXPECT_EQ(slices.size(), 0u) << "the watch went on";
+    EXPECT_EQ(fieldsRead(wire), (std::vector<uint8_t>{0x0A, 0x16, 0x49, 0x4A}));
 }
 
 TEST_F(LongCommands, MagnetWatchFailuresNameTheFieldOrTheReadingAndFailTheRun) {

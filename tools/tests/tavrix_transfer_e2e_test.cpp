@@ -2,6 +2,8 @@
 // simulated sensor on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +131,12 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
     std::filesystem::create_directory(dir.file("folder"));
     const std::string kept = dir.write("kept.bak", kHeader + "\r\n");
     std::filesystem::permissions(kept, std::filesystem::perms::owner_read);
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir.file("null.bak"));
+    std::filesystem::create_symlink("loop.bak", dir.file("loop.bak"));
+    std::filesystem::create_symlink(dir.file("gone/sensor.bak"), dir.file("dangling.bak"));
+    const std::string longName = dir.file(std::string(300, 'n') + ".bak");
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -145,6 +153,19 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
          "tavrix: cannot write backup file " + dir.file("folder") + ": it is a folder"},
         {"backup onto a read-only file", {"backup", kept},
          "tavrix: cannot write backup file " + kept + ": it is read-only"},
+        {"backup onto a link to /dev/null", {"backup", dir.file("null.bak")},
+         "tavrix: cannot write backup file " + dir.file("null.bak") + ": it is not a regular file (it leads to /dev/null)"},
+        {"backup onto a looping link", {"backup", dir.file("loop.bak")},
+         "tavrix: cannot write backup file " + dir.file("loop.bak") + ": Too many levels of symbolic links"},
+        {"backup onto a dangling link", {"backup", dir.file("dangling.bak")},
+         "tavrix: cannot write backup file " + dir.file("dangling.bak") + ": No such file or directory (folder " +
+             dir.file("gone") + ")"},
+        {"backup to a name of 300 characters", {"backup", longName},
+         "tavrix: cannot write backup file " + longName + ": File name too long"},
+        {"restore from a FIFO, never waited on", {"restore", fifo},
+         "tavrix: cannot read backup file " + fifo + ": it is a pipe (FIFO), not a regular file"},
+        {"firmware from a FIFO, never waited on", {"firmware", fifo},
+         "tavrix: " + fifo + " is not a usable firmware file: it is a pipe (FIFO), not a regular file; nothing was sent"},
         {"restore of a file with a line of binary junk", {"restore", dir.write("junk.bak", kHeader + "\r\n1A:\x1B]0;\x07\xFE\r\n")},
          "tavrix: " + dir.file("junk.bak") + " is not a backup file: line 2 '1A:\\x1B]0;\\x07\\xFE' is not FF:VVVVVVVV "
          "(two hexadecimal digits, a colon, eight hexadecimal digits)"},
@@ -214,28 +235,32 @@ TEST(TavrixTransferEndToEnd, ARefusedFieldStopsTheRestoreWithExitCode1NamingIt) 
 }
 
 TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith130) {
-    TempDir dir;
-    SimulatedSensor sensor({});
-    ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
-    const std::string file = dir.write("in.bak", kHeader + "\r\n" + fieldLines("\r\n"));
-    // Interrupted once three parameter fields have gone out after the release.
-    bool sent = false;
-    const RunResult r = tavrix({"-v", "--port", sensor.path(), "restore", file}, {}, [&sent](const std::string& err) {
-        const auto release = err.find(kReleaseLine);
-        if (sent || release == std::string::npos || countOf(err.substr(release), "TX: [Set]") < 4) return 0;
-        sent = true;  // one interrupt: a second one ends the tool at once
-        return SIGINT;
-    });
-    EXPECT_EQ(r.exitCode, 130) << describe(r);
-    const std::string traffic = r.err.substr(0, r.err.rfind("RX: [OK][TERM]"));
-    ASSERT_TRUE(contains(traffic, kSaveLine)) << r.err;
-    EXPECT_EQ(traffic.substr(traffic.rfind("TX: ")), std::string(kSaveLine) + "\ntavrix: ") << "the save comes last";
-    const int parameterSets = countOf(traffic, "TX: [Set]") - 3;  // less programming mode, release, save
-    EXPECT_GE(parameterSets, 3);
-    EXPECT_LE(parameterSets, 8) << "the restore went on after the interrupt";
-    EXPECT_TRUE(contains(r.err, "tavrix: restore cancelled: " + std::to_string(parameterSets) +
-                                    " of 27 fields written and stored in the EEPROM user space"))
-        << r.err;
+    // SIGTERM is taken as Ctrl-C is.
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        TempDir dir;
+        SimulatedSensor sensor({});
+        ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+        const std::string file = dir.write("in.bak", kHeader + "\r\n" + fieldLines("\r\n"));
+        // Interrupted once three parameter fields have gone out after the release.
+        bool sent = false;
+        const RunResult r = tavrix({"-v", "--port", sensor.path(), "restore", file}, {}, [&](const std::string& err) {
+            const auto release = err.find(kReleaseLine);
+            if (sent || release == std::string::npos || countOf(err.substr(release), "TX: [Set]") < 4) return 0;
+            sent = true;  // one interrupt: a second one ends the tool at once
+            return signal;
+        });
+        EXPECT_EQ(r.exitCode, 130) << describe(r);
+        const std::string traffic = r.err.substr(0, r.err.rfind("RX: [OK][TERM]"));
+        ASSERT_TRUE(contains(traffic, kSaveLine)) << r.err;
+        EXPECT_EQ(traffic.substr(traffic.rfind("TX: ")), std::string(kSaveLine) + "\ntavrix: ") << "the save comes last";
+        const int parameterSets = countOf(traffic, "TX: [Set]") - 3;  // less programming mode, release, save
+        EXPECT_GE(parameterSets, 3);
+        EXPECT_LE(parameterSets, 8) << "the restore went on after the interrupt";
+        EXPECT_TRUE(contains(r.err, "tavrix: restore cancelled: " + std::to_string(parameterSets) +
+                                        " of 27 fields written and stored in the EEPROM user space"))
+            << r.err;
+    }
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ namespace platform {
 std::string userDataFolder(const std::string& programName);
 
 // The file to use in place of `installedPath`: `installedPath` itself when
-// it does not exist, when the caller owns it (a read-only file of the user's
-// own is theirs to make writable) or when the caller may write it; else the
-// user's copy <userDataFolder(programName)>/<file name>, made when it is not
-// there yet. When the copy cannot be made, `installedPath`: the caller then
+// it does not exist or when the caller may write it and it has a write
+// permission bit; else (another user's file, or a read-only one, the user's
+// own too: its permission bits are never changed) the user's copy
+// <userDataFolder(programName)>/<file name>, made when it is not there yet. When the copy cannot be made, `installedPath`: the caller then
 // meets the error that writing the installed file gives.
 std::string userWritableDataFile(const std::string& installedPath, const std::string& programName);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The test segment that brings the sensor into communication: the supply
-// off, a three-second wait on the host's clock, the device's bring-online
-// request armed, the supply on, then the security release written. The
+// off, a three-second wait on the host's clock, the supply on, the device's
+// bring-online request armed, then the security release written. The
 // supply is a host power-supply device switched through its predefined
 // commands, or, in manual mode (a machine-wide registry value), the operator
 // told by message boxes.
@@ -20,15 +20,11 @@ public:
         kStepTurnOffPower = 0,
         kStepWaitPowerOff = 1,
         kStepPostBringOnline = 2,
-        kStepTurnOnPower = 3,
         kStepAwaitOnline = 4,
         kStepReleaseSecurity = 5,
         kStepAwaitRelease = 6,
         kStepNextSegment = 7,
         kStepPostTest = 8,
-        // The bring-online request succeeded before the supply was switched
-        // on: step 3's work is still to do, then the release.
-        kStepOnlineBeforePowerOn = 9,
     };
     // Failed requests, bring-online and security writes together, that end the segment.
     static constexpr int kFailuresThatEnd = 3;
@@ -70,11 +66,13 @@ private:
     // the supply and what failed (post-test or the failed status, as
     // AbortOnError says) and returns false.
     bool switchPower(bool on);
+    // Shows the wait and starts its clock.
+    void startPowerOffWait();
 
     int abortOnError_ = 0;
     std::string powerSupplyClass_;
     Channel* timeChannel_ = nullptr;
     BaseDevice* powerSupply_ = nullptr;
-    double waitStart_ = -1.0;  // host thread only
+    double waitStart_ = 0.0;  // host thread only; set as the supply goes off
     long manualMode_ = 0;
 };

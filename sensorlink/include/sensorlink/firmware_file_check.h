@@ -22,6 +22,8 @@ struct FirmwareFileCheck {
 // of whole frames (two length bytes, most significant first, and that many
 // bytes).
 FirmwareFileCheck checkFirmwareFile(const std::string& path);
+// The same for the text of a firmware file read already.
+FirmwareFileCheck checkFirmwareText(const std::string& text);
 
 // The character at `offset` of a firmware text as a message names it:
 // "line 2, column 7 (';')", a byte that is not printable ASCII as '\xNN'.

@@ -16,6 +16,8 @@ namespace sensorlink {
 // field part naming the field, a later line for a field winning); nothing
 // when the file cannot be opened or is not a parameter file.
 std::optional<FieldValues> readParameterFile(const std::string& path);
+// The same for the text of a parameter file read already.
+std::optional<FieldValues> parameterValues(const std::string& text);
 
 // True when `values` lacks a field of the backup set.
 bool lacksBackupFields(const FieldValues& values);

@@ -10,6 +10,7 @@
 // restore writes no further field but stores the ones written.
 #include <array>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -33,6 +34,9 @@ public:
 
     // Starts a run; returns 0 when the thread started, 1 when it could not.
     int execute(int mode, const std::string& file);
+    // Starts a restore from the text of a backup file that the caller has
+    // read already (once: a pipe or a changing file is not read again).
+    int executeRestoreOf(std::string text);
     int isFinished() const { return running.load() ? 0 : 1; }
     int getStep() const { return step.load(); }
     int getMaxSteps() const;
@@ -46,6 +50,9 @@ public:
     // Fields the last restore wrote (and then stored).
     int fieldsWritten() const { return fieldsWritten_.load(); }
     int getLastError() const { return lastError.load(); }
+    // With code 1 (kSystemError): the errno value that stopped the file's
+    // writing or reading, 0 when not known.
+    int getSystemError() const { return systemError_.load(); }
     // The field whose transfer failed (codes 3 and 4), for messages.
     int getFailedField() const { return failedField.load(); }
 
@@ -55,6 +62,7 @@ private:
     // Tries per field before the transfer fails.
     static constexpr int kTriesPerField = 3;
 
+    int start(int mode, const std::string& file, std::optional<std::string> text);
     void threadProc();
     void backup();
     void restore();
@@ -76,6 +84,9 @@ private:
     std::atomic<int> step{0};
     std::thread transferThread;
     std::string fileName;
+    // executeRestoreOf: the file's text (transfer thread once started).
+    std::optional<std::string> restoreText_;
+    std::atomic<int> systemError_{0};
     std::atomic<int> failedField{-1};
     // The values the backup read, by field (transfer thread).
     std::array<int32_t, 256> values_{};

@@ -8,6 +8,7 @@
 // result through the installed callback, on the worker thread.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -62,6 +63,8 @@ public:
     // Chooses demonstration mode (and its file) for the next openPort; an
     // open device keeps the mode it was opened with until closePort.
     void setDemoMode(int on, const std::string& file);
+    // The demonstration file open now is played read-only (see DemoFile).
+    bool demoFileIsReadOnly() const { return demoFile.isReadOnly(); }
 
     // Each post returns 1 when the request was accepted, 0 when a request is
     // still pending or the port is not open (a refused request is never
@@ -146,9 +149,17 @@ private:
     int downloadFirmware(const std::string& path);
     bool demoRead(uint8_t field);
     bool demoWrite(uint8_t field);
-    // After an exchange without a valid reply: reads and discards until the
-    // line is quiet, so that a late reply is never taken for a later request.
-    void letLineSettle();
+    // After an exchange without a valid reply: reads and discards the
+    // reply's missing bytes as they come, until kLateReplyLimitMs after the
+    // request, so that a late reply is never taken for a later request.
+    void awaitLateReply(std::chrono::steady_clock::time_point sentAt, std::size_t missing);
+    // After bring-online frames that went unanswered: reads and discards
+    // until the line has been quiet for one reply time.
+    void letLineGoQuiet();
+    // Before a request: bytes already waiting answer no request of ours (a
+    // reply later than kLateReplyLimitMs). They are logged, the verdict
+    // becomes OutOfStep and true is returned: the request is not sent.
+    bool takeStrayBytes();
     void serialWrite(const uint8_t* bytes, std::size_t n);
     std::size_t serialRead(uint8_t* buffer, std::size_t n);
     void setRts(bool high);

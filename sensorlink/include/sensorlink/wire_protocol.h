@@ -23,16 +23,22 @@ constexpr uint32_t kDefaultTimeoutMs = 250;
 constexpr uint32_t kBringOnlineTimeoutMs = 100;
 constexpr uint32_t kEepromTimeoutMs = 2000;
 constexpr uint32_t kFirmwareTimeoutMs = 4000;
-// The longest the worker discards bytes after an exchange without a valid
-// reply, waiting for the line to go quiet.
-constexpr uint32_t kLineSettleLimitMs = 2000;
+// Replies carry no field number, so a reply that comes after its read gave
+// up would be taken for the next request's. After an exchange without a
+// valid reply the worker waits for that reply this long, counted from the
+// request: the longest reply time any request uses (the EEPROM's 2000 ms)
+// and a margin. A reply later still is found as bytes that no request asked
+// for, and the sensor is reported out of step.
+constexpr uint32_t kLateReplyLimitMs = kEepromTimeoutMs + 500;
 
 std::array<uint8_t, 3> getRequest(uint8_t field);
 std::array<uint8_t, 7> setRequest(uint8_t field, int32_t value);
 // Set of field 0x40 with the letters P R O G: "W@PROG" and a carriage return.
 std::array<uint8_t, 7> programmingModeRequest();
 
-enum class ReplyVerdict { NoResponse, Refused, Invalid, Accepted };
+// OutOfStep: bytes were waiting on the line before the request went out, a
+// reply to an earlier request that came too late; the request is not sent.
+enum class ReplyVerdict { NoResponse, Refused, Invalid, Accepted, OutOfStep };
 const char* verdictText(ReplyVerdict verdict);  // "no response", "refused", ...
 
 // Judges the bytes received for a Get; `value` is set only when accepted.
