@@ -181,9 +181,17 @@ int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path) {
     // whole: an image the bootloader cannot take is refused before then.
     if (!burner.acceptsFile(path)) return 0;
     if (inQTX__ == 0) {
-        // The sensor starts its bootloader at the next power-up.
+        // The sensor starts its bootloader at the next power-up. One that
+        // refused or did not answer the command still runs its firmware, and
+        // an image sent now would go to that firmware: the download ends
+        // here, its verdict the command's.
         dataElements[field::kEnterBootloader] = kSecurityReleaseCode;
-        setField(field::kEnterBootloader);
+        if (!setField(field::kEnterBootloader)) {
+            burner.getMessages()->append(sensorlink::formatText(
+                "%s (Set of field $%02X: %s); no image byte was sent", kBootloaderNotEntered,
+                static_cast<unsigned>(field::kEnterBootloader), verdictText(lastVerdict_.load())));
+            return 0;
+        }
         pause(250);
         cyclePower();
         pause(1000);

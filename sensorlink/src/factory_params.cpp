@@ -9,6 +9,7 @@
 
 #include "devkit/platform_services.h"
 #include "format_text.h"
+#include "sensorlink/echoed_argument.h"
 #include "sensorlink/field_catalogue.h"
 
 namespace sensorlink::factory {
@@ -16,10 +17,6 @@ namespace {
 
 // Microseconds per inch times metres per second.
 constexpr double kGradientProduct = kMicrometresPerInch;
-// An edited gradient in this range is a wire speed in m/s, otherwise a time
-// per inch in microseconds.
-constexpr double kLowestWireSpeed = 2673.68;
-constexpr double kHighestWireSpeed = 2988.24;
 // Bits 0-5 of the global configuration hold the VWindow number itself, bits
 // 6-7 the filter, bits 8-15 the charge pump; the upper half is the hardware's.
 constexpr uint32_t kVWindowBits = 0x3F;
@@ -98,8 +95,6 @@ std::string normalisedName(const std::string& name) {
     return out;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 }  // namespace
 
 int labelText(int row) { return row >= 0 && row < kRowCount ? kRows[row].label : 0; }
@@ -147,6 +142,10 @@ FactoryParams::FactoryParams(LengthUnit unit, TextOfId textOf) : unit_(unit), te
 
 void FactoryParams::clear() {
     for (auto& cell : rows_) cell.text.clear();
+}
+
+double wireSpeedOfGradientEntry(double entry) {
+    return entry >= kLowestWireSpeed && entry <= kHighestWireSpeed ? entry : kGradientProduct / entry;
 }
 
 void FactoryParams::decode(int step, int32_t value) {
@@ -203,14 +202,8 @@ void FactoryParams::endTextEdit(int r, const std::string& text) {
     switch (r) {
         case kGradientRow: {
             const double x = Platform::intlAtof(text);
-            double speed = 0;
-            if (x >= kLowestWireSpeed && x <= kHighestWireSpeed) {
-                speed = x;
-                row(r).text = gradientText(kGradientProduct / x, x);
-            } else {
-                speed = kGradientProduct / x;
-                row(r).text = gradientText(x, speed);
-            }
+            const double speed = wireSpeedOfGradientEntry(x);
+            row(r).text = speed == x ? gradientText(kGradientProduct / x, x) : gradientText(x, speed);
             row(r).data = truncToInt32(speed * 100);
             break;
         }
@@ -316,7 +309,7 @@ std::optional<std::string> FactoryParams::enter(int r, const std::string& entry)
         case kSerialNumberRow: {
             const auto n = strictWholeNumber(entry);
             if (!n || *n < 0 || *n > INT32_MAX)
-                return name + " needs a whole number from 0 to 2147483647, not " + quoted(entry);
+                return name + " needs a whole number from 0 to 2147483647, not " + echoedArgument(entry);
             break;
         }
         case kLengthRow:
@@ -325,21 +318,21 @@ std::optional<std::string> FactoryParams::enter(int r, const std::string& entry)
             const double micrometres = x ? millimetresOfEntry(*x, unit_) * (r == kOffsetRow ? 1000 : 1) : 0;
             if (!x || (r == kLengthRow && *x < 0) || std::fabs(micrometres) > INT32_MAX)
                 return name + " needs a number in " + unit + (r == kLengthRow ? " (not negative)" : "") +
-                       " that fits the sensor's 32-bit field, not " + quoted(entry);
+                       " that fits the sensor's 32-bit field, not " + echoedArgument(entry);
             break;
         }
         case kGradientRow: {
             const auto x = strictNumber(entry);
             if (!x || *x <= 0)
                 return name + " needs a positive number: a time per inch in microseconds, or a wire speed in m/s from " +
-                       formatText("%.2f to %.2f", kLowestWireSpeed, kHighestWireSpeed) + ", not " + quoted(entry);
+                       formatText("%.2f to %.2f", kLowestWireSpeed, kHighestWireSpeed) + ", not " + echoedArgument(entry);
             break;
         }
         case kVWindowRow: {
             const auto n = strictWholeNumber(entry);
             if (!n || *n < 0 || *n > kLargestVWindow)
                 return name + " needs a whole number from 0 to " + std::to_string(kLargestVWindow) + ", not " +
-                       quoted(entry);
+                       echoedArgument(entry);
             break;
         }
         case kCycleTimeRow: {
@@ -355,7 +348,7 @@ std::optional<std::string> FactoryParams::enter(int r, const std::string& entry)
                 }
                 offered += (offered.empty() ? "" : ", ") + formatText("%04X (%d)", static_cast<unsigned>(c.value), c.value);
             }
-            return name + " is hexadecimal and one of " + offered + ", not " + quoted(entry);
+            return name + " is hexadecimal and one of " + offered + ", not " + echoedArgument(entry);
         }
         case kChargePumpRow:
             for (const auto& pump : kChargePumps) {
@@ -363,14 +356,14 @@ std::optional<std::string> FactoryParams::enter(int r, const std::string& entry)
                 choose(r, pump.code);
                 return std::nullopt;
             }
-            return name + " is 1, 3 or 6, not " + quoted(entry);
+            return name + " is 1, 3 or 6, not " + echoedArgument(entry);
         case kFilterRow:
             for (const auto& filter : kFilters) {
                 if (entry != std::to_string(filter.shown)) continue;
                 choose(r, filter.bits);
                 return std::nullopt;
             }
-            return name + " is 0, 2, 4 or 8, not " + quoted(entry);
+            return name + " is 0, 2, 4 or 8, not " + echoedArgument(entry);
         default: return "no such row";
     }
     endTextEdit(r, entry);

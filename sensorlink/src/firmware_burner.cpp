@@ -10,9 +10,10 @@
 #include "sensorlink/firmware_file_check.h"
 
 namespace sensorlink {
-std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge) {
+std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, std::size_t* stoppedAt) {
     std::vector<uint8_t> image;
     tooLarge = false;
+    if (stoppedAt) *stoppedAt = std::string::npos;
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -21,7 +22,10 @@ std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge) 
             continue;
         }
         const int high = Platform::hexDigit(c);
-        if (high < 0) break;
+        if (high < 0) {
+            if (stoppedAt) *stoppedAt = i;
+            break;
+        }
         int value = high;
         ++i;
         if (i < text.size() && Platform::hexDigit(text[i]) >= 0) value = value * 16 + Platform::hexDigit(text[i++]);
@@ -94,9 +98,15 @@ int FirmwareBurner::download(const std::string& path) {
         return 0;
     }
     bool tooLarge = false;
-    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge);
+    std::size_t stoppedAt = std::string::npos;
+    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge, &stoppedAt);
     if (tooLarge) {
         message("Firmware file too large: the image holds more than %zu bytes; nothing was sent", kMaxFirmwareImage);
+        return 0;
+    }
+    if (stoppedAt != std::string::npos) {
+        message("Firmware file damaged: %s is neither a hexadecimal digit nor white space; nothing was sent",
+                firmwareTextPosition(text, stoppedAt).c_str());
         return 0;
     }
     if (!checkFrames(image)) return 0;

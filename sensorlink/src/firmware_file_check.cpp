@@ -7,22 +7,25 @@
 #include "sensorlink/firmware_burner.h"
 
 namespace sensorlink {
-namespace {
 
-// The first character that ends reading, as the image's reader sees it.
-std::string stopPosition(const std::string& text) {
-    const auto at = text.find_first_not_of("0123456789abcdefABCDEF \t\r\n\v\f");
-    if (at == std::string::npos) return {};
+std::string firmwareTextPosition(const std::string& text, std::size_t offset) {
     std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < at; ++i, ++column)
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i, ++column)
         if (text[i] == '\n') {
             ++line;
             column = 0;
         }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + " ('" + text[at] + "')";
+    std::string shown;
+    if (offset < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
+            shown = std::string(1, static_cast<char>(byte));
+        else
+            shown = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + " ('" + shown + "')";
 }
-
-}  // namespace
 
 FirmwareFileCheck checkFirmwareFile(const std::string& path) {
     std::string text;
@@ -37,16 +40,24 @@ FirmwareFileCheck checkFirmwareFile(const std::string& path) {
 FirmwareFileCheck checkFirmwareText(const std::string& text) {
     FirmwareFileCheck check;
     bool tooLarge = false;
-    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge);
+    std::size_t stoppedAt = std::string::npos;
+    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge, &stoppedAt);
     check.bytes = image.size();
     if (tooLarge) {
         check.reason = "it holds more than " + std::to_string(kMaxFirmwareImage) + " bytes";
         return check;
     }
-    check.stoppedAt = stopPosition(text);
+    // The image would be what comes before a stray character: a cut-off
+    // part of what the file's writer meant, which no sensor must run.
+    if (stoppedAt != std::string::npos) {
+        check.stoppedAt = firmwareTextPosition(text, stoppedAt);
+        check.reason = check.stoppedAt + " is neither a hexadecimal digit nor white space (after " +
+                       std::to_string(image.size()) + (image.size() == 1 ? " byte" : " bytes") +
+                       "): a firmware file holds nothing but hexadecimal byte values";
+        return check;
+    }
     if (image.empty()) {
-        check.reason = "it holds no hexadecimal byte value" +
-                       (check.stoppedAt.empty() ? std::string() : " before " + check.stoppedAt);
+        check.reason = "it holds no hexadecimal byte value";
         return check;
     }
     std::size_t start = 0;

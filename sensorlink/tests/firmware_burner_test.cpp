@@ -11,19 +11,24 @@ using testsupport::TempDir;
 using Bytes = std::vector<uint8_t>;
 
 TEST(FirmwareText, DigitsPairUpWithOrWithoutSpacesAndStopAtOtherCharacters) {
+    constexpr std::size_t kToTheEnd = std::string::npos;
     struct Case {
         const char* text;
         Bytes image;
+        std::size_t stoppedAt;
     };
     const Case cases[] = {
-        {"0A1B2C", {0x0A, 0x1B, 0x2C}},      {"0a 1b\r\n2C", {0x0A, 0x1B, 0x2C}}, {"A B", {0x0A, 0x0B}},
-        {"ABC", {0xAB, 0x0C}},               {"01 02 ; 03", {0x01, 0x02}},        {"0102G3", {0x01, 0x02}},
-        {"no digits", {}},                   {"", {}},
+        {"0A1B2C", {0x0A, 0x1B, 0x2C}, kToTheEnd}, {"0a 1b\r\n2C", {0x0A, 0x1B, 0x2C}, kToTheEnd},
+        {"A B", {0x0A, 0x0B}, kToTheEnd},         {"ABC", {0xAB, 0x0C}, kToTheEnd},
+        {"01 02 ; 03", {0x01, 0x02}, 6},          {"0102G3", {0x01, 0x02}, 4},
+        {"no digits", {}, 0},                     {"", {}, kToTheEnd},
     };
     for (const auto& c : cases) {
         bool tooLarge = true;
-        EXPECT_EQ(sensorlink::parseFirmwareText(c.text, tooLarge), c.image) << c.text;
+        std::size_t stoppedAt = 0;
+        EXPECT_EQ(sensorlink::parseFirmwareText(c.text, tooLarge, &stoppedAt), c.image) << c.text;
         EXPECT_FALSE(tooLarge);
+        EXPECT_EQ(stoppedAt, c.stoppedAt) << c.text;
     }
 }
 
@@ -95,7 +100,9 @@ TEST_F(FirmwareBurnerTest, FilesThatCannotBeSentWholeSendNothing) {
         const char* messageStart;  // null: no message at all
     };
     const Case cases[] = {
-        {"; no hexadecimal digit here", 1, nullptr},
+        {" \r\n", 1, nullptr},
+        {"; no hexadecimal digit here", 0, "Firmware file damaged: line 1, column 1 (';') is neither"},
+        {"00 01 DD\n00 01 EE # the last frame\n", 0, "Firmware file damaged: line 2, column 10 ('#') is neither"},
         {"00 05 AA BB", 0, "Firmware file damaged"},
         {"00 01 AA 07", 0, "Firmware file damaged"},
         {std::string(2 * sensorlink::kMaxFirmwareImage + 2, '0'), 0, "Firmware file too large"},
@@ -181,7 +188,9 @@ TEST_F(DeviceDownload, AnImageTheBootloaderCannotTakeIsRefusedBeforeTheSensorEnt
     } cases[] = {
         {"a frame cut short", dir.write("cut.hex", "00 02 AA BB 00 05 CC"),
          "the frame at offset 4 announces 5 bytes, but the image ends 1 bytes later"},
-        {"no byte", dir.write("empty.hex", "; nothing\n"), "it holds no hexadecimal byte value"},
+        {"no byte", dir.write("empty.hex", " \r\n"), "it holds no hexadecimal byte value"},
+        {"a stray character after the frames", dir.write("stray.hex", "00 01 DD ;"),
+         "line 1, column 10 (';') is neither a hexadecimal digit nor white space"},
         {"missing", dir.file("missing.hex"), "No such file or directory"},
     };
     for (const auto& c : cases) {
@@ -196,5 +205,41 @@ TEST_F(DeviceDownload, AnImageTheBootloaderCannotTakeIsRefusedBeforeTheSensorEnt
         EXPECT_EQ(messages[0].rfind("Firmware file '" + c.path + "' refused: ", 0), 0u) << messages[0];
         EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
         EXPECT_NE(messages[0].find("the sensor was not sent into its bootloader"), std::string::npos);
+    }
+}
+
+TEST_F(DeviceDownload, ASensorThatDoesNotTakeTheEnterBootloaderCommandGetsNoImageByte) {
+    open();
+    bringOnlineAndRelease();
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    TempDir dir;
+    const std::string file = dir.write("image.hex", "00 03 AA BB CC 00 01 DD");
+    simulator::FaultSettings silent;
+    silent.silentFields = {0x50};
+    const struct {
+        const char* name;
+        simulator::FaultSettings faults;
+        sensorlink::ReplyVerdict verdict;
+        const char* message;
+    } cases[] = {
+        {"refused", refusing(0x50), sensorlink::ReplyVerdict::Refused,
+         "The sensor did not enter its bootloader (Set of field $50: refused); no image byte was sent"},
+        {"unanswered", silent, sensorlink::ReplyVerdict::NoResponse,
+         "The sensor did not enter its bootloader (Set of field $50: no response); no image byte was sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setFaults(c.faults);
+        wire.clearWrites();
+        const int cyclesBefore = model->powerCycles();
+        EXPECT_EQ(run([&] { return device.postDownloadFirmware(file); }), 0);
+        EXPECT_EQ(wire.writes(), (std::vector<Bytes>{{0x57, 0x50, 0x5A, 0x45, 0x57, 0x51, 0x0D}}))
+            << "the enter-bootloader command and nothing after it";
+        EXPECT_EQ(model->powerCycles(), cyclesBefore);
+        EXPECT_FALSE(model->inBootloader());
+        EXPECT_TRUE(model->receivedImage().empty());
+        EXPECT_EQ(device.lastVerdict(), c.verdict);
+        EXPECT_EQ(device.getFirmwareBurnerMessages()->snapshot(), std::vector<std::string>{c.message});
+        EXPECT_EQ(device.firmwareBurner().imageSize(), 0u);
     }
 }

@@ -158,7 +158,7 @@ _tavrix()
             info) options+=" --inches" ;;
             factory)
                 options+=" --inches"
-                [[ ${args[0]-} == set ]] && options+=" --no-verify"
+                [[ ${args[0]-} == set ]] && options+=" --yes --no-verify"
                 ;;
             magnets)
                 options+=" --watch"

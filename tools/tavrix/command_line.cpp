@@ -5,6 +5,7 @@
 
 #include "argument_values.h"
 #include "output_arguments.h"
+#include "sensorlink/echoed_argument.h"
 #include "sensorlink/field_catalogue.h"
 
 #ifndef TAVRIX_VERSION
@@ -62,7 +63,10 @@ public:
                 inlineValue = arg.substr(eq + 1);
             }
             if (isOutputSetOption(name)) {
-                if (auto error = valueOf(name, inlineValue, arguments, i, outputValues[name])) return error;
+                std::optional<std::string> value;
+                if (const auto it = outputValues.find(name); it != outputValues.end()) value = it->second;
+                if (auto error = valueOf(name, inlineValue, arguments, i, value)) return error;
+                outputValues[name] = *value;
                 continue;
             }
             if (auto error = option(name, inlineValue, arguments, i)) return error;
@@ -78,16 +82,23 @@ public:
          help = false, version = false, watch = false, yes = false;
 
 private:
+    // Takes the option's value into `target`. An option that already has a
+    // value is refused: which of two values the user meant cannot be told.
     static std::optional<std::string> valueOf(const std::string& name, const std::optional<std::string>& inlineValue,
                                               const std::vector<std::string>& arguments, std::size_t& i,
-                                              std::string& target) {
+                                              std::optional<std::string>& target) {
+        std::string value;
         if (inlineValue)
-            target = *inlineValue;
+            value = *inlineValue;
         else if (i + 1 < arguments.size())
-            target = arguments[++i];
-        else
-            return name + " needs a value";
-        if (target.empty()) return name + " needs a value";
+            value = arguments[++i];
+        if (value.empty()) return name + " needs a value";
+        // An access code is not repeated on the terminal.
+        if (target && name == "--code") return name + " is given twice: give it once";
+        if (target)
+            return name + " is given twice (" + sensorlink::echoedArgument(*target) + " and " +
+                   sensorlink::echoedArgument(value) + "): give it once";
+        target = std::move(value);
         return std::nullopt;
     }
 
@@ -104,18 +115,8 @@ private:
             {"--at-min", &dacValues.atMin},
             {"--at-max", &dacValues.atMax},
         };
-        for (const auto& [optionName, target] : valued) {
-            if (name != optionName) continue;
-            if (inlineValue) {
-                *target = *inlineValue;
-            } else if (i + 1 < arguments.size()) {
-                *target = arguments[++i];
-            } else {
-                return name + " needs a value";
-            }
-            if (target->value().empty()) return name + " needs a value";
-            return std::nullopt;
-        }
+        for (const auto& [optionName, target] : valued)
+            if (name == optionName) return valueOf(name, inlineValue, arguments, i, *target);
         const struct {
             const char* longName;
             const char* shortName;
@@ -136,7 +137,7 @@ private:
             *flag.target = true;
             return std::nullopt;
         }
-        return "unknown option '" + name + "'";
+        return "unknown option " + sensorlink::echoedArgument(name);
     }
 };
 
@@ -151,7 +152,9 @@ std::optional<std::string> parseFields(const std::vector<std::string>& args, std
     if (args.empty()) return std::string("read needs at least one FIELD");
     for (const auto& arg : args) {
         const auto field = parseFieldArgument(arg);
-        if (!field) return "unknown field '" + arg + "': give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
+        if (!field)
+            return "unknown field " + sensorlink::echoedArgument(arg) +
+                   ": give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
         fields.push_back(*field);
     }
     return std::nullopt;
@@ -161,10 +164,12 @@ std::optional<std::string> parseWrites(const std::vector<std::string>& args, std
     if (args.empty() || args.size() % 2 != 0) return std::string("write needs FIELD VALUE pairs");
     for (std::size_t i = 0; i < args.size(); i += 2) {
         const auto field = parseFieldArgument(args[i]);
-        if (!field) return "unknown field '" + args[i] + "': give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
+        if (!field)
+            return "unknown field " + sensorlink::echoedArgument(args[i]) +
+                   ": give a hexadecimal number (1A, 0x1A) or a field name (see 'tavrix fields')";
         const auto value = parseValueArgument(args[i + 1]);
         if (!value)
-            return "value '" + args[i + 1] + "' for field " + sensorlink::describeField(*field) +
+            return "value " + sensorlink::echoedArgument(args[i + 1]) + " for field " + sensorlink::describeField(*field) +
                    " is not a 32-bit number (decimal -2147483648 to 4294967295, or 0x followed by up to 8 hexadecimal digits)";
         writes.push_back({*field, *value});
     }
@@ -208,9 +213,9 @@ std::optional<std::string> chooseSensor(const Scanner& s, const std::optional<st
         return std::string("no sensor given: use --port PORT or --demo FILE (or set TAVRIX_PORT)");
     const std::string& given = s.port ? *s.port : *defaultPort;
     const auto port = normalisePortArgument(given);
-    const std::string origin = fromEnvironment ? "TAVRIX_PORT value '" : "port '";
-    if (!port) return origin + given + "' is not a port: give COMn, n, \\\\.\\COMn or a device path such as /dev/ttyUSB0";
-    if (*port == "COM0") return origin + given + "' names no port: use --demo FILE for a demonstration file";
+    const std::string origin = fromEnvironment ? "TAVRIX_PORT value " : "port ";
+    if (!port) return origin + sensorlink::echoedArgument(given) + " is not a port: give COMn, n, \\\\.\\COMn or a device path such as /dev/ttyUSB0";
+    if (*port == "COM0") return origin + sensorlink::echoedArgument(given) + " names no port: use --demo FILE for a demonstration file";
     options.port = *port;
     return std::nullopt;
 }
@@ -231,7 +236,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
     }
     if (s.words.empty()) return UsageError{"no command given (try 'tavrix --help')"};
     const auto command = commandByName(s.words.front());
-    if (!command) return UsageError{"unknown command '" + s.words.front() + "' (try 'tavrix --help')"};
+    if (!command) return UsageError{"unknown command " + sensorlink::echoedArgument(s.words.front()) + " (try 'tavrix --help')"};
     options.command = *command;
     const std::vector<std::string> args(s.words.begin() + 1, s.words.end());
 
@@ -246,14 +251,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         case Command::Output: error = parseOutputArguments(args, s.outputValues, s.yes, options.output); break;
         case Command::Dac: error = parseDacArguments(args, s.dacValues, options.dac); break;
         default:
-            if (!args.empty()) error = s.words.front() + " takes no arguments (got '" + args.front() + "')";
+            if (!args.empty()) error = s.words.front() + " takes no arguments (got " + sensorlink::echoedArgument(args.front()) + ")";
             break;
     }
     if (error) return UsageError{*error};
 
     if (s.attempts) {
         const auto attempts = parseWholeNumber(*s.attempts, 1, kMaxAttempts);
-        if (!attempts) return UsageError{"--attempts needs a whole number from 1 to " + std::to_string(kMaxAttempts) + ", not '" + *s.attempts + "'"};
+        if (!attempts) return UsageError{"--attempts needs a whole number from 1 to " + std::to_string(kMaxAttempts) + ", not " + sensorlink::echoedArgument(*s.attempts)};
         options.attempts = *attempts;
     }
     if (s.noOnline && options.command == Command::Online) return UsageError{"--no-online cannot go with the online command"};
@@ -264,7 +269,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         const auto interval = parseWholeNumber(*s.interval, kMinIntervalMs, kMaxIntervalMs);
         if (!interval)
             return UsageError{"--interval needs a whole number of milliseconds from " + std::to_string(kMinIntervalMs) +
-                              " to " + std::to_string(kMaxIntervalMs) + ", not '" + *s.interval + "'"};
+                              " to " + std::to_string(kMaxIntervalMs) + ", not " + sensorlink::echoedArgument(*s.interval)};
         options.intervalMs = *interval;
     }
     options.watch = watchesMagnets;
@@ -279,8 +284,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments, const st
         if (s.dacValues.atMax) return UsageError{"--at-max applies only to dac N set"};
     }
     const bool asks = options.command == Command::Output || options.command == Command::FactoryReset ||
-                      options.command == Command::FactoryStore || options.command == Command::Dac;
-    if (s.yes && !asks) return UsageError{"--yes applies only to output N set, factory-reset, factory-store and dac"};
+                      options.command == Command::FactoryStore || options.command == Command::Dac ||
+                      (options.command == Command::Factory && options.factory.set);
+    if (s.yes && !asks)
+        return UsageError{"--yes applies only to output N set, factory set, factory-reset, factory-store and dac"};
     if (options.command == Command::FactoryStore && !s.code)
         return UsageError{"factory-store needs --code CODE, the access code for setting the factory defaults"};
     if (s.code && options.command != Command::FactoryStore)
@@ -365,7 +372,10 @@ Commands:
                             are read, then written in the order 19 1A 1C 1B 1E 1D,
                             then 0 goes to field 44; a failed write stops there
                             and nothing is stored; then the six fields are read
-                            back (see "Read-back" below)
+                            back (see "Read-back" below) and the rows written
+                            shown. Each NAME at most once. A gradient whose
+                            wire speed lies outside 2673.68 to 2988.24 m/s is
+                            asked about first (--yes answers)
   factory-reset [--yes]     reload the parameters set at manufacture (0 to field
                             0x43) after the field setup program's question
   factory-store --code CODE [--yes]
@@ -386,8 +396,10 @@ Commands:
                             its lowest and highest count (see "DAC calibration")
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
-                            of FILE (hexadecimal byte values); the file is checked
-                            before the sensor is touched
+                            of FILE (hexadecimal byte values and white space, and
+                            nothing else); the file is checked before the sensor
+                            is touched; a refused or unanswered Set of 0x50 sends
+                            no image byte
 
 Options:
   --port PORT               the sensor's port: COMn, n, \\.\COMn or a device path
@@ -408,9 +420,10 @@ Options:
   --no-verify               output N set, factory set, dac N set and dac N
                             manual-setup: do not read the fields back after the store
   --yes                     answer Yes to the questions of output N set,
-                            factory-reset, factory-store and dac N manual-setup;
-                            without it they are asked on the terminal, and
-                            without a terminal the command writes nothing
+                            factory set, factory-reset, factory-store and dac N
+                            manual-setup; without it they are asked on the
+                            terminal, and without a terminal the command
+                            writes nothing
   --code CODE               factory-store: the access code
   -v, --verbose             show the device opened and every log line on stderr
   -h, --help                show this help
@@ -428,8 +441,10 @@ Output setup (output N set; every option is required):
   --err-low X, --err-high X   the output below the null and beyond the span
   --err-other X             the output on any other error
   --yes                     answer Yes to the view's two questions (other error
-                            within the output range; magnet 2 for output 1);
-                            without it they are asked on the terminal
+                            within the output range; magnet 2 for output 1) and
+                            to the tool's own (a null or span setpoint outside
+                            the measuring length, read from field 1A); without
+                            it they are asked on the terminal
 Outputs are in volts on a voltage output and in mA on a current output (the
 sensor's hardware type says which); they must lie in the output's calibrated
 range. The checks are those of the view; a refused entry exits with status 2
@@ -450,6 +465,10 @@ first and kept; then the configuration and the four points are written and
 stored in the EEPROM user space (field 0x44), as the DAC calibration view's
 Apply Changes does. A failed write exits with status 1 naming the field,
 without storing; so does a failed write of dac N manual-setup.
+
+A store (field 0x44) that the sensor refuses leaves the fields written but
+not stored; one that gets no valid answer is told as not confirmed, for the
+sensor may have stored them all the same. Either exits with status 1.
 
 Read-back (output N set, factory set, dac N set, dac N manual-setup): after
 the store every field written is read back, for a sensor may acknowledge a
@@ -487,8 +506,10 @@ Exit status:
        value than written or one that cannot be read back; for magnets
        --watch, a position that could not be read at least once, or a lost
        line, which ends it)
-  2    usage error or bad input: also a log file or backup FILE that cannot be
-       written, a log file that is the command's own file, a restore FILE that cannot be read, is not a backup file or
+  2    usage error or bad input (an option, or a factory parameter, given
+       twice is one): also a log file or backup FILE that cannot be
+       written, a log file that is the command's own file, a restore FILE
+       that cannot be read, is not a backup file or
        lacks fields of the backup set (without --partial), and
        a firmware FILE that cannot be read or holds no whole frames of at most
        262144 bytes in all (nothing is sent to the sensor then); also

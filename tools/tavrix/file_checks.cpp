@@ -49,11 +49,6 @@ CommandFileCheck checkFirmwareImage(const Options& options, std::ostream& err) {
             << "; nothing was sent\n";
         return {kExitUsage, {}, {}};
     }
-    // The image is what comes before such a character, as the format has it;
-    // a character there may also mean a damaged file, so it is pointed out.
-    if (!check.stoppedAt.empty())
-        err << "tavrix: note: reading " << options.file << " stopped at " << check.stoppedAt << "; the image is the "
-            << check.bytes << " bytes before it\n";
     if (options.verbose)
         err << "tavrix: firmware file " << options.file << ": " << check.bytes << " bytes in " << check.frames
             << " frames\n";

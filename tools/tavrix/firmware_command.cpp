@@ -93,11 +93,15 @@ ExitCode runFirmware(SensorSession& session, const InputFile& image, std::ostrea
         // began it would be lost.
         if (interrupts == 2) device.cancelFirmwareDownload();
     };
-    const bool accepted = session.downloadFirmware(image, kPollSlice, look);
+    const sensorlink::RequestResult result = session.downloadFirmware(image, kPollSlice, look);
+    // A refused or unanswered enter-bootloader command ends the download
+    // before any of the image goes out; its verdict is the download's.
+    const bool entered = result.outcome != sensorlink::RequestOutcome::Done ||
+                         result.verdict == sensorlink::ReplyVerdict::Accepted;
     progress.show(progressOf(burner));
     progress.finish();
     const std::size_t written = burner.bytesWritten();
-    if (accepted) {
+    if (result.ok()) {
         out << "firmware: " << written << " bytes accepted by the bootloader\n";
         return kExitSuccess;
     }
@@ -106,10 +110,12 @@ ExitCode runFirmware(SensorSession& session, const InputFile& image, std::ostrea
             << account.size() << " bytes, leaving " << kLeftInBootloader << "\n";
         return kExitInterrupted;
     }
-    // The enter-bootloader command is the device's last Set before the download.
-    if (device.lastVerdict() != sensorlink::ReplyVerdict::Accepted)
-        err << "tavrix: writing field " << sensorlink::describeField(sensorlink::field::kEnterBootloader)
-            << " to enter the bootloader failed: " << session.failureText() << "\n";
+    if (!entered) {
+        err << "tavrix: the sensor did not enter its bootloader: writing field "
+            << sensorlink::describeField(sensorlink::field::kEnterBootloader)
+            << " failed: " << session.failureOf(result) << "; no image byte was sent\n";
+        return kExitExchangeFailed;
+    }
     err << "tavrix: firmware download failed after " << written << " of " << burner.imageSize()
         << " bytes: " << lastMessage(device.getFirmwareBurnerMessages()->snapshot()) << "\n";
     return kExitExchangeFailed;

@@ -81,8 +81,8 @@ ExitCode runMagnetWatch(SensorSession& session, const MagnetWatchSettings& setti
         // overran rather than hurrying the next ones.
         slot = std::max(slot + 1, static_cast<long long>((now - first) / settings.interval) + 1);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(first + slot * settings.interval - now);
-        // An interrupt ends the wait at once.
-        if (interrupted(std::max(std::chrono::milliseconds(0), left))) break;
+        // Never more than one interval; an interrupt ends the wait at once.
+        if (interrupted(std::clamp(left, std::chrono::milliseconds(0), settings.interval))) break;
     } while (true);
 
     std::string spread = "Spread over the last " + std::to_string(sensorlink::MagnetTrend::kDefaultWindow.count()) + " s:";

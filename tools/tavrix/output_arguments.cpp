@@ -1,6 +1,7 @@
 #include "output_arguments.h"
 
 #include "argument_values.h"
+#include "sensorlink/echoed_argument.h"
 
 namespace tavrix {
 namespace {
@@ -36,7 +37,7 @@ std::optional<std::string> parseOutputArguments(const std::vector<std::string>& 
                                                 const std::map<std::string, std::string>& values, bool yes,
                                                 OutputOptions& output) {
     if (words.size() != 2) return std::string("output needs the output number and show or set: output 1 show");
-    if (words[0] != "1" && words[0] != "2") return "output '" + words[0] + "' does not exist: give 1 or 2";
+    if (words[0] != "1" && words[0] != "2") return "output " + sensorlink::echoedArgument(words[0]) + " does not exist: give 1 or 2";
     output.output = words[0] == "1" ? 1 : 2;
     if (words[1] == "show") {
         if (!values.empty()) return values.begin()->first + " applies only to output N set";
@@ -44,18 +45,18 @@ std::optional<std::string> parseOutputArguments(const std::vector<std::string>& 
         output.set = false;
         return std::nullopt;
     }
-    if (words[1] != "set") return "unknown output action '" + words[1] + "': give show or set";
+    if (words[1] != "set") return "unknown output action " + sensorlink::echoedArgument(words[1]) + ": give show or set";
     std::string missing;
     for (const char* option : kSetOptions)
         if (!values.contains(option)) missing += std::string(missing.empty() ? "" : ", ") + option;
     if (!missing.empty()) return "output " + words[0] + " set needs every entry of the view; missing: " + missing;
     if (!outputFunctionByName(values.at("--function")))
-        return "--function '" + values.at("--function") + "' is not one of inactive, position, velocity, velocity-no-direction";
+        return "--function " + sensorlink::echoedArgument(values.at("--function")) + " is not one of inactive, position, velocity, velocity-no-direction";
     if (values.at("--magnet") != "1" && values.at("--magnet") != "2")
-        return "--magnet '" + values.at("--magnet") + "' is not a magnet: give 1 or 2";
+        return "--magnet " + sensorlink::echoedArgument(values.at("--magnet")) + " is not a magnet: give 1 or 2";
     for (const char* option : kNumberOptions)
         if (!isDecimalNumber(values.at(option)))
-            return std::string(option) + " '" + values.at(option) + "' is not a decimal number (such as 12.5 or -3)";
+            return std::string(option) + " " + sensorlink::echoedArgument(values.at(option)) + " is not a decimal number (such as 12.5 or -3)";
     output.set = true;
     output.values = values;
     output.yes = yes;

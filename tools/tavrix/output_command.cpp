@@ -4,6 +4,9 @@
 #include "exchange_failure.h"
 #include "language_text.h"
 #include "output_arguments.h"
+#include "plausibility_questions.h"
+#include "sensorlink/echoed_argument.h"
+#include "sensorlink/field_catalogue.h"
 #include "write_and_store.h"
 
 namespace tavrix {
@@ -46,11 +49,27 @@ sensorlink::OutputSetupEntries entriesOf(const OutputOptions& o, std::ostream& e
     if (const auto fixed = sensorlink::fixedNullText(entries.function,
                                                      entries.edits[sensorlink::editIndex(SetupControl::Span)])) {
         if (Platform::intlAtof(*fixed) != Platform::intlAtof(entries.edits[nullIndex]))
-            err << "tavrix: --null " << entries.edits[nullIndex] << " is taken as " << *fixed << ", as the view fixes it for "
-                << o.values.at("--function") << "\n";
+            err << "tavrix: --null " << sensorlink::echoedArgument(entries.edits[nullIndex]) << " is taken as "
+                << *fixed << ", as the view fixes it for " << o.values.at("--function") << "\n";
         entries.edits[nullIndex] = *fixed;
     }
     return entries;
+}
+
+// Setpoints that are positions are asked about when they lie outside the
+// sensor's measuring length, which the view writes without a word.
+ExitCode confirmSetpoints(SensorSession& session, const sensorlink::CheckedOutputSetup& accepted,
+                          sensorlink::LengthUnit unit, bool yes, const Confirmer& confirm, std::ostream& err) {
+    if (sensorlink::isVelocityFunction(accepted.function)) return kExitSuccess;
+    const ExchangeResult length = session.read(sensorlink::field::kMeasuringLength);
+    if (!length.ok) {
+        reportExchangeFailure(err, "reading", sensorlink::field::kMeasuringLength, length.failure);
+        err << "tavrix: nothing was written\n";
+        return kExitExchangeFailed;
+    }
+    for (const auto& question : setpointQuestions(accepted, length.value, unit))
+        if (!confirmed(question, yes, confirm, err)) return kExitUsage;
+    return kExitSuccess;
 }
 
 }  // namespace
@@ -101,6 +120,8 @@ ExitCode runOutput(SensorSession& session, const Options& options, std::ostream&
     const auto& accepted = std::get<sensorlink::CheckedOutputSetup>(checked);
     for (const auto& question : accepted.questions)
         if (!confirmed(question.text, o.yes, confirm, err)) return kExitUsage;
+    if (const ExitCode asked = confirmSetpoints(session, accepted, unit, o.yes, confirm, err); asked != kExitSuccess)
+        return asked;
     const auto outcome = writeAndStore(
         session, sensorlink::outputWriteSequence(o.output, accepted, calibration, reading.hardware.otherOutputAbsent),
         options.readBack);

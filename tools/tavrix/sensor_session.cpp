@@ -1,5 +1,7 @@
 #include "sensor_session.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <stdexcept>
 
@@ -13,6 +15,18 @@ namespace tavrix {
 namespace {
 
 constexpr unsigned long kBaudRate = 4800;
+// A request on a line that failed under it (an adapter pulled, a serial
+// bridge gone) got no answer because there was no line to the sensor.
+constexpr const char* kLineLost = "the line was lost";
+
+// A log line of the device that tells of a failed operation on the line
+// itself ("Error in ReadFile. Error = 5"); a read cut short because the
+// port is closing is none.
+bool tellsOfALineFailure(const std::string& line) {
+    for (const char* operation : {"Error in ReadFile", "Error in WriteFile", "Error in PurgeComm"})
+        if (line.starts_with(operation)) return !line.ends_with("Error = " + std::to_string(ECANCELED));
+    return false;
+}
 
 std::unique_ptr<TavrixAnalogSerialDevice> createDevice() {
     TavrixAnalogSerialDevice::inQTX__ = 0;
@@ -77,6 +91,7 @@ OpenResult SensorSession::openDemo(const std::string& file) {
 bool SensorSession::demoFileIsReadOnly() const { return demo_ && device_->demoFileIsReadOnly(); }
 
 bool SensorSession::bringOnline(int attempts) {
+    markLog();
     return requester_.run(sensorlink::DeviceRequest::bringOnline(attempts)).ok();
 }
 
@@ -95,6 +110,7 @@ sensorlink::RequestResult SensorSession::run(const sensorlink::DeviceRequest& re
     // and the read succeeds without touching the table: start from that value
     // so that the result matches the file. A real reply overwrites it.
     if (request.kind == sensorlink::DeviceRequest::Kind::Read) device_->putDataElement(request.field, -1);
+    markLog();
     return requester_.run(request);
 }
 
@@ -113,7 +129,8 @@ ExchangeResult SensorSession::outcome(const sensorlink::RequestResult& result) c
 std::string SensorSession::failureOf(const sensorlink::RequestResult& result) const {
     switch (result.outcome) {
         case sensorlink::RequestOutcome::Done:
-            return demo_ ? "the demonstration file could not be read or written" : sensorlink::verdictText(result.verdict);
+            if (demo_) return "the demonstration file could not be read or written";
+            return lineLost() ? kLineLost : sensorlink::verdictText(result.verdict);
         case sensorlink::RequestOutcome::PortClosed: return "the port is closed";
         case sensorlink::RequestOutcome::Abandoned: return "interrupted";
         case sensorlink::RequestOutcome::TimedOut: return "the device did not finish the request in time";
@@ -122,13 +139,24 @@ std::string SensorSession::failureOf(const sensorlink::RequestResult& result) co
 }
 
 std::string SensorSession::failureText() const {
-    return demo_ ? "the demonstration file could not be read or written" : sensorlink::verdictText(device_->lastVerdict());
+    if (demo_) return "the demonstration file could not be read or written";
+    return lineLost() ? kLineLost : sensorlink::verdictText(device_->lastVerdict());
 }
 
-bool SensorSession::downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
-                                     const std::function<void()>& tick) {
+bool SensorSession::lineLost() const {
+    if (demo_) return false;
+    if (device_->isCommMissing() == 1) return true;
+    const auto lines = device_->getCommunicationsLog()->linesFrom(logMark_);
+    return std::any_of(lines.begin(), lines.end(), tellsOfALineFailure);
+}
+
+void SensorSession::markLog() { logMark_ = device_->getCommunicationsLog()->size(); }
+
+sensorlink::RequestResult SensorSession::downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
+                                                          const std::function<void()>& tick) {
+    markLog();
     const InMemoryFile copy("firmware", image.text);
-    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(copy.path()), std::nullopt, slice, tick).ok();
+    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(copy.path()), std::nullopt, slice, tick);
 }
 
 MagnetPositions SensorSession::readMagnets() {

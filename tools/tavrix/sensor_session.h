@@ -65,7 +65,7 @@ public:
     // name their own requests (the write-and-store sequence).
     sensorlink::RequestResult run(const sensorlink::DeviceRequest& request);
     // What happened to a request that did not succeed ("no response",
-    // "refused", "interrupted", ...).
+    // "refused", "the line was lost", "interrupted", ...).
     std::string failureOf(const sensorlink::RequestResult& result) const;
     // A write answered within `replyTimeMs` instead of the usual reply time,
     // which is back afterwards.
@@ -74,11 +74,19 @@ public:
     // Sends the sensor into its bootloader and downloads the firmware image
     // of `image` (the device's firmware request, handed an in-memory copy of
     // the text read: the file is not read again), calling `tick` every
-    // `slice` until it has ended. True when every frame was accepted.
-    bool downloadFirmware(const InputFile& image, std::chrono::milliseconds slice, const std::function<void()>& tick);
+    // `slice` until it has ended. ok() when every frame was accepted; a
+    // verdict other than Accepted tells that the sensor did not take the
+    // enter-bootloader command, and no image byte was sent.
+    sensorlink::RequestResult downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
+                                               const std::function<void()>& tick);
 
     // What happened to the last exchange that failed ("no response", ...).
     std::string failureText() const;
+    // The line failed under the last request (a read, write or purge error
+    // in the communications log since it began, or the device found the
+    // link missing): its failure is "the line was lost", not a sensor that
+    // did not answer.
+    bool lineLost() const;
     // The device, for the engines that drive it themselves (backup, restore).
     TavrixAnalogSerialDevice& device() { return *device_; }
 
@@ -87,10 +95,13 @@ public:
 
 private:
     OpenResult open(const std::string& port);
+    // Where the log stands as a request begins (lineLost looks from there).
+    void markLog();
     ExchangeResult outcome(const sensorlink::RequestResult& result) const;
 
     std::unique_ptr<TavrixAnalogSerialDevice> device_;
     bool demo_ = false;
+    std::size_t logMark_ = 0;  // the calling thread's only
     sensorlink::BlockingRequester requester_;
 };
 

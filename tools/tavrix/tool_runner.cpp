@@ -58,8 +58,12 @@ ExitCode open(SensorSession& session, const Options& options, std::ostream& err)
 // Brings the sensor online and writes the security release.
 ExitCode establish(SensorSession& session, const Options& options, std::ostream& err) {
     if (!session.bringOnline(options.attempts)) {
-        err << "tavrix: the sensor could not be brought online: no reply to the programming-mode request in "
-            << options.attempts << (options.attempts == 1 ? " attempt" : " attempts") << "\n";
+        err << "tavrix: the sensor could not be brought online: ";
+        if (session.lineLost())
+            err << "the line was lost\n";
+        else
+            err << "no reply to the programming-mode request in " << options.attempts
+                << (options.attempts == 1 ? " attempt" : " attempts") << "\n";
         return kExitExchangeFailed;
     }
     const ExchangeResult released = session.release();
@@ -77,6 +81,7 @@ ExitCode confirmBeforeTheSensor(const Options& options, const Confirmer& confirm
         case Command::FactoryReset:
         case Command::FactoryStore: return confirmFactoryDefaultsCommand(options, confirm, err);
         case Command::Dac: return confirmDac(options, confirm, err);
+        case Command::Factory: return confirmFactory(options, confirm, err);
         default: return kExitSuccess;
     }
 }

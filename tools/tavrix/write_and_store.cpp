@@ -26,14 +26,24 @@ ExitCode reportWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, co
         err << "tavrix: " << command << consequence << "\n";
         return kExitExchangeFailed;
     };
+    // A store that got no valid answer may still have happened: only a
+    // refusal says that it did not.
+    const bool storeRefused = outcome.failure.outcome == sensorlink::RequestOutcome::Done &&
+                              outcome.failure.verdict == sensorlink::ReplyVerdict::Refused && !session.lineLost();
+    const char* const storeFailed =
+        storeRefused ? " failed: the fields were written, but the sensor refused to store them in the EEPROM user "
+                       "space"
+                     : " failed: the fields were written, but their store in the EEPROM user space was not confirmed "
+                       "(they may or may not be stored)";
     switch (outcome.kind) {
         case Kind::Stored: return kExitSuccess;
         case Kind::WriteFailed:
+            // A store among the writes is a store all the same.
+            if (outcome.field == sensorlink::field::kSaveUserSpace) return failed(Exchange::Write, storeFailed);
             return failed(Exchange::Write,
                           " stopped: the fields before it were written but not stored in the EEPROM user space "
                           "(no write to field 0x44)");
-        case Kind::StoreFailed:
-            return failed(Exchange::Write, " failed: the fields were written but not stored in the EEPROM user space");
+        case Kind::StoreFailed: return failed(Exchange::Write, storeFailed);
         case Kind::ReadBackFailed:
             return failed(Exchange::Read,
                           ": the fields were written and stored, but could not be read back to verify them");

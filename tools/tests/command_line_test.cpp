@@ -135,6 +135,12 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
              o.dac = {2, tavrix::DacOptions::Action::ManualSetup, "", "", ""};
              o.readBack = false;
          })},
+        {"factory set with its question answered beforehand", {"--port", "COM2", "factory", "set", "gradient", "5", "--yes"},
+         {},
+         with(make(Command::Factory, "COM2"), [](Options& o) {
+             o.factory = {true, {{"gradient", "5"}}};
+             o.yes = true;
+         })},
         {"factory set without the read-back", {"--no-verify", "--port", "COM2", "factory", "set", "offset", "1"}, {},
          with(make(Command::Factory, "COM2"), [](Options& o) {
              o.factory = {true, {{"offset", "1"}}};
@@ -241,7 +247,9 @@ TEST(CommandLine, RejectedCommandLinesSayWhatWasWrong) {
         {{"--port", "COM1", "factory-reset", "--code", "QUIETLAKE"}, {}, "--code applies only to the factory-store command"},
         {{"--port", "COM1", "factory-store", "--yes"}, {}, "factory-store needs --code CODE"},
         {{"--port", "COM1", "factory-store", "--code"}, {}, "--code needs a value"},
-        {{"--port", "COM1", "save", "--yes"}, {}, "--yes applies only to output N set, factory-reset, factory-store and dac"},
+        {{"--port", "COM1", "save", "--yes"}, {},
+         "--yes applies only to output N set, factory set, factory-reset, factory-store and dac"},
+        {{"--port", "COM1", "factory", "show", "--yes"}, {}, "--yes applies only to output N set, factory set,"},
         {{"--port", "COM1", "dac"}, {}, "dac needs the DAC number and an action: dac 1 min"},
         {{"--port", "COM1", "dac", "1"}, {}, "dac needs the DAC number and an action"},
         {{"--port", "COM1", "dac", "3", "max"}, {}, "DAC '3' does not exist: give 1 or 2"},
@@ -340,5 +348,88 @@ TEST(CommandLine, OutputShowAndSetTakeTheViewsEntries) {
         const auto* error = std::get_if<UsageError>(&r);
         ASSERT_NE(error, nullptr);
         EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << error->message;
+    }
+}
+
+TEST(CommandLine, AnOptionOrParameterGivenTwiceIsRefusedNamingIt) {
+    const Args outputSet = {"output", "1", "set", "--function", "position", "--magnet", "1", "--null", "0",
+                            "--span", "500", "--out-null", "0", "--out-span", "10", "--err-low", "0",
+                            "--err-high", "10", "--err-other", "5"};
+    const struct {
+        const char* name;
+        Args args;
+        const char* message;
+    } cases[] = {
+        {"port", {"--port", "COM1", "--port", "COM2", "online"}, "--port is given twice ('COM1' and 'COM2'): give it once"},
+        {"port inline and apart", {"--port=COM1", "info", "--port", "/dev/ttyUSB0"},
+         "--port is given twice ('COM1' and '/dev/ttyUSB0'): give it once"},
+        {"access code, not repeated", {"--port", "COM1", "factory-store", "--code", "wrong", "--code", "QUIETLAKE", "--yes"},
+         "--code is given twice: give it once"},
+        {"demonstration file", {"--demo", "a.txt", "--demo", "b.txt", "info"}, "--demo is given twice ('a.txt' and 'b.txt')"},
+        {"log", {"--port", "COM1", "--log", "a.log", "--log=b.log", "info"}, "--log is given twice ('a.log' and 'b.log')"},
+        {"attempts", {"--port", "COM1", "--attempts", "3", "--attempts", "3", "online"}, "--attempts is given twice ('3' and '3')"},
+        {"interval", {"--port", "COM1", "magnets", "--watch", "--interval", "100", "--interval", "200"},
+         "--interval is given twice ('100' and '200')"},
+        {"dac type", {"--port", "COM1", "dac", "1", "set", "--type", "current", "--type", "voltage", "--at-min", "0",
+                      "--at-max", "10"},
+         "--type is given twice ('current' and 'voltage')"},
+        {"dac point", {"--port", "COM1", "dac", "1", "set", "--type", "current", "--at-min", "4", "--at-max", "20",
+                       "--at-min", "3.9"},
+         "--at-min is given twice ('4' and '3.9')"},
+        {"output entry", [&] { Args a = outputSet; a.insert(a.begin(), {"--port", "COM1"}); a.insert(a.end(), {"--span", "600"}); return a; }(),
+         "--span is given twice ('500' and '600'): give it once"},
+        {"factory parameter", {"--port", "COM1", "factory", "set", "length", "100", "length", "200"},
+         "factory set names Length twice ('length' and 'length'): give each parameter once"},
+        {"factory parameter by two spellings", {"--port", "COM1", "factory", "set", "Serial Number", "1", "cycle-time", "1F40",
+                                                "serialnumber", "2"},
+         "factory set names Serial Number twice ('Serial Number' and 'serialnumber')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = tavrix::parseCommandLine(c.args, {});
+        const auto* error = std::get_if<UsageError>(&result);
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->message.starts_with(c.message)) << error->message;
+    }
+    // Flags carry no value that could contradict itself; a VWindow after a
+    // cycle time is a row of its own, which the cycle time's VWindow yields to.
+    for (const Args& accepted : {Args{"--port", "COM1", "-v", "--verbose", "info"},
+                                 Args{"--port", "COM1", "factory", "set", "cycle-time", "1F40", "vwindow", "3"}}) {
+        const auto result = tavrix::parseCommandLine(accepted, {});
+        EXPECT_TRUE(std::holds_alternative<Options>(result)) << std::get<UsageError>(result).message;
+    }
+}
+
+TEST(CommandLine, AnArgumentRepeatedInAMessageIsCutToSixtyCharacters) {
+    const std::string sixty(60, 'x');
+    const std::string longer = sixty + "TAIL";
+    // Sixty characters of two bytes each stay whole.
+    std::string accented;
+    for (int i = 0; i < 61; ++i) accented += "\xC3\xA9";
+    const struct {
+        const char* name;
+        Args args;
+        std::string message;
+    } cases[] = {
+        {"exactly sixty", {"--port", "COM1", sixty}, "unknown command '" + sixty + "' (try 'tavrix --help')"},
+        {"a command", {"--port", "COM1", longer}, "unknown command '" + sixty + "'... (try 'tavrix --help')"},
+        {"a field", {"--port", "COM1", "read", longer}, "unknown field '" + sixty + "'...: give"},
+        {"a value", {"--port", "COM1", "write", "1A", longer}, "value '" + sixty + "'... for field 0x1A"},
+        {"a port", {"--port", longer, "info"}, "port '" + sixty + "'... is not a port"},
+        {"an option", {"--" + longer, "info"}, "unknown option '--" + longer.substr(0, 58) + "'..."},
+        {"an option given twice", {"--port", "COM1", "--log", longer, "--log", "b", "info"},
+         "--log is given twice ('" + sixty + "'... and 'b')"},
+        {"a factory entry", {"--port", "COM1", "factory", "set", "filter", longer}, "not '" + sixty + "'..."},
+        {"a dac entry", {"--port", "COM1", "dac", "1", "set", "--type", longer, "--at-min", "0", "--at-max", "1"},
+         "--type '" + sixty + "'... is not one of"},
+        {"characters, not bytes", {"--port", "COM1", accented}, "unknown command '" + accented.substr(0, 120) + "'..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = tavrix::parseCommandLine(c.args, {});
+        const auto* error = std::get_if<UsageError>(&result);
+        ASSERT_NE(error, nullptr);
+        EXPECT_NE(error->message.find(c.message), std::string::npos) << error->message;
+        EXPECT_EQ(error->message.find("TAIL"), std::string::npos) << error->message;
     }
 }

@@ -190,7 +190,7 @@ TEST(InputFile, OnlyARegularFileIsReadAndNothingElseIsWaitedOnOrConsumed) {
     EXPECT_EQ(file.text, "text");
 }
 
-TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesWithinTheLimit) {
+TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesFromStartToEndWithinTheLimit) {
     testsupport::TempDir dir;
     const struct {
         const char* name;
@@ -202,10 +202,18 @@ TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesWithinTheLimit) {
     } cases[] = {
         {"two frames", "00 03 AA BB CC 00 01 DD\n", true, 8, 2, "", ""},
         {"no separators, an empty frame", "0001DD0000", true, 5, 2, "", ""},
-        {"text after the image", "00 01 DD\n; end of image\n", true, 3, 1, "", "line 2, column 1 (';')"},
+        {"text after the image", "00 01 DD\n; end of image\n", false, 3, 0,
+         "line 2, column 1 (';') is neither a hexadecimal digit nor white space (after 3 bytes)",
+         "line 2, column 1 (';')"},
+        {"a stray character between frames", "00 01 DD\n00 01 EE x 00 01 FF\n", false, 6, 0,
+         "line 2, column 10 ('x') is neither a hexadecimal digit nor white space (after 6 bytes)",
+         "line 2, column 10 ('x')"},
+        {"a control character between frames", "00 01 DD\x01" "00 01 EE", false, 3, 0,
+         "line 1, column 9 ('\\x01')", "line 1, column 9 ('\\x01')"},
         {"empty", "", false, 0, 0, "it holds no hexadecimal byte value", ""},
         {"no digit before other text", "  ; comment\n00 01 DD", false, 0, 0,
-         "it holds no hexadecimal byte value before line 1, column 3 (';')", "line 1, column 3 (';')"},
+         "line 1, column 3 (';') is neither a hexadecimal digit nor white space (after 0 bytes)",
+         "line 1, column 3 (';')"},
         {"a frame longer than the image", "00 05 AA BB", false, 4, 0,
          "the frame at offset 0 announces 5 bytes, but the image ends 2 bytes later", ""},
         {"a lone byte after a frame", "00 01 AA 07", false, 4, 1,

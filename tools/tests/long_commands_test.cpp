@@ -252,6 +252,36 @@ TEST_F(LongCommands, ABackupThatCannotBeWrittenAtTheEndSaysWhy) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(LongCommands, ASensorThatDoesNotEnterItsBootloaderGetsNoImageAndTheCommandFails) {
+    simulator::FaultSettings silent;
+    silent.silentFields = {sensorlink::field::kEnterBootloader};
+    simulator::FaultSettings refused;
+    refused.refusedFields = {sensorlink::field::kEnterBootloader};
+    const struct {
+        const char* name;
+        simulator::FaultSettings faults;
+        const char* what;
+    } cases[] = {{"refused", refused, "refused"}, {"unanswered", silent, "no response"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setFaults(c.faults);
+        wire.clearWrites();
+        out.str("");
+        err.str("");
+        EXPECT_EQ(runFirmware(*session, InputFile{"image.hex", kSmallImage}, out, err, progress, kNoInterrupt), kExitExchangeFailed);
+        const std::string message = std::string("\ntavrix: the sensor did not enter its bootloader: writing field "
+                                                "0x50 (Enter Bootloader) failed: ") +
+                                    c.what + "; no image byte was sent\n";
+        EXPECT_TRUE(err.str().ends_with(message)) << err.str();
+        EXPECT_EQ(err.str().find("firmware download failed"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(fieldsSet(), (std::vector<uint8_t>{sensorlink::field::kEnterBootloader}));
+        EXPECT_EQ(wire.writes().size(), 1u) << "nothing after the enter-bootloader command";
+        EXPECT_TRUE(model->receivedImage().empty());
+        EXPECT_EQ(model->powerCycles(), 0);
+    }
+}
+
 TEST_F(LongCommands, AFrameTheBootloaderKeepsRejectingEndsWithTheBurnersReason) {
     model->setFaults([] {
         simulator::FaultSettings f;
@@ -371,7 +401,7 @@ TEST_F(LongCommands, MagnetWatchFailuresNameTheFieldOrTheReadingAndFailTheRun) {
          [] {},
          [&](int) { wire.disconnect(); }, 5,
          "Magnet 1: 250.0000 mm  Magnet 2: 750.0000 mm\n"
-         "Magnet 1: failed (no response)  Magnet 2: failed (no response)\n"
+         "Magnet 1: failed (the line was lost)  Magnet 2: failed (the line was lost)\n"
          "Spread over the last 60 s: Magnet 1: 0.0000 mm  Magnet 2: 0.0000 mm\n",
          "the line to the sensor was lost", {0x0A, 0x16, 0x49, 0x4A}},
     };

@@ -200,6 +200,46 @@ TEST(TavrixEndToEnd, ASilentSensorFailsWithExitCode1) {
     }
 }
 
+TEST(TavrixEndToEnd, ALineThatVanishesIsReportedAsLostNotAsASilentSensor) {
+    // The simulator hangs up when the tool sends again after the third
+    // answer (bring-online, the security release and the read of 0x19): the
+    // request goes out, and the read of its reply fails with the line.
+    SimulatedSensor sensor({"--gone-after", "3"});
+    TempDir dir;
+    const std::string log = dir.file("gone.log");
+    const RunResult r = tavrix({"--port", sensor.path(), "--log", log, "read", "19", "1A"});
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_EQ(r.out, "19:0001E240\n");
+    EXPECT_EQ(r.err, "tavrix: reading field 0x1A (Measuring Length) failed: the line was lost\n");
+    EXPECT_TRUE(readFile(log).ends_with("TX: [Get][E5][TERM]\nError in ReadFile. Error = 5\n")) << readFile(log);
+}
+
+TEST(TavrixEndToEnd, AnOptionOrParameterGivenTwiceIsRefusedBeforeTheSensorIsTouched) {
+    SimulatedSensor sensor({});
+    TempDir dir;
+    const std::string log = dir.file("twice.log");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"an access code", {"--port", sensor.path(), "factory-store", "--code", "wrong", "--code", "QUIETLAKE", "--yes"},
+         "tavrix: --code is given twice: give it once\n"},
+        {"a port", {"--port", "COM1", "--port", sensor.path(), "info"},
+         "is given twice ('COM1' and '"},
+        {"a factory parameter", {"--port", sensor.path(), "factory", "set", "length", "100", "length", "200"},
+         "tavrix: factory set names Length twice ('length' and 'length'): give each parameter once\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = tavrix(with({"--log", log}, c.args));
+        EXPECT_EQ(r.exitCode, 2) << describe(r);
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        EXPECT_FALSE(fs::exists(log)) << "the port was opened";
+    }
+    EXPECT_EQ(tavrix({"--port", sensor.path(), "read", "1A"}).out, "1A:000003E8\n");
+}
+
 TEST(TavrixEndToEnd, APortThatCannotBeOpenedGivesExitCode3) {
     const RunResult r = tavrix({"--port", "/dev/nonexistent", "online"});
     EXPECT_EQ(r.exitCode, 3) << describe(r);

@@ -107,6 +107,31 @@ TEST(TavrixDacEndToEnd, AFailedManualSetupWriteStopsThereWithoutTheStore) {
     EXPECT_EQ(commandSets(readFile(log)), (std::vector<std::string>{"EB", "EA", "EF"}));
 }
 
+TEST(TavrixDacEndToEnd, AFailedStoreIsNotStoredOnlyWhenRefusedAndNeverNoWriteToTheStore) {
+    const struct {
+        const char* name;
+        Args faults;
+        const char* err;
+    } cases[] = {
+        {"refused", {"--refuse", "44"},
+         "tavrix: writing field 0x44 (Save EEPROM to User Space) failed: refused\n"
+         "tavrix: dac 2 manual-setup failed: the fields were written, but the sensor refused to store them in the "
+         "EEPROM user space\n"},
+        {"answered too late", {"--delay", "2500", "--delay-fields", "44"},
+         "tavrix: writing field 0x44 (Save EEPROM to User Space) failed: no response\n"
+         "tavrix: dac 2 manual-setup failed: the fields were written, but their store in the EEPROM user space was "
+         "not confirmed (they may or may not be stored)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedSensor sensor(c.faults);
+        const RunResult r = tavrix({"--port", sensor.path(), "dac", "2", "manual-setup", "--yes"});
+        EXPECT_EQ(r.exitCode, 1) << describe(r);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(TavrixDacEndToEnd, SetKeepsTheOtherDacAndOffersDacTwoOnlyInactiveOrDacOnesType) {
     SimulatedSensor sensor({});
     TempDir dir;

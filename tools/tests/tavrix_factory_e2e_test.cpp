@@ -18,6 +18,16 @@ TEST(TavrixFactoryEndToEnd, SetWritesTheSixFieldsInOrderAndStoresThemThenShowRea
                                   "1F40", "Gradient", "9.0", "length", "1250.5", "offset", "-2.5",
                                   "charge-pump-stages", "3", "filter", "4"});
     ASSERT_EQ(set.exitCode, 0) << describe(set);
+    EXPECT_EQ(set.out,
+              "factory set: 6 fields written and stored in the EEPROM user space:\n"
+              "  Serial Number: 4711 (was 123456)\n"
+              "  Length: 1250.000 mm (was 1000.000)\n"
+              "  Cycle Time: 1F40 hexadecimal (was 07D0)\n"
+              "  Gradient: 9.00001 (2822.22) uS/in (m/s) (was 8.97527 (2830.00))\n"
+              "  Offset: -2.500 mm (was 0.000)\n"
+              "  Charge Pump Stages: 3 Stages (was 1 Stage)\n"
+              "  VWindow: 5 (was 20)\n"
+              "  Filter: 4 (was 0)\n");
     // Bringing online (BF), the security release (BE), then 0x19, 0x1A,
     // 0x1C, 0x1B, 0x1E, 0x1D and the store, 0x44.
     const std::vector<std::string> sets = setsInLog(readFile(log));
@@ -68,4 +78,35 @@ TEST(TavrixFactoryEndToEnd, ABadEntryIsRefusedBeforeTheSensorIsTouched) {
     EXPECT_EQ(r.exitCode, 2) << describe(r);
     EXPECT_TRUE(contains(r.err, "Cycle Time is hexadecimal and one of 07D0 (2000)")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(log)) << "the port was never opened";
+}
+
+TEST(TavrixFactoryEndToEnd, AGradientNoRealSensorHasIsAskedAboutBeforeTheSensorIsTouched) {
+    SimulatedSensor sensor({});
+    TempDir dir;
+    const std::string question =
+        "The gradient '0.9' is taken as 0.90000 uS/in, a wire speed of 28222.22 m/s, far outside that of any real "
+        "sensor (2673.68 to 2988.24 m/s, 8.49999 to 9.50001 uS/in). Write it all the same?";
+    const std::vector<std::string> set = {"--port", sensor.path(), "factory", "set", "gradient", "0.9"};
+    {
+        SCOPED_TRACE("no terminal, no --yes");
+        const std::string log = dir.file("unasked.log");
+        const RunResult r = tavrix(with(set, {"--log", log}));
+        EXPECT_EQ(r.exitCode, 2) << describe(r);
+        EXPECT_EQ(r.err, "tavrix: " + question + " Answer on a terminal or give --yes; nothing was written.\n");
+        EXPECT_EQ(readFile(log), "") << "the sensor was touched";
+    }
+    {
+        SCOPED_TRACE("answered No on the terminal");
+        const RunResult r = runProgram(TAVRIX_TOOL, set, {}, 60000, {}, "n\n");
+        EXPECT_EQ(r.exitCode, 2) << describe(r);
+        EXPECT_TRUE(contains(r.err, question + " [y/N] ")) << r.err;
+        EXPECT_EQ(tavrix({"--port", sensor.path(), "read", "1B"}).out, "1B:00045178\n") << "left as it was";
+    }
+    {
+        SCOPED_TRACE("answered beforehand");
+        const RunResult r = tavrix(with(set, {"--yes"}));
+        EXPECT_EQ(r.exitCode, 0) << describe(r);
+        EXPECT_TRUE(contains(r.out, "  Gradient: 0.90000 (28222.22) uS/in (m/s) (was ")) << r.out;
+        EXPECT_EQ(tavrix({"--port", sensor.path(), "read", "1B"}).out, "1B:002B104E\n") << "2822222: the wire speed in 0.01 m/s";
+    }
 }

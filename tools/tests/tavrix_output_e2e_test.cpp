@@ -2,6 +2,8 @@
 // pseudo-terminal. What "set" writes, "show" reads back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e_support.h"
 
 namespace {
@@ -13,6 +15,19 @@ using Args = std::vector<std::string>;
 // byte after the first inverted.
 constexpr const char* kSaveLine = "TX: [Set][BB][FF][FF][FF][FF][TERM]";
 constexpr const char* kProgrammingRequestLine = "TX: [Set][BF][AF][AD][B0][B8][TERM]";
+
+// `entries` with the values of `changes` (OPTION VALUE pairs) in place of
+// their own: an option given twice is refused, not taken at its last value.
+Args changed(Args entries, const Args& changes) {
+    for (std::size_t i = 0; i + 1 < changes.size(); i += 2) {
+        const auto at = std::find(entries.begin(), entries.end(), changes[i]);
+        if (at == entries.end() || at + 1 == entries.end())
+            entries.insert(entries.end(), {changes[i], changes[i + 1]});
+        else
+            *(at + 1) = changes[i + 1];
+    }
+    return entries;
+}
 
 // Sets in a communications log besides the bring-online requests.
 int parameterSets(const std::string& log) { return countOf(log, "TX: [Set]") - countOf(log, kProgrammingRequestLine); }
@@ -52,7 +67,7 @@ TEST(TavrixOutputEndToEnd, WhatSetWritesShowReadsBack) {
                                                  "--null", "0", "--span", "100", "--out-null", "0", "--out-span", "10",
                                                  "--err-low", "5", "--err-high", "5", "--err-other", "0", "--yes"}));
         ASSERT_EQ(set.exitCode, 0) << describe(set);
-        EXPECT_TRUE(contains(set.err, "--null 0 is taken as -100.000")) << set.err;
+        EXPECT_TRUE(contains(set.err, "--null '0' is taken as -100.000")) << set.err;
         const RunResult show = tavrix(with(port, {"output", "2", "show", "--inches"}));
         EXPECT_TRUE(contains(show.out, "Function: Velocity With Direction\n")) << show.out;
         EXPECT_TRUE(contains(show.out, "Maximum Velocity Towards Head: -100.000 in/s\n")) << show.out;
@@ -78,14 +93,18 @@ TEST(TavrixOutputEndToEnd, RefusalsAndUnansweredQuestionsWriteNothing) {
          "The output entered for the Other Error parameter (5.000 volts) is within the specified measuring range of "
          "0.000 volts to 10.000 volts. Are you sure this is the configuration you intended?"},
         {"magnet 2 for output 1 without a terminal",
-         with(with({"output", "1", "set"}, entries), {"--out-null", "4", "--out-span", "19", "--err-low", "4",
-                                                      "--err-high", "20", "--err-other", "20"}),
+         with({"output", "1", "set"}, changed(entries, {"--out-null", "4", "--out-span", "19", "--err-low", "4",
+                                                        "--err-high", "20", "--err-other", "20"})),
          "Magnet 2 is selected as the source for output 1. Are you sure this is the configuration you intended to "
          "select?"},
         {"an output outside the calibrated range", with(with({"output", "1", "set"}, entries), {"--yes"}),
          "All output values must be between 4.000 mA and 20.000 mA."},
-        {"a check of the view", with(with({"output", "2", "set"}, entries), {"--span", "70"}),
+        {"a check of the view", with({"output", "2", "set"}, changed(entries, {"--span", "70"})),
          "The minimum difference between the null and span positions must be 25.0 mm."},
+        {"a span beyond the measuring length without a terminal",
+         with({"output", "2", "set"}, changed(entries, {"--out-null", "1", "--err-other", "0", "--span", "1200"})),
+         "tavrix: The span setpoint 1200.000 mm lies outside the sensor's measuring length (0.000 to 1000.000 mm). "
+         "Write it all the same? Answer on a terminal or give --yes; nothing was written.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,4 +130,33 @@ TEST(TavrixOutputEndToEnd, AFailedWriteStopsThereWithoutTheStore) {
     EXPECT_TRUE(contains(r.err, "writing field 0x0E (End Pos - Chan 2) failed")) << r.err;
     EXPECT_FALSE(contains(readFile(log), kSaveLine)) << readFile(log);
     EXPECT_EQ(parameterSets(readFile(log)), 1 + 11) << "the release, nine fields of output 1, 0x0D, 0x0E";
+}
+
+TEST(TavrixOutputEndToEnd, ASetpointBeyondTheMeasuringLengthIsWrittenOnceAnsweredYes) {
+    SimulatedSensor sensor({});
+    const Args set = {"--port", sensor.path(), "output", "2", "set", "--function", "position", "--magnet", "2",
+                      "--null", "-10", "--span", "1200", "--out-null", "1", "--out-span", "10", "--err-low", "0",
+                      "--err-high", "10", "--err-other", "0"};
+    const std::string nullQuestion =
+        "The null setpoint -10.000 mm lies outside the sensor's measuring length (0.000 to 1000.000 mm). Write it all "
+        "the same? [y/N] ";
+    const std::string spanQuestion =
+        "The span setpoint 1200.000 mm lies outside the sensor's measuring length (0.000 to 1000.000 mm). Write it all "
+        "the same? [y/N] ";
+    {
+        SCOPED_TRACE("the second question answered No");
+        const RunResult r = runProgram(TAVRIX_TOOL, set, {}, 60000, {}, "y\nn\n");
+        EXPECT_EQ(r.exitCode, 2) << describe(r);
+        EXPECT_TRUE(contains(r.err, nullQuestion + spanQuestion + "tavrix: not confirmed; nothing was written\n"))
+            << r.err;
+        EXPECT_EQ(tavrix({"--port", sensor.path(), "read", "0D", "0E"}).out, "0D:00000000\n0E:000F4240\n");
+    }
+    {
+        SCOPED_TRACE("both answered beforehand");
+        const RunResult r = tavrix(with(set, {"--yes"}));
+        EXPECT_EQ(r.exitCode, 0) << describe(r);
+        EXPECT_EQ(r.out, "output 2 set: 9 fields written and stored\n");
+        // -10 mm and 1200 mm in micrometres.
+        EXPECT_EQ(tavrix({"--port", sensor.path(), "read", "0D", "0E"}).out, "0D:FFFFD8F0\n0E:00124F80\n");
+    }
 }

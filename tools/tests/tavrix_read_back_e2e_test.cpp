@@ -22,7 +22,8 @@ struct Case {
     const char* keep;
     Args args;
     const char* notTaken;   // standard error when the read-back finds what was kept
-    const char* stored;     // standard output of a run that succeeds
+    std::string stored;     // standard output of a run that succeeds
+    int fieldsWritten;      // each read back once after the store
 };
 
 const Case kCases[] = {
@@ -30,19 +31,27 @@ const Case kCases[] = {
      "tavrix: after the store the sensor holds other values than those written in 2 of 9 fields:\n"
      "tavrix:   field 0x0D (Start Pos - Chan 2): written 0x0000C350, sensor 0x00000000\n"
      "tavrix:   field 0x0E (End Pos - Chan 2): written 0x0007A120, sensor 0x000F4240\n",
-     "output 2 set: 9 fields written and stored\n"},
+     "output 2 set: 9 fields written and stored\n", 9},
     {"factory set", "1C", {"factory", "set", "cycle-time", "1F40"},
      "tavrix: after the store the sensor holds other values than those written in 1 of 6 fields:\n"
      "tavrix:   field 0x1C (Cycle Time): written 0x00001F40, sensor 0x000007D0\n",
-     "factory set: 6 fields written and stored\n"},
+     "factory set: 6 fields written and stored in the EEPROM user space:\n"
+     "  Serial Number: 123456\n"
+     "  Length: 1000.000 mm\n"
+     "  Cycle Time: 1F40 hexadecimal (was 07D0)\n"
+     "  Gradient: 8.97527 (2830.00) uS/in (m/s)\n"
+     "  Offset: 0.000 mm\n"
+     "  Charge Pump Stages: 1 Stage\n"
+     "  VWindow: 5 (was 20)\n"
+     "  Filter: 0\n", 6},
     {"dac 2 manual-setup", "11", {"dac", "2", "manual-setup", "--yes"},
      "tavrix: after the store the sensor holds other values than those written in 1 of 4 fields:\n"
      "tavrix:   field 0x11 (DAC Gain - Chan 2): written 0x00000000, sensor 0x00010000\n",
-     "dac 2: output 2 set up for a manual calibration, 4 fields written and stored\n"},
+     "dac 2: output 2 set up for a manual calibration, 4 fields written and stored\n", 4},
     {"dac 2 set", "13", {"dac", "2", "set", "--type", "current", "--at-min", "4", "--at-max", "19.5"},
      "tavrix: after the store the sensor holds other values than those written in 1 of 5 fields:\n"
      "tavrix:   field 0x13 (DAC Output At Max - Chan 2): written 0x00004C2C, sensor 0x00002710\n",
-     "dac 2 set: current, 4.000 mA at the minimum, 19.500 mA at the maximum; written and stored\n"},
+     "dac 2 set: current, 4.000 mA at the minimum, 19.500 mA at the maximum; written and stored\n", 5},
 };
 
 // tavrix with `args` against a simulated sensor started with `sensorOptions`:
@@ -81,7 +90,7 @@ TEST(TavrixReadBackEndToEnd, AFieldTheSensorKeptIsNamedWithBothValuesAndExitsOne
         EXPECT_EQ(run.result.out, "");
         EXPECT_EQ(countOf(run.traffic, "TX: [Set][BB]"), 1) << "stored once";
         EXPECT_EQ(setsAfterTheStore(run.traffic), 0) << run.traffic;
-        EXPECT_GT(getsAfterTheStore(run.traffic), 0) << run.traffic;
+        EXPECT_EQ(getsAfterTheStore(run.traffic), c.fieldsWritten) << run.traffic;
     }
 }
 
@@ -96,6 +105,6 @@ TEST(TavrixReadBackEndToEnd, NoVerifyReadsNothingBackAndASensorThatTakesEveryFie
         const LoggedRun taken = runLogged({}, c.args);
         EXPECT_EQ(taken.result.exitCode, 0) << describe(taken.result);
         EXPECT_EQ(taken.result.out, c.stored);
-        EXPECT_GT(getsAfterTheStore(taken.traffic), 0) << taken.traffic;
+        EXPECT_EQ(getsAfterTheStore(taken.traffic), c.fieldsWritten) << taken.traffic;
     }
 }

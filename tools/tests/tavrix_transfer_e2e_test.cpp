@@ -95,6 +95,35 @@ TEST(TavrixTransferEndToEnd, FirmwareReachesTheBootloaderWhole) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), image);
 }
 
+TEST(TavrixTransferEndToEnd, ASensorThatDoesNotEnterItsBootloaderGetsNoImage) {
+    TempDir dir;
+    const std::string image = dir.write("image.hex", "00 03 AA BB CC\n00 01 DD\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> faults;
+        const char* what;
+    } cases[] = {{"refused", {"--refuse", "50"}, "refused"},
+                 {"unanswered", {"--silent-fields", "50"}, "no response"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string received = dir.file(std::string(c.name) + ".bin");
+        const std::string log = dir.file(std::string(c.name) + ".log");
+        {
+            SimulatedSensor sensor(with(c.faults, {"--image-out", received}));
+            const RunResult r = tavrix({"--port", sensor.path(), "--log", log, "firmware", image});
+            EXPECT_EQ(r.exitCode, 1) << describe(r);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, std::string("tavrix: the sensor did not enter its bootloader: writing field 0x50 (Enter "
+                                         "Bootloader) failed: ") +
+                                 c.what + "; no image byte was sent\n");
+        }
+        const std::vector<std::string> sets = setsInLog(readFile(log));
+        ASSERT_FALSE(sets.empty());
+        EXPECT_EQ(sets.back(), "AF") << "the enter-bootloader command (0x50) is the last Set";
+        EXPECT_EQ(readFile(received), "") << "the sensor received image bytes";
+    }
+}
+
 TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingIsSent) {
     TempDir dir;
     SimulatedSensor sensor({});
@@ -140,6 +169,11 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
         {"restore of a file with a line of binary junk", {"restore", dir.write("junk.bak", kHeader + "\r\n1A:\x1B]0;\x07\xFE\r\n")},
          "tavrix: " + dir.file("junk.bak") + " is not a backup file: line 2 '1A:\\x1B]0;\\x07\\xFE' is not FF:VVVVVVVV "
          "(two hexadecimal digits, a colon, eight hexadecimal digits)"},
+        {"firmware with a stray character between frames",
+         {"firmware", dir.write("stray.hex", "00 03 AA BB CC\n00 01 DD\n. 00 01 EE\n00 01 FF\n")},
+         "tavrix: " + dir.file("stray.hex") +
+             " is not a usable firmware file: line 3, column 1 ('.') is neither a hexadecimal digit nor white space "
+             "(after 8 bytes): a firmware file holds nothing but hexadecimal byte values; nothing was sent"},
         {"damaged firmware", {"firmware", dir.write("damaged.hex", "00 40 01 02 03\n")},
          "tavrix: " + dir.file("damaged.hex") +
              " is not a usable firmware file: the frame at offset 0 announces 64 bytes, but the image ends 3 bytes "

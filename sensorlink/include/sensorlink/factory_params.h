@@ -41,6 +41,15 @@ constexpr int kVWindow = 195;
 constexpr int kFilter = 196;
 }  // namespace sid
 
+// The wire speeds of real sensors in m/s. An edited gradient in this range
+// is taken as a wire speed, otherwise as a time per inch in microseconds;
+// the gradient row's data is the wire speed in 0.01 m/s.
+constexpr double kLowestWireSpeed = 2673.68;
+constexpr double kHighestWireSpeed = 2988.24;
+// The wire speed in m/s of a gradient as entered: the entry itself inside
+// the range of real sensors, otherwise the speed of that time per inch.
+double wireSpeedOfGradientEntry(double entry);
+
 enum class Editor { EditBox, DropDown };
 
 // The row's label, its unit text (0: none) in the unit given, and the kind

@@ -20,12 +20,20 @@ constexpr std::size_t kMaxFirmwareImage = 262144;
 // usable image and is refused while it is read.
 constexpr std::size_t kMaxFirmwareTextBytes = 8 * kMaxFirmwareImage;
 constexpr uint8_t kFrameAccepted = 0x11;
+// The message the stand-alone device adds to the burner's list when the
+// sensor refused or did not answer the enter-bootloader command; the
+// download then ends without sending any of the image.
+constexpr const char* kBootloaderNotEntered = "The sensor did not enter its bootloader";
 
 // Reads the image from hexadecimal text: one or two digits per byte, any
 // white space or none between bytes; reading stops at the first other
 // character. `tooLarge` tells that the text held more bytes than an image
-// may have (the bytes beyond are not kept).
-std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge);
+// may have (the bytes beyond are not kept). `stoppedAt`, when given, gets
+// the offset of the character that stopped reading, or std::string::npos
+// when reading went to the end (or stopped at the image's limit). A text
+// that stopped early is not a firmware file: the image would be a part of
+// what its writer meant.
+std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, std::size_t* stoppedAt = nullptr);
 
 }  // namespace sensorlink
 

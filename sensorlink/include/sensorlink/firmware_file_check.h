@@ -13,16 +13,20 @@ struct FirmwareFileCheck {
     std::size_t frames = 0;  // the length-prefixed frames it holds
     // Where reading stopped before the end of the text (a character that is
     // neither a hexadecimal digit nor white space), as "line L, column C
-    // ('x')"; empty when the whole text was read. The image is what came
-    // before it.
+    // ('x')"; empty when the whole text was read. Such a file is refused.
     std::string stoppedAt;
 };
 
-// Readable; parses to a non-empty image of at most 262144 bytes that consists
+// Readable; from start to end nothing but hexadecimal byte values and white
+// space, which give a non-empty image of at most 262144 bytes that consists
 // of whole frames (two length bytes, most significant first, and that many
 // bytes).
 FirmwareFileCheck checkFirmwareFile(const std::string& path);
 // The same for the text of a firmware file read already.
 FirmwareFileCheck checkFirmwareText(const std::string& text);
+
+// The character at `offset` of a firmware text as a message names it:
+// "line 2, column 7 (';')", a byte that is not printable ASCII as '\xNN'.
+std::string firmwareTextPosition(const std::string& text, std::size_t offset);
 
 }  // namespace sensorlink

@@ -73,6 +73,10 @@ public:
     int postWrite(uint8_t field);
     int postBringOnline(int attempts);
     int postCyclePower();
+    // Stand-alone (inQTX__ 0), a download whose enter-bootloader Set (field
+    // 0x50) is refused or unanswered fails before any image byte is sent,
+    // and its verdict (lastVerdict, a RequestResult's verdict) is that Set's;
+    // the burner's exchanges judge no verdict.
     int postDownloadFirmware(const std::string& path);
     // Waits until no request is pending or running, at most `timeoutMs`;
     // true when the device is free.

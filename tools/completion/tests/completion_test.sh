@@ -159,7 +159,7 @@ expect "tavrix dac 2 set --type=b" bipolar
 expect "tavrix dac 2 set --" "${globals[@]}" --type --at-min --at-max --no-verify
 expect "tavrix dac 2 manual-setup --" "${globals[@]}" --yes --no-verify
 expect "tavrix dac 2 max --" "${globals[@]}"
-expect "tavrix factory set --" "${globals[@]}" --inches --no-verify
+expect "tavrix factory set --" "${globals[@]}" --inches --yes --no-verify
 expect "tavrix factory show --" "${globals[@]}" --inches
 expect "tavrix dac 2 set --at-min " ""
 expect "tavrix --" "${globals[@]}" --help --version
