@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace simulator {
+
+using platform::UniqueFd;
 
 class ImageOutFile {
 public:

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "platform/stream_socket.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace simulator {
+
+using platform::UniqueFd;
 namespace {
 
 constexpr std::size_t kMaxLineLength = 64;  // far above "OFF"; longer lines are unknown commands

@@ -5,9 +5,11 @@
 // client has the slave open.
 #include <string>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace simulator {
+
+using platform::UniqueFd;
 
 struct PseudoTerminal {
     UniqueFd master;  // non-blocking

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/unique_fd.h"
 #include "platform/whole_file.h"
 
 namespace tavrix {
@@ -22,19 +23,6 @@ std::string kindOf(mode_t mode) {
     return "not a file";
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -44,7 +32,7 @@ std::optional<std::string> readInputFile(const std::string& path, std::size_t ma
     // O_NONBLOCK: opening a pipe waits for a writer, a serial line for its
     // carrier; neither is a file to read, and the kind is known only once
     // it is open. O_NOCTTY: a terminal named here never becomes ours.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) return std::string(std::strerror(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return std::string(std::strerror(errno));

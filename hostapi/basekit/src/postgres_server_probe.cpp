@@ -16,24 +16,12 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/unique_fd.h"
+
 namespace pgprobe {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 enum class Ready { Ready, TimedOut, Interrupted };
 
@@ -55,7 +43,7 @@ Ready waitFor(int fd, short events, Clock::time_point deadline, int interruptFd)
 // A name lookup on a thread of its own, so that the wait for it can end at
 // the deadline or the interruption; the thread finishes on its own after.
 struct Lookup {
-    Descriptor done{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    platform::UniqueFd done{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     // Written by the lookup's thread, read after `done`: the lock makes the
     // hand-over visible (to the race checker too, which sees no eventfd).
     std::mutex mutex;
@@ -116,7 +104,7 @@ constexpr unsigned char kTlsRequest[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
 // Connects to one address and waits for the server's reply to the TLS
 // question: Answered, NoAnswer, Interrupted, or Unreachable (refused).
 Outcome ask(const addrinfo& address, Clock::time_point deadline, int interruptFd) {
-    const Descriptor socket(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const platform::UniqueFd socket(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.get() < 0) return Outcome::Unreachable;
     if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) != 0) {
         if (errno != EINPROGRESS) return Outcome::Unreachable;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace simulator {
+namespace platform {
 
 class UniqueFd {
 public:
@@ -32,4 +32,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace simulator
+}  // namespace platform
