@@ -1,36 +1,130 @@
 #include "method_editor_window.h"
 
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QToolBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "basekit/base_command.h"
-#include "method_file_update.h"
+#include "devkit/generic_serial_device.h"
 #include "method_plan.h"
-#include "method_runner.h"
 #include "method_variables.h"
 #include "platform/atomic_file.h"
+#include "platform/whole_file.h"
+#include "settings_check.h"
 #include "testkit/base_test_segment.h"
 #include "uikit/main_window.h"
+#include "uikit/modal_questions.h"
+#include "uikit/string_resources.h"
 
 namespace host {
 namespace {
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+constexpr const char* kMethodSection = "Method";
+constexpr const char* kVariablesSection = "Variables";
+// The power supplies the host makes itself (method_objects.h), beside the
+// brick's devices.
+constexpr const char* kHostPowerSupplies[] = {"BenchPowerSupply", "SimulatedPowerSupply"};
+// What a new device of the host's own needs before it can be made; the user
+// sets the real values. A new serial device gets Port=COM1 the same way.
+struct NeededSetting {
+    const char* className;
+    const char* key;
+    const char* value;
+};
+constexpr NeededSetting kNewDeviceSettings[] = {
+    {"BenchPowerSupply", "Address", "COM1"},
+    {"SimulatedPowerSupply", "Control", "sensor.control"},
+};
+constexpr const char* kNewDevicePort = "COM1";
+
+std::optional<std::string> readFile(const std::string& path, std::string& text) {
+    if (const int error = platform::readWholeFile(path, kMaxMethodFileBytes, text))
+        return "cannot read " + path + ": " + platform::wholeFileErrorText(error, kMaxMethodFileBytes);
+    return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ",") + name;
+    return out;
+}
+
+// The name of a class without the brick's prefix and the kind's suffix:
+// "TavrixAnalogBringOnlineTestSegment" gives "BringOnline".
+std::string shortName(std::string className, const char* suffix) {
+    const std::string prefix = "TavrixAnalog";
+    if (className.starts_with(prefix) && className.size() > prefix.size()) className.erase(0, prefix.size());
+    if (className.ends_with(suffix) && className.size() > std::strlen(suffix))
+        className.erase(className.size() - std::strlen(suffix));
+    return className;
+}
+
+// The answer to a question with buttons of our own: the index of the button
+// clicked, -1 when the box closed without one.
+int ask(QWidget* owner, const std::string& text, const std::vector<QString>& buttons, int escape) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(uikit::appDisplayName()),
+                    QString::fromStdString(text), QMessageBox::NoButton, owner);
+    std::vector<QAbstractButton*> added;
+    for (const QString& label : buttons) added.push_back(box.addButton(label, QMessageBox::ActionRole));
+    box.setDefaultButton(qobject_cast<QPushButton*>(added.front()));
+    box.setEscapeButton(added[static_cast<std::size_t>(escape)]);
+    uikit::runModalDialog(box);
+    const auto clicked = std::find(added.begin(), added.end(), box.clickedButton());
+    return clicked == added.end() ? -1 : static_cast<int>(clicked - added.begin());
+}
+
+// A variable's name and value, as the file writes the value; false when the
+// user cancelled.
+bool askVariable(QWidget* owner, std::string& name, std::string& value, bool nameFixed) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(nameFixed ? "Edit Variable" : "Add Variable");
+    auto* form = new QFormLayout(&dialog);
+    auto* nameEdit = new QLineEdit(QString::fromStdString(name));
+    nameEdit->setObjectName("variableName");
+    nameEdit->setReadOnly(nameFixed);
+    auto* valueEdit = new QLineEdit(QString::fromStdString(value));
+    valueEdit->setObjectName("variableValue");
+    valueEdit->setMinimumWidth(320);
+    form->addRow("Name:", nameEdit);
+    form->addRow("Value:", valueEdit);
+    form->addRow(new QLabel("A number (1500), a text between double quotes (\"V12\"),\nor a formula (Function(a, b))."));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (uikit::runModalDialog(dialog) != QDialog::Accepted) return false;
+    name = nameEdit->text().trimmed().toStdString();
+    value = valueEdit->text().trimmed().toStdString();
+    return true;
+}
+
+void readConfigOf(BaseObject* object, IniStorage* storage) {
+    if (auto* device = dynamic_cast<BaseDevice*>(object))
+        device->readConfig(storage);
+    else if (auto* model = dynamic_cast<BaseModel*>(object))
+        model->readConfig(storage);
+}
+
+template <class Result>
+std::optional<std::string> errorOf(const Result& result) {
+    if (const auto* error = std::get_if<MethodTextError>(&result)) return error->message;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -48,7 +142,10 @@ std::variant<std::unique_ptr<MethodEditorWindow>, HostError> MethodEditorWindow:
 
 MethodEditorWindow::MethodEditorWindow(std::string methodPath, BrickLibrary brick)
     : methodPath_(std::move(methodPath)), brick_(std::move(brick)) {
+    // Questions and message boxes carry the host's name as their caption.
+    if (uikit::appDisplayName().empty()) uikit::setAppDisplayName("tavrix-host");
     buildWidgets();
+    buildMenus();
     buildToolsMenu();
     uikit::setApplicationMainWindow(this);
 }
@@ -74,11 +171,16 @@ void MethodEditorWindow::buildWidgets() {
     configure_ = new QPushButton("Configure Device...");
     configure_->setEnabled(false);
     left->addWidget(configure_);
+    left->addWidget(new QLabel("Variables"));
+    variables_ = new QListWidget;
+    left->addWidget(variables_, 1);
     auto* buttons = new QHBoxLayout;
     auto* saveButton = new QPushButton("Save");
     auto* runButton = new QPushButton("Run");
+    auto* stopButton = new QPushButton("Stop");
     buttons->addWidget(saveButton);
     buttons->addWidget(runButton);
+    buttons->addWidget(stopButton);
     left->addLayout(buttons);
     columns->addLayout(left, 0);
 
@@ -92,13 +194,29 @@ void MethodEditorWindow::buildWidgets() {
     right->addWidget(log_, 1);
     columns->addLayout(right, 1);
     setCentralWidget(central);
+    statusBar();
 
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&Save", this, [this] {
-        if (auto error = save()) note("Not saved: " + *error);
+    saveAction_ = new QAction("&Save", this);
+    saveAction_->setShortcut(QKeySequence::Save);
+    runAction_ = new QAction("&Run", this);
+    runAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    stopAction_ = new QAction("S&top", this);
+    stopAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    stopAction_->setEnabled(false);
+    connect(saveAction_, &QAction::triggered, this, [this] {
+        if (auto error = save()) {
+            note("Not saved: " + *error);
+            showStatus("Not saved: " + *error);
+        }
     });
-    file->addAction("&Run", this, [this] { run(); });
-    file->addAction("&Quit", this, [this] { close(); });
+    connect(runAction_, &QAction::triggered, this, [this] { run(); });
+    connect(stopAction_, &QAction::triggered, this, [this] { stopRun(); });
+    connect(saveButton, &QPushButton::clicked, saveAction_, &QAction::trigger);
+    connect(runButton, &QPushButton::clicked, runAction_, &QAction::trigger);
+    connect(stopButton, &QPushButton::clicked, stopAction_, &QAction::trigger);
+    connect(stopAction_, &QAction::enabledChanged, stopButton, &QPushButton::setEnabled);
+    stopButton->setEnabled(false);
+    editing_ = {segments_, devices_, variables_, dialogArea_, configure_, saveButton, runButton};
 
     connect(segments_, &QListWidget::currentRowChanged, this, [this](int row) { selectSegment(row); });
     connect(devices_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -106,11 +224,86 @@ void MethodEditorWindow::buildWidgets() {
                                !deviceEntries_[static_cast<std::size_t>(row)].dialogClass.empty());
     });
     connect(configure_, &QPushButton::clicked, this, [this] { configureDevice(devices_->currentRow()); });
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (auto error = save()) note("Not saved: " + *error);
-    });
-    connect(runButton, &QPushButton::clicked, this, [this] { run(); });
-    resize(900, 600);
+    connect(variables_, &QListWidget::itemActivated, this, [this] { editVariable(variables_->currentRow()); });
+    resize(1000, 680);
+}
+
+void MethodEditorWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction(saveAction_);
+    file->addAction(runAction_);
+    file->addAction(stopAction_);
+    file->addSeparator();
+    QAction* quit = file->addAction("&Quit", this, [this] { close(); });
+    quit->setShortcut(QKeySequence::Quit);
+
+    // One menu per list, in the menu bar and as the list's context menu; its
+    // Delete works on the list that has the focus.
+    struct ListMenu {
+        QMenu** menu;
+        const char* title;
+        QListWidget* list;
+        std::function<void()> add;  // null: a submenu of classes
+        std::vector<std::string> classes;
+        std::function<std::optional<std::string>(const std::string&)> addClass;
+        std::function<std::optional<std::string>(int)> remove;
+        std::function<std::optional<std::string>(int, int)> move;
+    };
+    const ListMenu menus[] = {
+        {&segmentMenu_, "&Segment", segments_, nullptr, segmentClasses(),
+         [this](const std::string& c) { return addSegment(c); }, [this](int row) { return removeSegment(row); },
+         [this](int row, int step) { return moveSegment(row, step); }},
+        {&deviceMenu_, "&Device", devices_, nullptr, deviceClasses(),
+         [this](const std::string& c) { return addDevice(c); }, [this](int row) { return removeDevice(row); },
+         [this](int row, int step) { return moveDevice(row, step); }},
+        {&variableMenu_, "&Variable", variables_,
+         [this] {
+             std::string name = freeSectionName("Variable"), value = "0";
+             if (askVariable(this, name, value, false)) report(addVariable(name, value), "Not added");
+         },
+         {}, nullptr, [this](int row) { return removeVariable(row); },
+         [this](int row, int step) { return moveVariable(row, step); }},
+    };
+    for (const ListMenu& m : menus) {
+        QMenu* menu = menuBar()->addMenu(m.title);
+        *m.menu = menu;
+        if (m.add) {
+            menu->addAction("&Add...", this, m.add);
+            menu->addAction("&Edit...", this, [this] { editVariable(variables_->currentRow()); });
+        } else {
+            QMenu* add = menu->addMenu("&Add");
+            for (const std::string& className : m.classes) {
+                const auto descriptor = brick_.describe(className, BrickDescriptor::kTestSegment);
+                const auto device = brick_.describe(className, BrickDescriptor::kDevice);
+                const std::string shown = descriptor ? descriptor->displayName()
+                                          : device   ? device->displayName()
+                                                     : className;
+                const auto addClass = m.addClass;
+                add->addAction(QString::fromStdString(shown + "  (" + className + ")"), this,
+                               [this, addClass, className] { report(addClass(className), "Not added"); });
+            }
+        }
+        QListWidget* list = m.list;
+        const auto remove = m.remove;
+        const auto move = m.move;
+        QAction* removeAction = menu->addAction("&Remove", this, [this, list, remove] {
+            if (list->currentRow() >= 0) report(remove(list->currentRow()), "Not removed");
+        });
+        removeAction->setShortcut(QKeySequence::Delete);
+        removeAction->setShortcutContext(Qt::WidgetShortcut);
+        list->addAction(removeAction);
+        for (const auto& [label, step, key] : {std::tuple{"Move &Up", -1, Qt::Key_Up}, std::tuple{"Move &Down", 1, Qt::Key_Down}}) {
+            QAction* action = menu->addAction(label, this, [this, list, move, step] {
+                if (list->currentRow() >= 0) report(move(list->currentRow(), step), "Not moved");
+            });
+            action->setShortcut(QKeySequence(Qt::ALT | key));
+            action->setShortcutContext(Qt::WidgetShortcut);
+            list->addAction(action);
+        }
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [list, menu](const QPoint& at) { menu->exec(list->viewport()->mapToGlobal(at)); });
+    }
 }
 
 void MethodEditorWindow::buildToolsMenu() {
@@ -121,6 +314,22 @@ void MethodEditorWindow::buildToolsMenu() {
         tools_->addAction(QString::fromStdString(descriptor->displayName()), this,
                           [this, className] { runCommand(className); });
     }
+}
+
+std::vector<std::string> MethodEditorWindow::segmentClasses() const {
+    std::vector<std::string> out;
+    for (const auto& descriptor : brick_.descriptors())
+        if (descriptor->kind() == BrickDescriptor::kTestSegment) out.push_back(descriptor->className());
+    return out;
+}
+
+std::vector<std::string> MethodEditorWindow::deviceClasses() const {
+    std::vector<std::string> out;
+    for (const auto& descriptor : brick_.descriptors())
+        if (descriptor->kind() == BrickDescriptor::kDevice) out.push_back(descriptor->className());
+    for (const char* supply : kHostPowerSupplies)
+        if (RuntimeClass::fromName(supply) != nullptr) out.push_back(supply);
+    return out;
 }
 
 void MethodEditorWindow::runCommand(const std::string& className) {
@@ -150,8 +359,21 @@ std::map<std::string, std::string> MethodEditorWindow::configOf(BaseObject* obje
 }
 
 std::optional<HostError> MethodEditorWindow::load() {
-    auto planned = readMethodFile(methodPath_);
-    if (auto* error = std::get_if<HostError>(&planned)) return *error;
+    std::string text;
+    if (auto error = readFile(methodPath_, text)) return HostError{kExitBadMethod, *error};
+    if (auto error = build(text)) return error;
+    text_ = text;
+    fileText_ = text;
+    return std::nullopt;
+}
+
+std::optional<HostError> MethodEditorWindow::build(const std::string& text) {
+    auto parsed = parseIniText(text);
+    if (auto* error = std::get_if<std::string>(&parsed)) return HostError{kExitBadMethod, methodPath_ + ": " + *error};
+    const IniText& ini = std::get<IniText>(parsed);
+    const std::string folder = std::filesystem::absolute(std::filesystem::path(methodPath_)).parent_path().string();
+    auto planned = planMethod(ini, folder);
+    if (auto* error = std::get_if<std::string>(&planned)) return HostError{kExitBadMethod, methodPath_ + ": " + *error};
     const MethodPlan plan = std::get<MethodPlan>(std::move(planned));
     if (auto error = declareVariables(plan.variables)) return *error;
     auto built = MethodObjects::build(plan, brick_);
@@ -162,12 +384,14 @@ std::optional<HostError> MethodEditorWindow::load() {
 
     segmentEntries_.clear();
     deviceEntries_.clear();
+    variableEntries_.clear();
     saved_.clear();
-    auto addSegments = [this](const std::vector<testkit::SequencedSegment>& list, const char* part) {
+    auto addSegments = [this](const std::vector<testkit::SequencedSegment>& list, bool postTest) {
         for (const auto& sequenced : list) {
             const std::string className = sequenced.segment->GetRuntimeClass()->className;
             const auto descriptor = brick_.describe(className, BrickDescriptor::kTestSegment);
-            Entry entry{sequenced.section, sequenced.section + part, sequenced.segment, ""};
+            Entry entry{sequenced.section, sequenced.section + (postTest ? " [post-test]" : ""), sequenced.segment, "",
+                        postTest};
             if (descriptor) {
                 entry.label += "  (" + descriptor->displayName() + ")";
                 entry.dialogClass = descriptor->viewClassName().value_or("");
@@ -176,11 +400,11 @@ std::optional<HostError> MethodEditorWindow::load() {
             saved_[entry.section] = configOf(entry.object);
         }
     };
-    addSegments(objects_->segments(), "");
-    addSegments(objects_->postTest(), " [post-test]");
+    addSegments(objects_->segments(), false);
+    addSegments(objects_->postTest(), true);
     for (const auto& device : objects_->devices()) {
         const std::string className = device.device->runtimeClassName();
-        Entry entry{device.section, "", device.device, ""};
+        Entry entry{device.section, "", device.device, "", false};
         if (const auto descriptor = brick_.describe(className, BrickDescriptor::kDevice)) {
             // Only dialogs that the brick itself makes have a home here.
             const std::string view = descriptor->viewClassName().value_or("");
@@ -189,6 +413,9 @@ std::optional<HostError> MethodEditorWindow::load() {
         deviceEntries_.push_back(entry);
         saved_[entry.section] = configOf(entry.object);
     }
+    if (const IniSection* variables = ini.find(kVariablesSection))
+        for (const IniEntry& entry : variables->entries)
+            variableEntries_.emplace_back(entry.key, entry.quoted ? "\"" + entry.value + "\"" : entry.value);
     return std::nullopt;
 }
 
@@ -196,6 +423,26 @@ void MethodEditorWindow::unload() {
     segmentEntries_.clear();
     deviceEntries_.clear();
     objects_.reset();
+}
+
+std::optional<std::string> MethodEditorWindow::adopt(const std::string& text, const std::string& selectSection) {
+    closeSegmentDialog();
+    unload();
+    std::optional<std::string> refused;
+    if (auto error = build(text)) {
+        refused = error->message;
+        if (auto again = build(text_)) note(again->message);
+    } else {
+        text_ = text;
+    }
+    fillLists();
+    for (std::size_t row = 0; row < segmentEntries_.size(); ++row)
+        if (segmentEntries_[row].section == selectSection) segments_->setCurrentRow(static_cast<int>(row));
+    for (std::size_t row = 0; row < deviceEntries_.size(); ++row)
+        if (deviceEntries_[row].section == selectSection) devices_->setCurrentRow(static_cast<int>(row));
+    for (std::size_t row = 0; row < variableEntries_.size(); ++row)
+        if (variableEntries_[row].first == selectSection) variables_->setCurrentRow(static_cast<int>(row));
+    return refused;
 }
 
 void MethodEditorWindow::fillLists() {
@@ -208,13 +455,15 @@ void MethodEditorWindow::fillLists() {
         auto* device = static_cast<BaseDevice*>(entry.object);
         devices_->addItem(QString::fromStdString(device->getDisplayName() + "  (" + device->runtimeClassName() + ")"));
     }
+    variables_->clear();
+    for (const auto& [name, value] : variableEntries_) variables_->addItem(QString::fromStdString(name + " = " + value));
     configure_->setEnabled(false);
     // The lists are as wide as their longest entry, so that none is cut.
     int width = 0;
-    for (QListWidget* list : {segments_, devices_})
+    for (QListWidget* list : {segments_, devices_, variables_})
         width = std::max(width, list->sizeHintForColumn(0) + 2 * list->frameWidth() +
                                     list->verticalScrollBar()->sizeHint().width());
-    for (QListWidget* list : {segments_, devices_}) list->setMinimumWidth(width);
+    for (QListWidget* list : {segments_, devices_, variables_}) list->setMinimumWidth(width);
 }
 
 void MethodEditorWindow::closeSegmentDialog() {
@@ -222,6 +471,15 @@ void MethodEditorWindow::closeSegmentDialog() {
     segmentDialog_->setNewValues();
     segmentDialog_.reset();
     shownSegment_ = -1;
+}
+
+void MethodEditorWindow::cancelSegmentEdit() {
+    // The dialog ended itself (Escape, or a Cancel of its own): its edits
+    // since it last handed them back are dropped, and it stays in its place.
+    if (!segmentDialog_) return;
+    segmentDialog_->getCurrentValues();
+    segmentDialog_->show();
+    showStatus("Edit cancelled");
 }
 
 void MethodEditorWindow::selectSegment(int row) {
@@ -251,6 +509,7 @@ void MethodEditorWindow::selectSegment(int row) {
     dialog->getCurrentValues();
     dialog->move(0, 0);
     dialog->show();
+    connect(dialog, &QDialog::finished, this, [this] { cancelSegmentEdit(); });
     shownSegment_ = row;
 }
 
@@ -268,61 +527,387 @@ void MethodEditorWindow::configureDevice(int row) {
     devices_->setCurrentRow(row);
 }
 
-std::optional<std::string> MethodEditorWindow::save() {
+std::vector<SectionChanges> MethodEditorWindow::objectEdits(
+    std::map<std::string, std::map<std::string, std::string>>* now) {
     if (segmentDialog_) segmentDialog_->setNewValues();
     std::vector<SectionChanges> changes;
-    std::map<std::string, std::map<std::string, std::string>> now;
     for (const auto* list : {&segmentEntries_, &deviceEntries_}) {
         for (const Entry& entry : *list) {
             SectionChanges change{entry.section, {}};
-            now[entry.section] = configOf(entry.object);
+            auto values = configOf(entry.object);
             const auto& before = saved_[entry.section];
-            for (const auto& [key, value] : now[entry.section]) {
+            for (const auto& [key, value] : values) {
                 const auto old = before.find(key);
                 if (old == before.end() || old->second != value) change.values.emplace_back(key, value);
             }
+            if (now != nullptr) (*now)[entry.section] = std::move(values);
             if (!change.values.empty()) changes.push_back(std::move(change));
         }
     }
+    return changes;
+}
+
+std::optional<std::string> MethodEditorWindow::foldObjectEdits() {
+    std::map<std::string, std::map<std::string, std::string>> now;
+    const auto changes = objectEdits(&now);
     if (changes.empty()) return std::nullopt;
-    const auto text = readWholeFile(methodPath_);
-    if (!text) return "cannot read " + methodPath_;
-    auto updated = updateMethodText(*text, changes);
-    if (auto* error = std::get_if<MethodTextError>(&updated)) return methodPath_ + ": " + error->message;
-    if (const int error = platform::writeFileAtomically(methodPath_, std::get<std::string>(updated)))
-        return "cannot write " + methodPath_ + ": " + std::strerror(error);
+    auto updated = updateMethodText(text_, changes);
+    if (auto error = errorOf(updated)) return methodPath_ + ": " + *error;
+    text_ = std::get<std::string>(std::move(updated));
     saved_ = std::move(now);
-    note("Saved " + methodPath_);
     return std::nullopt;
 }
 
+bool MethodEditorWindow::isModified() { return text_ != fileText_ || !objectEdits(nullptr).empty(); }
+
+std::optional<std::string> MethodEditorWindow::save() {
+    if (auto error = foldObjectEdits()) return error;
+    if (text_ == fileText_) {
+        showStatus("No changes to save");
+        return std::nullopt;
+    }
+    std::string onDisk;
+    const auto unreadable = readFile(methodPath_, onDisk);
+    if (unreadable || onDisk != fileText_) {
+        const std::string what = unreadable ? *unreadable : methodPath_ + " was changed by another program";
+        const int answer = ask(this,
+                               what + " since this window read it.\n\nReload it (this window's changes are lost), "
+                                      "or overwrite it with this window's method?",
+                               {"&Reload", "&Overwrite", "Cancel"}, 2);
+        if (answer == 0) {
+            std::string text;
+            if (auto error = readFile(methodPath_, text)) return error;
+            if (auto error = adopt(text)) return "the file could not be reloaded: " + *error;
+            fileText_ = text;
+            showStatus("Reloaded " + methodPath_);
+            note("Reloaded " + methodPath_ + ": this window's changes were dropped");
+            return std::nullopt;
+        }
+        if (answer != 1) return std::string("cancelled");
+    }
+    return writeFile();
+}
+
+std::optional<std::string> MethodEditorWindow::writeFile() {
+    if (const int error = platform::writeFileAtomically(methodPath_, text_))
+        return "cannot write " + methodPath_ + ": " + std::strerror(error);
+    fileText_ = text_;
+    note("Saved " + methodPath_);
+    showStatus("Saved " + methodPath_);
+    return std::nullopt;
+}
+
+std::optional<std::string> MethodEditorWindow::setSegmentLists(std::string& text, const std::vector<std::string>& main,
+                                                               const std::vector<std::string>& post) {
+    KeyValues values{{"Segments", joined(main)}};
+    auto parsed = parseIniText(text);
+    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    const IniSection* method = std::get<IniText>(parsed).find(kMethodSection);
+    const bool hasPostTest = method != nullptr && method->find("PostTest") != nullptr;
+    if (!post.empty()) values.emplace_back("PostTest", joined(post));
+    auto updated = updateMethodText(text, {{kMethodSection, values}});
+    if (auto error = errorOf(updated)) return error;
+    text = std::get<std::string>(std::move(updated));
+    if (post.empty() && hasPostTest) {
+        auto removed = removeKey(text, kMethodSection, "PostTest");
+        if (auto error = errorOf(removed)) return error;
+        text = std::get<std::string>(std::move(removed));
+    }
+    return std::nullopt;
+}
+
+KeyValues MethodEditorWindow::freshSettings(BaseObject* fresh, const std::string& section) {
+    // A value that only marks a setting as not made yet (a communication
+    // segment's Field -1) cannot be read back; the key stays out, the object
+    // keeps that mark, and its check says what to set before a run.
+    IniStorage written;
+    if (auto* device = dynamic_cast<BaseDevice*>(fresh))
+        device->writeConfig(&written);
+    else if (auto* model = dynamic_cast<BaseModel*>(fresh))
+        model->writeConfig(&written);
+    const KeyKinds kinds = keyKindsOf(written);
+    KeyValues values;
+    for (const auto& [key, value] : configOf(fresh)) {
+        const Settings one{{key, value}};
+        if (checkSettings(section, one, kinds, {MethodObjects::kPortKey})) continue;
+        IniStorage read = storageOf(one);
+        readConfigOf(fresh, &read);
+        if (readProblem(section, read)) continue;
+        values.emplace_back(key, value);
+    }
+    return values;
+}
+
+std::string MethodEditorWindow::freeSectionName(std::string base) const {
+    auto parsed = parseIniText(text_);
+    const auto taken = [&](const std::string& name) {
+        if (const auto* ini = std::get_if<IniText>(&parsed)) {
+            if (ini->find(name) != nullptr || ini->find(kDeviceSectionPrefix + name) != nullptr) return true;
+            if (const IniSection* variables = ini->find(kVariablesSection)) return variables->find(name) != nullptr;
+        }
+        return false;
+    };
+    if (!taken(base)) return base;
+    for (int n = 2;; ++n)
+        if (!taken(base + std::to_string(n))) return base + std::to_string(n);
+}
+
+std::optional<std::string> MethodEditorWindow::addSegment(const std::string& className) {
+    if (auto error = foldObjectEdits()) return error;
+    std::unique_ptr<BaseObject> fresh;
+    if (brick_.describe(className, BrickDescriptor::kTestSegment)) fresh = brick_.produce(className);
+    if (dynamic_cast<BaseTestSegment*>(fresh.get()) == nullptr) return "the brick makes no segment " + className;
+    const std::string section = freeSectionName(shortName(className, "TestSegment"));
+    KeyValues values{{"Class", className}};
+    for (const auto& setting : freshSettings(fresh.get(), section)) values.push_back(setting);
+
+    std::vector<std::string> main, post;
+    for (const Entry& entry : segmentEntries_) (entry.postTest ? post : main).push_back(entry.section);
+    const int row = segments_->currentRow();
+    if (row >= 0 && row < static_cast<int>(segmentEntries_.size())) {
+        const Entry& after = segmentEntries_[static_cast<std::size_t>(row)];
+        auto& list = after.postTest ? post : main;
+        list.insert(std::find(list.begin(), list.end(), after.section) + 1, section);
+    } else {
+        main.push_back(section);
+    }
+    auto added = addSection(text_, section, values);
+    if (auto error = errorOf(added)) return error;
+    std::string text = std::get<std::string>(std::move(added));
+    if (auto error = setSegmentLists(text, main, post)) return error;
+    return adopt(text, section);
+}
+
+std::optional<std::string> MethodEditorWindow::addDevice(const std::string& className) {
+    if (auto error = foldObjectEdits()) return error;
+    const auto classes = deviceClasses();
+    if (std::find(classes.begin(), classes.end(), className) == classes.end())
+        return "neither the brick nor the host makes a device " + className;
+    std::unique_ptr<BaseObject> fresh;
+    if (brick_.describe(className, BrickDescriptor::kDevice))
+        fresh = brick_.produce(className);
+    else if (const RuntimeClass* record = RuntimeClass::fromName(className))
+        fresh.reset(record->CreateObject());
+    auto* device = dynamic_cast<BaseDevice*>(fresh.get());
+    if (device == nullptr) return "no device of class " + className + " could be made";
+    const std::string name = freeSectionName(shortName(className, "Device"));
+    const std::string section = kDeviceSectionPrefix + name;
+    KeyValues values{{"Class", className}};
+    for (const auto& setting : freshSettings(device, section)) values.push_back(setting);
+    const auto need = [&values](const std::string& key, const std::string& value) {
+        const auto at = std::find_if(values.begin(), values.end(), [&key](const auto& kv) { return kv.first == key; });
+        if (at == values.end())
+            values.emplace_back(key, value);
+        else if (at->second.empty())
+            at->second = value;
+    };
+    for (const NeededSetting& needed : kNewDeviceSettings)
+        if (className == needed.className) need(needed.key, needed.value);
+    if (dynamic_cast<GenericSerialDevice*>(device) != nullptr) need(MethodObjects::kPortKey, kNewDevicePort);
+    auto added = addSection(text_, section, values);
+    if (auto error = errorOf(added)) return error;
+    return adopt(std::get<std::string>(added), section);
+}
+
+std::optional<std::string> MethodEditorWindow::addVariable(const std::string& name, const std::string& value) {
+    if (auto error = foldObjectEdits()) return error;
+    if (name.empty() || name.find_first_of("=[];\" \t") != std::string::npos)
+        return "'" + name + "' cannot name a variable";
+    for (const auto& entry : variableEntries_)
+        if (entry.first == name) return "the variable " + name + " is already there";
+    auto parsed = parseIniText(text_);
+    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    const bool hasSection = std::get<IniText>(parsed).find(kVariablesSection) != nullptr;
+    const KeyValues values{{name, value}};
+    MethodTextResult added;
+    if (hasSection)
+        added = updateMethodText(text_, {SectionChanges{kVariablesSection, values, true}});
+    else
+        added = addSection(text_, kVariablesSection, values, true);
+    if (auto error = errorOf(added)) return error;
+    return adopt(std::get<std::string>(added), name);
+}
+
+std::optional<std::string> MethodEditorWindow::setVariable(const std::string& name, const std::string& value) {
+    if (auto error = foldObjectEdits()) return error;
+    const KeyValues values{{name, value}};
+    auto updated = updateMethodText(text_, {SectionChanges{kVariablesSection, values, true}});
+    if (auto error = errorOf(updated)) return error;
+    return adopt(std::get<std::string>(updated), name);
+}
+
+void MethodEditorWindow::editVariable(int row) {
+    if (row < 0 || row >= static_cast<int>(variableEntries_.size())) return;
+    auto [name, value] = variableEntries_[static_cast<std::size_t>(row)];
+    if (askVariable(this, name, value, true)) report(setVariable(name, value), "Not changed");
+}
+
+std::optional<std::string> MethodEditorWindow::removeSegment(int row) {
+    if (row < 0 || row >= static_cast<int>(segmentEntries_.size())) return std::nullopt;
+    if (auto error = foldObjectEdits()) return error;
+    const std::string section = segmentEntries_[static_cast<std::size_t>(row)].section;
+    std::vector<std::string> main, post;
+    for (const Entry& entry : segmentEntries_)
+        if (entry.section != section) (entry.postTest ? post : main).push_back(entry.section);
+    if (main.empty()) return "a method runs at least one segment";
+    auto removed = removeSection(text_, section);
+    if (auto error = errorOf(removed)) return error;
+    std::string text = std::get<std::string>(std::move(removed));
+    if (auto error = setSegmentLists(text, main, post)) return error;
+    const int next = std::min(row, static_cast<int>(segmentEntries_.size()) - 2);
+    auto refused = adopt(text);
+    if (!refused) segments_->setCurrentRow(next);
+    return refused;
+}
+
+std::optional<std::string> MethodEditorWindow::removeDevice(int row) {
+    if (row < 0 || row >= static_cast<int>(deviceEntries_.size())) return std::nullopt;
+    if (auto error = foldObjectEdits()) return error;
+    auto removed = removeSection(text_, deviceEntries_[static_cast<std::size_t>(row)].section);
+    if (auto error = errorOf(removed)) return error;
+    auto refused = adopt(std::get<std::string>(removed));
+    if (!refused) devices_->setCurrentRow(std::min(row, devices_->count() - 1));
+    return refused;
+}
+
+std::optional<std::string> MethodEditorWindow::removeVariable(int row) {
+    if (row < 0 || row >= static_cast<int>(variableEntries_.size())) return std::nullopt;
+    if (auto error = foldObjectEdits()) return error;
+    auto removed = removeKey(text_, kVariablesSection, variableEntries_[static_cast<std::size_t>(row)].first);
+    if (auto error = errorOf(removed)) return error;
+    auto refused = adopt(std::get<std::string>(removed));
+    if (!refused) variables_->setCurrentRow(std::min(row, variables_->count() - 1));
+    return refused;
+}
+
+std::optional<std::string> MethodEditorWindow::moveSegment(int row, int step) {
+    const int count = static_cast<int>(segmentEntries_.size());
+    if (row < 0 || row >= count) return std::nullopt;
+    if (auto error = foldObjectEdits()) return error;
+    std::vector<std::pair<std::string, bool>> order;  // section, post-test
+    for (const Entry& entry : segmentEntries_) order.emplace_back(entry.section, entry.postTest);
+    const auto at = static_cast<std::size_t>(row);
+    const std::string moved = order[at].first;
+    const int other = row + step;
+    if (other < 0 || other >= count) return std::nullopt;  // already at the end
+    if (order[static_cast<std::size_t>(other)].second == order[at].second)
+        std::swap(order[at], order[static_cast<std::size_t>(other)]);
+    else
+        order[at].second = !order[at].second;  // across the border: into the other part, in place
+    std::vector<std::string> main, post;
+    for (const auto& [section, postTest] : order) (postTest ? post : main).push_back(section);
+    if (main.empty()) return "a method runs at least one segment";
+    std::string text = text_;
+    if (auto error = setSegmentLists(text, main, post)) return error;
+    return adopt(text, moved);
+}
+
+std::optional<std::string> MethodEditorWindow::moveDevice(int row, int step) {
+    const int other = row + step;
+    if (row < 0 || other < 0 || other >= static_cast<int>(deviceEntries_.size())) return std::nullopt;
+    if (auto error = foldObjectEdits()) return error;
+    const std::string section = deviceEntries_[static_cast<std::size_t>(row)].section;
+    auto swapped = swapSections(text_, section, deviceEntries_[static_cast<std::size_t>(other)].section);
+    if (auto error = errorOf(swapped)) return error;
+    return adopt(std::get<std::string>(swapped), section);
+}
+
+std::optional<std::string> MethodEditorWindow::moveVariable(int row, int step) {
+    const int other = row + step;
+    if (row < 0 || other < 0 || other >= static_cast<int>(variableEntries_.size())) return std::nullopt;
+    if (auto error = foldObjectEdits()) return error;
+    const std::string name = variableEntries_[static_cast<std::size_t>(row)].first;
+    auto swapped = swapKeys(text_, kVariablesSection, name, variableEntries_[static_cast<std::size_t>(other)].first);
+    if (auto error = errorOf(swapped)) return error;
+    return adopt(std::get<std::string>(swapped), name);
+}
+
+void MethodEditorWindow::setRunning(bool running) {
+    running_ = running;
+    for (QWidget* widget : editing_) widget->setEnabled(!running);
+    for (QMenu* menu : {segmentMenu_, deviceMenu_, variableMenu_, tools_}) menu->setEnabled(!running);
+    saveAction_->setEnabled(!running);
+    runAction_->setEnabled(!running);
+    stopAction_->setEnabled(running);
+}
+
 int MethodEditorWindow::run() {
+    if (running_) return kExitFailed;
     if (auto error = save()) {
         note("Not run, not saved: " + *error);
+        showStatus("Not run, not saved: " + *error);
         return kExitBadMethod;
     }
     const int selected = shownSegment_;
     closeSegmentDialog();
     unload();  // the run makes its own objects and opens the ports itself
-    centralWidget()->setEnabled(false);
-    menuBar()->setEnabled(false);
+    setRunning(true);
     RunOptions options;
     options.methodPath = methodPath_;
     options.brickPath = brick_.path();
+    options.stopper = &stopper_;
+    options.questionsInWindows = true;
     std::ostringstream out, err;
     note("Running " + methodPath_);
+    showStatus("Running");
     const int status = runMethod(options, out, err);
     note(err.str() + out.str() + "exit status " + std::to_string(status));
-    if (auto error = load()) note(error->message);
+    if (auto error = build(text_)) note(error->message);
     fillLists();
-    centralWidget()->setEnabled(true);
-    menuBar()->setEnabled(true);
+    setRunning(false);
+    showStatus("Run ended, exit status " + std::to_string(status));
     selectSegment(selected);
+    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
     return status;
+}
+
+void MethodEditorWindow::stopRun() {
+    if (!running_ || !stopper_.stop) return;
+    note("Stopping the run");
+    showStatus("Stopping the run");
+    stopper_.stop();
+}
+
+bool MethodEditorWindow::confirmClose() {
+    if (running_) {
+        const int answer = ask(this, "A run is in progress. Stop it and close the window?", {"&Stop and Close", "Cancel"}, 1);
+        if (answer != 0) return false;
+        closeAfterRun_ = true;
+        stopRun();
+        return false;  // the window closes once the run has ended
+    }
+    if (!isModified()) return true;
+    const int answer = ask(this, "The method " + methodPath_ + " has unsaved changes.\n\nSave them before closing?",
+                           {"&Save", "&Discard", "Cancel"}, 2);
+    if (answer == 1) return true;
+    if (answer != 0) return false;
+    if (auto error = save()) {
+        note("Not saved: " + *error);
+        showStatus("Not saved: " + *error);
+        return false;
+    }
+    return true;
+}
+
+void MethodEditorWindow::closeEvent(QCloseEvent* event) {
+    if (confirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MethodEditorWindow::report(const std::optional<std::string>& error, const std::string& what) {
+    if (!error) return;
+    note(what + ": " + *error);
+    showStatus(what + ": " + *error);
 }
 
 void MethodEditorWindow::note(const std::string& text) {
     if (log_ != nullptr) log_->appendPlainText(QString::fromStdString(text));
 }
+
+void MethodEditorWindow::showStatus(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); }
+
+QString MethodEditorWindow::statusText() const { return statusBar()->currentMessage(); }
 
 }  // namespace host
