@@ -562,12 +562,22 @@ bool MethodEditorWindow::isModified() { return text_ != fileText_ || !objectEdit
 
 std::optional<std::string> MethodEditorWindow::save() {
     if (auto error = foldObjectEdits()) return error;
-    if (text_ == fileText_) {
-        showStatus("No changes to save");
-        return std::nullopt;
-    }
     std::string onDisk;
     const auto unreadable = readFile(methodPath_, onDisk);
+    if (text_ == fileText_) {
+        showStatus("No changes to save");
+        // Nothing of this window's to lose: another program's version is
+        // offered so that the window does not go on showing what the file
+        // no longer holds.
+        if (!unreadable && onDisk != fileText_ &&
+            ask(this, methodPath_ + " was changed by another program since this window read it.\n\nReload it?",
+                {"&Reload", "Cancel"}, 1) == 0) {
+            if (auto error = adopt(onDisk)) return "the file could not be reloaded: " + *error;
+            fileText_ = onDisk;
+            showStatus("Reloaded " + methodPath_);
+        }
+        return std::nullopt;
+    }
     if (unreadable || onDisk != fileText_) {
         const std::string what = unreadable ? *unreadable : methodPath_ + " was changed by another program";
         const int answer = ask(this,

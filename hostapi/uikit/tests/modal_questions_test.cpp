@@ -108,7 +108,9 @@ TEST(ModalQuestions, ABoxAboutAStatusWindowLeavesItsTextInSight) {
         const QPoint at = uikit::MessageBoxWindow::placeClearOf(c.owner, box, screen);
         EXPECT_EQ(at, c.expected);
         EXPECT_TRUE(screen.contains(QRect(at, box)));
-        if (std::string(c.name) != "nothing fits: at the bottom") EXPECT_FALSE(QRect(at, box).intersects(c.owner));
+        if (std::string(c.name) != "nothing fits: at the bottom") {
+            EXPECT_FALSE(QRect(at, box).intersects(c.owner));
+        }
     }
 }
 

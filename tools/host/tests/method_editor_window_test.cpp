@@ -237,6 +237,21 @@ TEST_F(MethodEditorWindowTest, AnotherWritersChangeIsNeitherLostNorShownStale) {
     }
 }
 
+// With nothing of its own to save, the window offers another writer's
+// version instead of going on showing what the file no longer holds.
+TEST_F(MethodEditorWindowTest, SavingNothingOffersAnotherWritersVersion) {
+    MethodEditorWindow& w = openWindow();
+    std::string theirs = kMethod;
+    theirs.replace(theirs.find("AbortOnError=1 "), 15, "AbortOnError=0 ");
+    dir.write("edit.method", theirs);
+    clickInNextQuestion("Reload");
+    ASSERT_EQ(w.save(), std::nullopt);
+    EXPECT_EQ(file(), theirs);
+    w.selectSegment(0);
+    EXPECT_FALSE(segmentControl<QCheckBox>(1001)->isChecked());
+    EXPECT_FALSE(w.isModified());
+}
+
 TEST_F(MethodEditorWindowTest, CtrlSSavesAndSavingNothingSaysSo) {
     MethodEditorWindow& w = openWindow();
     w.saveAction()->trigger();
