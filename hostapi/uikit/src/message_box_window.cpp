@@ -37,9 +37,10 @@ QMessageBox::Icon iconOf(unsigned flags) {
     }
 }
 
-// Room the title bar takes besides the caption (icon, buttons, margins), in
-// title-bar heights.
-constexpr int kTitleBarExtraHeights = 5;
+// Room the title bar takes besides the caption (icon, three buttons, the
+// gaps between them and the margins), in title-bar heights: with 5, a short
+// caption such as a method's name was still cut by the window manager.
+constexpr int kTitleBarExtraHeights = 8;
 
 }  // namespace
 

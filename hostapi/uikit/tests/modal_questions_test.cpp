@@ -78,9 +78,10 @@ TEST(ModalQuestions, TheBoxWindowOrdersItsButtonsAsNamedAndFitsItsCaption) {
         EXPECT_EQ(shown, c.leftToRight);
         EXPECT_EQ(box.windowTitle().toStdString(), caption);
         // Beside the caption, the title bar holds the window's icon and three
-        // buttons, each at least a line of text high and as wide.
+        // buttons, each at least a line of text high and as wide, with gaps
+        // and margins.
         const QFontMetrics text = box.fontMetrics();
-        EXPECT_GE(box.width(), text.horizontalAdvance(QString::fromStdString(caption)) + 4 * text.height());
+        EXPECT_GE(box.width(), text.horizontalAdvance(QString::fromStdString(caption)) + 7 * text.height());
         box.buttonOf(c.leftToRight.back())->click();
         EXPECT_EQ(box.answer(), c.leftToRight.back());
     }
