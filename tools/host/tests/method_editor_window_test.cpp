@@ -252,6 +252,24 @@ TEST_F(MethodEditorWindowTest, SavingNothingOffersAnotherWritersVersion) {
     EXPECT_FALSE(w.isModified());
 }
 
+// A CR LF file keeps its line ends through edits, a new segment included.
+TEST_F(MethodEditorWindowTest, ACrLfMethodStaysCrLf) {
+    std::string crlf;
+    for (char c : kMethod) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    methodPath = dir.write("edit.method", crlf);
+    MethodEditorWindow& w = openWindow();
+    w.selectSegment(0);
+    segmentControl<QCheckBox>(1001)->setChecked(false);
+    ASSERT_EQ(w.addSegment("TavrixAnalogBackupSettingsTestSegment"), std::nullopt);
+    ASSERT_EQ(w.save(), std::nullopt);
+    const std::string text = file();
+    EXPECT_NE(text.find("AbortOnError=0                 ; skip to the post-test part\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n[BackupSettings]\r\nClass=TavrixAnalogBackupSettingsTestSegment\r\n"), std::string::npos)
+        << text;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ASSERT_EQ(text[at - 1], '\r') << "a bare line end at " << at;
+}
+
 TEST_F(MethodEditorWindowTest, CtrlSSavesAndSavingNothingSaysSo) {
     MethodEditorWindow& w = openWindow();
     w.saveAction()->trigger();
@@ -283,7 +301,9 @@ TEST_F(MethodEditorWindowTest, EscapeInASegmentDialogCancelsTheEditAndKeepsTheDi
 TEST_F(MethodEditorWindowTest, SegmentsAreAddedRemovedAndMovedWithTheMethodsListInStep) {
     MethodEditorWindow& w = openWindow();
     const auto classes = w.segmentClasses();
-    ASSERT_GE(classes.size(), 4u);
+    for (const char* offered : {"TavrixAnalogBringOnlineTestSegment", "TavrixAnalogCommunicationTestSegment",
+                                "TavrixAnalogBackupSettingsTestSegment", "TavrixAnalogDownloadFirmwareTestSegment"})
+        EXPECT_THAT(classes, ::testing::Contains(offered));
     const QMenu* add = w.segmentMenu()->actions().front()->menu();
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->actions().size(), static_cast<qsizetype>(classes.size()));
