@@ -1,12 +1,23 @@
 // Pictures of the host's windows for the documentation:
 //   host-screenshot edit METHOD ROW PICTURE   the method window, segment ROW's dialog shown
+//   host-screenshot add METHOD PICTURE        the whole screen with the Segment > Add menu open
+//   host-screenshot close METHOD PICTURE      the whole screen with the question of a close
+//                                             after an edit
+//   host-screenshot prompt METHOD PICTURE     the whole screen with the first question of
+//                                             a run (manual mode's "Turn Off PS"); the run
+//                                             is then stopped
 //   host-screenshot setup PORT PICTURE [REFUSED]
 //                                             the setup dialog after online and Read against
 //                                             the sensor on PORT; REFUSED: then with a typed
 //                                             value that Write refuses
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -42,6 +53,86 @@ int shootEditor(const std::string& method, int row, const QString& picture) {
     window->deviceList()->setCurrentRow(window->deviceList()->count() - 1);
     settle();
     return window->grab().save(picture) ? 0 : 1;
+}
+
+std::unique_ptr<host::MethodEditorWindow> openEditor(const std::string& method) {
+    auto opened = host::MethodEditorWindow::open(method, "");
+    if (auto* error = std::get_if<host::HostError>(&opened)) {
+        std::cerr << error->message << "\n";
+        return nullptr;
+    }
+    auto window = std::move(std::get<std::unique_ptr<host::MethodEditorWindow>>(opened));
+    window->show();
+    return window;
+}
+
+bool saveScreen(const QString& picture) { return QGuiApplication::primaryScreen()->grabWindow(0).save(picture); }
+
+// When a modal question shows, the whole screen is taken and `answer` closes it.
+void shootQuestion(const QString& picture, bool& taken, const std::function<void(QWidget&)>& answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, picture, &taken, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        QTimer::singleShot(700, [modal, picture, &taken, answer] {
+            taken = saveScreen(picture);
+            answer(*modal);
+        });
+    });
+    poll->start(100);
+}
+
+void clickButton(QWidget& window, const QString& text) {
+    for (auto* button : window.findChildren<QAbstractButton*>())
+        if (button->text().remove('&') == text) return button->click();
+}
+
+int shootAdd(const std::string& method, const QString& picture) {
+    auto window = openEditor(method);
+    if (!window) return 1;
+    window->segmentList()->setCurrentRow(0);
+    settle();
+    QMenu* menu = window->segmentMenu();
+    menu->popup(window->segmentList()->mapToGlobal(QPoint(40, 40)));
+    settle();
+    QMenu* add = menu->actions().front()->menu();
+    menu->setActiveAction(menu->actions().front());
+    add->popup(menu->geometry().topRight());
+    settle();
+    const bool taken = saveScreen(picture);
+    add->close();
+    menu->close();
+    return taken ? 0 : 1;
+}
+
+int shootClose(const std::string& method, const QString& picture) {
+    auto window = openEditor(method);
+    if (!window) return 1;
+    window->segmentList()->setCurrentRow(0);
+    settle();
+    if (auto* box = window->segmentDialog()->findChild<QCheckBox*>()) box->toggle();
+    bool taken = false;
+    shootQuestion(picture, taken, [](QWidget& question) { clickButton(question, "Cancel"); });
+    window->close();
+    return taken ? 0 : 1;
+}
+
+int shootPrompt(const std::string& method, const QString& picture) {
+    auto window = openEditor(method);
+    if (!window) return 1;
+    settle();
+    bool taken = false;
+    host::MethodEditorWindow* editor = window.get();
+    shootQuestion(picture, taken, [editor](QWidget& question) {
+        editor->stopAction()->trigger();
+        clickButton(question, "OK");
+    });
+    window->run();
+    settle();
+    std::cerr << editor->runLog()->toPlainText().toStdString() << "\n";
+    return taken ? 0 : 1;
 }
 
 int shootSetup(const std::string& port, const QString& picture, const QString& refusedPicture) {
@@ -93,6 +184,9 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "edit") return shootEditor(args[1], std::stoi(args[2]), QString::fromStdString(args[3]));
     if ((args.size() == 3 || args.size() == 4) && args[0] == "setup")
         return shootSetup(args[1], QString::fromStdString(args[2]), args.size() == 4 ? QString::fromStdString(args[3]) : QString());
-    std::cerr << "usage: host-screenshot edit METHOD ROW PICTURE | setup PORT PICTURE [REFUSED]\n";
+    if (args.size() == 3 && args[0] == "add") return shootAdd(args[1], QString::fromStdString(args[2]));
+    if (args.size() == 3 && args[0] == "close") return shootClose(args[1], QString::fromStdString(args[2]));
+    if (args.size() == 3 && args[0] == "prompt") return shootPrompt(args[1], QString::fromStdString(args[2]));
+    std::cerr << "usage: host-screenshot edit METHOD ROW PICTURE | add|close|prompt METHOD PICTURE | setup PORT PICTURE [REFUSED]\n";
     return 2;
 }

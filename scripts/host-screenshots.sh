@@ -5,6 +5,9 @@
 #   docs/host-edit-<segment>.png   the method window with that segment's dialog shown
 #   docs/host-setup-dialog.png     the setup dialog after online, magnet 1 and Read
 #   docs/host-setup-refused.png    the same with a typed value that Write refuses
+#   docs/host-edit-add.png         the screen with the Segment > Add menu open
+#   docs/host-edit-close.png       the screen with the question of a close after an edit
+#   docs/host-manual-prompt.png    the screen with manual mode's "Turn Off PS" during a run
 # The final-test example gives the bring-online and communication segments,
 # the production example the firmware-download and backup-settings ones.
 set -euo pipefail
@@ -43,4 +46,12 @@ for segment in $(sed -n 's/^Segments=\([^ ;]*\).*/\1/p' "$work/production-test.m
   row=$((row + 1))
 done
 on_desktop "$PWD/$bin/host-screenshot" setup "$terminal" "$PWD/docs/host-setup-dialog.png" "$PWD/docs/host-setup-refused.png"
+
+# The window's own questions and menus, on the final-test example; manual
+# mode's prompt in a run from the window (the run is stopped after it).
+on_desktop "$PWD/$bin/host-screenshot" add "$work/final-test.method" "$PWD/docs/host-edit-add.png"
+on_desktop "$PWD/$bin/host-screenshot" close "$work/final-test.method" "$PWD/docs/host-edit-close.png"
+printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nTavrixAnalogOnlineTSManualMode=1\n' > "$work/manual.ini"
+VELMOR_REGISTRY="$work/manual.ini" \
+  on_desktop "$PWD/$bin/host-screenshot" prompt "$work/final-test.method" "$PWD/docs/host-manual-prompt.png"
 stop_simulator

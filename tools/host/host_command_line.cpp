@@ -62,9 +62,14 @@ Commands:
                             specimen's run is recorded in the production
                             database (see Run records)
   edit METHOD               open the method window: the method's segments,
-                            devices and the brick's tools, with their dialogs;
-                            Save writes the changed values back into METHOD,
-                            Run saves and runs it once; needs a display
+                            devices, variables and the brick's tools, with
+                            their dialogs; segments, devices and variables are
+                            added, removed and moved there; Save (Ctrl+S)
+                            writes the changes back into METHOD, asking first
+                            when another program changed it; Run saves and
+                            runs it once, Stop stops that run; closing asks
+                            to save changes and to stop a run; needs a
+                            display
   db init FILE              create an SQLite production database FILE from a
                             schema file, with the run-record tables, whole or
                             not at all; an existing FILE is refused without
@@ -135,7 +140,9 @@ Files:
                             else /etc/velmor/registry.ini; it names the
                             production database (SQLServer, SQLDatabase) and
                             the station (StationName) in the key
-                            HKEY_LOCAL_MACHINE\SOFTWARE\Velmor Systems\QTX
+                            HKEY_LOCAL_MACHINE\SOFTWARE\Velmor Systems\QTX;
+                            TavrixAnalogOnlineTSManualMode=1 in that key
+                            turns manual mode on (see Manual mode)
   production-database.sql   the sample schema of db init, in
                             share/tavrix-analog/data beside the program's bin/
   run-records.sql           the run-record tables, beside it (db init and db
@@ -145,6 +152,13 @@ Files:
                             the spool (~/.local/share/... without
                             XDG_DATA_HOME): run records waiting for db flush,
                             one JSON object a line
+
+Manual mode:
+  With the registry value TavrixAnalogOnlineTSManualMode=1 (in the key above;
+  0 or no value: off) the bring-online segment switches no power supply
+  device: it asks the operator "Turn Off PS", then "Turn On PS", and goes on
+  when the operator has done it and pressed OK. The value is read as the
+  method's segments are made. Without a display run asks on the terminal.
 
 Run records:
   At the end of each specimen, run writes one record in one transaction: the

@@ -1,36 +1,47 @@
 #include "method_editor_window.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QToolBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "basekit/base_command.h"
-#include "method_file_update.h"
+#include "method_editor_questions.h"
 #include "method_plan.h"
-#include "method_runner.h"
 #include "method_variables.h"
 #include "platform/atomic_file.h"
+#include "platform/whole_file.h"
 #include "testkit/base_test_segment.h"
 #include "uikit/main_window.h"
+#include "uikit/modal_questions.h"
+#include "uikit/string_resources.h"
 
 namespace host {
 namespace {
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+constexpr const char* kVariablesSection = "Variables";
+
+std::optional<std::string> readFile(const std::string& path, std::string& text) {
+    if (const int error = platform::readWholeFile(path, kMaxMethodFileBytes, text))
+        return "cannot read " + path + ": " + platform::wholeFileErrorText(error, kMaxMethodFileBytes);
+    return std::nullopt;
+}
+
+template <class Result>
+std::optional<std::string> errorOf(const Result& result) {
+    if (const auto* error = std::get_if<MethodTextError>(&result)) return error->message;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -48,7 +59,10 @@ std::variant<std::unique_ptr<MethodEditorWindow>, HostError> MethodEditorWindow:
 
 MethodEditorWindow::MethodEditorWindow(std::string methodPath, BrickLibrary brick)
     : methodPath_(std::move(methodPath)), brick_(std::move(brick)) {
+    // Questions and message boxes carry the host's name as their caption.
+    if (uikit::appDisplayName().empty()) uikit::setAppDisplayName("tavrix-host");
     buildWidgets();
+    buildMenus();
     buildToolsMenu();
     uikit::setApplicationMainWindow(this);
 }
@@ -74,11 +88,16 @@ void MethodEditorWindow::buildWidgets() {
     configure_ = new QPushButton("Configure Device...");
     configure_->setEnabled(false);
     left->addWidget(configure_);
+    left->addWidget(new QLabel("Variables"));
+    variables_ = new QListWidget;
+    left->addWidget(variables_, 1);
     auto* buttons = new QHBoxLayout;
     auto* saveButton = new QPushButton("Save");
     auto* runButton = new QPushButton("Run");
+    auto* stopButton = new QPushButton("Stop");
     buttons->addWidget(saveButton);
     buttons->addWidget(runButton);
+    buttons->addWidget(stopButton);
     left->addLayout(buttons);
     columns->addLayout(left, 0);
 
@@ -92,13 +111,29 @@ void MethodEditorWindow::buildWidgets() {
     right->addWidget(log_, 1);
     columns->addLayout(right, 1);
     setCentralWidget(central);
+    statusBar();
 
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&Save", this, [this] {
-        if (auto error = save()) note("Not saved: " + *error);
+    saveAction_ = new QAction("&Save", this);
+    saveAction_->setShortcut(QKeySequence::Save);
+    runAction_ = new QAction("&Run", this);
+    runAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    stopAction_ = new QAction("S&top", this);
+    stopAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    stopAction_->setEnabled(false);
+    connect(saveAction_, &QAction::triggered, this, [this] {
+        if (auto error = save()) {
+            note("Not saved: " + *error);
+            showStatus("Not saved: " + *error);
+        }
     });
-    file->addAction("&Run", this, [this] { run(); });
-    file->addAction("&Quit", this, [this] { close(); });
+    connect(runAction_, &QAction::triggered, this, [this] { run(); });
+    connect(stopAction_, &QAction::triggered, this, [this] { stopRun(); });
+    connect(saveButton, &QPushButton::clicked, saveAction_, &QAction::trigger);
+    connect(runButton, &QPushButton::clicked, runAction_, &QAction::trigger);
+    connect(stopButton, &QPushButton::clicked, stopAction_, &QAction::trigger);
+    connect(stopAction_, &QAction::enabledChanged, stopButton, &QPushButton::setEnabled);
+    stopButton->setEnabled(false);
+    editing_ = {segments_, devices_, variables_, dialogArea_, configure_, saveButton, runButton};
 
     connect(segments_, &QListWidget::currentRowChanged, this, [this](int row) { selectSegment(row); });
     connect(devices_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -106,11 +141,86 @@ void MethodEditorWindow::buildWidgets() {
                                !deviceEntries_[static_cast<std::size_t>(row)].dialogClass.empty());
     });
     connect(configure_, &QPushButton::clicked, this, [this] { configureDevice(devices_->currentRow()); });
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (auto error = save()) note("Not saved: " + *error);
-    });
-    connect(runButton, &QPushButton::clicked, this, [this] { run(); });
-    resize(900, 600);
+    connect(variables_, &QListWidget::itemActivated, this, [this] { editVariable(variables_->currentRow()); });
+    resize(1000, 680);
+}
+
+void MethodEditorWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction(saveAction_);
+    file->addAction(runAction_);
+    file->addAction(stopAction_);
+    file->addSeparator();
+    QAction* quit = file->addAction("&Quit", this, [this] { close(); });
+    quit->setShortcut(QKeySequence::Quit);
+
+    // One menu per list, in the menu bar and as the list's context menu; its
+    // Delete works on the list that has the focus.
+    struct ListMenu {
+        QMenu** menu;
+        const char* title;
+        QListWidget* list;
+        std::function<void()> add;  // null: a submenu of classes
+        std::vector<std::string> classes;
+        std::function<std::optional<std::string>(const std::string&)> addClass;
+        std::function<std::optional<std::string>(int)> remove;
+        std::function<std::optional<std::string>(int, int)> move;
+    };
+    const ListMenu menus[] = {
+        {&segmentMenu_, "&Segment", segments_, nullptr, segmentClasses(),
+         [this](const std::string& c) { return addSegment(c); }, [this](int row) { return removeSegment(row); },
+         [this](int row, int step) { return moveSegment(row, step); }},
+        {&deviceMenu_, "&Device", devices_, nullptr, deviceClasses(),
+         [this](const std::string& c) { return addDevice(c); }, [this](int row) { return removeDevice(row); },
+         [this](int row, int step) { return moveDevice(row, step); }},
+        {&variableMenu_, "&Variable", variables_,
+         [this] {
+             std::string name = freeSectionName("Variable"), value = "0";
+             if (askVariable(this, name, value, false)) report(addVariable(name, value), "Not added");
+         },
+         {}, nullptr, [this](int row) { return removeVariable(row); },
+         [this](int row, int step) { return moveVariable(row, step); }},
+    };
+    for (const ListMenu& m : menus) {
+        QMenu* menu = menuBar()->addMenu(m.title);
+        *m.menu = menu;
+        if (m.add) {
+            menu->addAction("&Add...", this, m.add);
+            menu->addAction("&Edit...", this, [this] { editVariable(variables_->currentRow()); });
+        } else {
+            QMenu* add = menu->addMenu("&Add");
+            for (const std::string& className : m.classes) {
+                const auto descriptor = brick_.describe(className, BrickDescriptor::kTestSegment);
+                const auto device = brick_.describe(className, BrickDescriptor::kDevice);
+                const std::string shown = descriptor ? descriptor->displayName()
+                                          : device   ? device->displayName()
+                                                     : className;
+                const auto addClass = m.addClass;
+                add->addAction(QString::fromStdString(shown + "  (" + className + ")"), this,
+                               [this, addClass, className] { report(addClass(className), "Not added"); });
+            }
+        }
+        QListWidget* list = m.list;
+        const auto remove = m.remove;
+        const auto move = m.move;
+        QAction* removeAction = menu->addAction("&Remove", this, [this, list, remove] {
+            if (list->currentRow() >= 0) report(remove(list->currentRow()), "Not removed");
+        });
+        removeAction->setShortcut(QKeySequence::Delete);
+        removeAction->setShortcutContext(Qt::WidgetShortcut);
+        list->addAction(removeAction);
+        for (const auto& [label, step, key] : {std::tuple{"Move &Up", -1, Qt::Key_Up}, std::tuple{"Move &Down", 1, Qt::Key_Down}}) {
+            QAction* action = menu->addAction(label, this, [this, list, move, step] {
+                if (list->currentRow() >= 0) report(move(list->currentRow(), step), "Not moved");
+            });
+            action->setShortcut(QKeySequence(Qt::ALT | key));
+            action->setShortcutContext(Qt::WidgetShortcut);
+            list->addAction(action);
+        }
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [list, menu](const QPoint& at) { menu->exec(list->viewport()->mapToGlobal(at)); });
+    }
 }
 
 void MethodEditorWindow::buildToolsMenu() {
@@ -150,8 +260,21 @@ std::map<std::string, std::string> MethodEditorWindow::configOf(BaseObject* obje
 }
 
 std::optional<HostError> MethodEditorWindow::load() {
-    auto planned = readMethodFile(methodPath_);
-    if (auto* error = std::get_if<HostError>(&planned)) return *error;
+    std::string text;
+    if (auto error = readFile(methodPath_, text)) return HostError{kExitBadMethod, *error};
+    if (auto error = build(text)) return error;
+    text_ = text;
+    fileText_ = text;
+    return std::nullopt;
+}
+
+std::optional<HostError> MethodEditorWindow::build(const std::string& text) {
+    auto parsed = parseIniText(text);
+    if (auto* error = std::get_if<std::string>(&parsed)) return HostError{kExitBadMethod, methodPath_ + ": " + *error};
+    const IniText& ini = std::get<IniText>(parsed);
+    const std::string folder = std::filesystem::absolute(std::filesystem::path(methodPath_)).parent_path().string();
+    auto planned = planMethod(ini, folder);
+    if (auto* error = std::get_if<std::string>(&planned)) return HostError{kExitBadMethod, methodPath_ + ": " + *error};
     const MethodPlan plan = std::get<MethodPlan>(std::move(planned));
     if (auto error = declareVariables(plan.variables)) return *error;
     auto built = MethodObjects::build(plan, brick_);
@@ -162,12 +285,14 @@ std::optional<HostError> MethodEditorWindow::load() {
 
     segmentEntries_.clear();
     deviceEntries_.clear();
+    variableEntries_.clear();
     saved_.clear();
-    auto addSegments = [this](const std::vector<testkit::SequencedSegment>& list, const char* part) {
+    auto addSegments = [this](const std::vector<testkit::SequencedSegment>& list, bool postTest) {
         for (const auto& sequenced : list) {
             const std::string className = sequenced.segment->GetRuntimeClass()->className;
             const auto descriptor = brick_.describe(className, BrickDescriptor::kTestSegment);
-            Entry entry{sequenced.section, sequenced.section + part, sequenced.segment, ""};
+            Entry entry{sequenced.section, sequenced.section + (postTest ? " [post-test]" : ""), sequenced.segment, "",
+                        postTest};
             if (descriptor) {
                 entry.label += "  (" + descriptor->displayName() + ")";
                 entry.dialogClass = descriptor->viewClassName().value_or("");
@@ -176,11 +301,11 @@ std::optional<HostError> MethodEditorWindow::load() {
             saved_[entry.section] = configOf(entry.object);
         }
     };
-    addSegments(objects_->segments(), "");
-    addSegments(objects_->postTest(), " [post-test]");
+    addSegments(objects_->segments(), false);
+    addSegments(objects_->postTest(), true);
     for (const auto& device : objects_->devices()) {
         const std::string className = device.device->runtimeClassName();
-        Entry entry{device.section, "", device.device, ""};
+        Entry entry{device.section, "", device.device, "", false};
         if (const auto descriptor = brick_.describe(className, BrickDescriptor::kDevice)) {
             // Only dialogs that the brick itself makes have a home here.
             const std::string view = descriptor->viewClassName().value_or("");
@@ -189,6 +314,9 @@ std::optional<HostError> MethodEditorWindow::load() {
         deviceEntries_.push_back(entry);
         saved_[entry.section] = configOf(entry.object);
     }
+    if (const IniSection* variables = ini.find(kVariablesSection))
+        for (const IniEntry& entry : variables->entries)
+            variableEntries_.emplace_back(entry.key, entry.quoted ? "\"" + entry.value + "\"" : entry.value);
     return std::nullopt;
 }
 
@@ -196,6 +324,26 @@ void MethodEditorWindow::unload() {
     segmentEntries_.clear();
     deviceEntries_.clear();
     objects_.reset();
+}
+
+std::optional<std::string> MethodEditorWindow::adopt(const std::string& text, const std::string& selectSection) {
+    closeSegmentDialog();
+    unload();
+    std::optional<std::string> refused;
+    if (auto error = build(text)) {
+        refused = error->message;
+        if (auto again = build(text_)) note(again->message);
+    } else {
+        text_ = text;
+    }
+    fillLists();
+    for (std::size_t row = 0; row < segmentEntries_.size(); ++row)
+        if (segmentEntries_[row].section == selectSection) segments_->setCurrentRow(static_cast<int>(row));
+    for (std::size_t row = 0; row < deviceEntries_.size(); ++row)
+        if (deviceEntries_[row].section == selectSection) devices_->setCurrentRow(static_cast<int>(row));
+    for (std::size_t row = 0; row < variableEntries_.size(); ++row)
+        if (variableEntries_[row].first == selectSection) variables_->setCurrentRow(static_cast<int>(row));
+    return refused;
 }
 
 void MethodEditorWindow::fillLists() {
@@ -208,13 +356,15 @@ void MethodEditorWindow::fillLists() {
         auto* device = static_cast<BaseDevice*>(entry.object);
         devices_->addItem(QString::fromStdString(device->getDisplayName() + "  (" + device->runtimeClassName() + ")"));
     }
+    variables_->clear();
+    for (const auto& [name, value] : variableEntries_) variables_->addItem(QString::fromStdString(name + " = " + value));
     configure_->setEnabled(false);
     // The lists are as wide as their longest entry, so that none is cut.
     int width = 0;
-    for (QListWidget* list : {segments_, devices_})
+    for (QListWidget* list : {segments_, devices_, variables_})
         width = std::max(width, list->sizeHintForColumn(0) + 2 * list->frameWidth() +
                                     list->verticalScrollBar()->sizeHint().width());
-    for (QListWidget* list : {segments_, devices_}) list->setMinimumWidth(width);
+    for (QListWidget* list : {segments_, devices_, variables_}) list->setMinimumWidth(width);
 }
 
 void MethodEditorWindow::closeSegmentDialog() {
@@ -222,6 +372,15 @@ void MethodEditorWindow::closeSegmentDialog() {
     segmentDialog_->setNewValues();
     segmentDialog_.reset();
     shownSegment_ = -1;
+}
+
+void MethodEditorWindow::cancelSegmentEdit() {
+    // The dialog ended itself (Escape, or a Cancel of its own): its edits
+    // since it last handed them back are dropped, and it stays in its place.
+    if (!segmentDialog_) return;
+    segmentDialog_->getCurrentValues();
+    segmentDialog_->show();
+    showStatus("Edit cancelled");
 }
 
 void MethodEditorWindow::selectSegment(int row) {
@@ -251,6 +410,7 @@ void MethodEditorWindow::selectSegment(int row) {
     dialog->getCurrentValues();
     dialog->move(0, 0);
     dialog->show();
+    connect(dialog, &QDialog::finished, this, [this] { cancelSegmentEdit(); });
     shownSegment_ = row;
 }
 
@@ -268,61 +428,172 @@ void MethodEditorWindow::configureDevice(int row) {
     devices_->setCurrentRow(row);
 }
 
-std::optional<std::string> MethodEditorWindow::save() {
+std::vector<SectionChanges> MethodEditorWindow::objectEdits(
+    std::map<std::string, std::map<std::string, std::string>>* now) {
     if (segmentDialog_) segmentDialog_->setNewValues();
     std::vector<SectionChanges> changes;
-    std::map<std::string, std::map<std::string, std::string>> now;
     for (const auto* list : {&segmentEntries_, &deviceEntries_}) {
         for (const Entry& entry : *list) {
             SectionChanges change{entry.section, {}};
-            now[entry.section] = configOf(entry.object);
+            auto values = configOf(entry.object);
             const auto& before = saved_[entry.section];
-            for (const auto& [key, value] : now[entry.section]) {
+            for (const auto& [key, value] : values) {
                 const auto old = before.find(key);
                 if (old == before.end() || old->second != value) change.values.emplace_back(key, value);
             }
+            if (now != nullptr) (*now)[entry.section] = std::move(values);
             if (!change.values.empty()) changes.push_back(std::move(change));
         }
     }
+    return changes;
+}
+
+std::optional<std::string> MethodEditorWindow::foldObjectEdits() {
+    std::map<std::string, std::map<std::string, std::string>> now;
+    const auto changes = objectEdits(&now);
     if (changes.empty()) return std::nullopt;
-    const auto text = readWholeFile(methodPath_);
-    if (!text) return "cannot read " + methodPath_;
-    auto updated = updateMethodText(*text, changes);
-    if (auto* error = std::get_if<MethodTextError>(&updated)) return methodPath_ + ": " + error->message;
-    if (const int error = platform::writeFileAtomically(methodPath_, std::get<std::string>(updated)))
-        return "cannot write " + methodPath_ + ": " + std::strerror(error);
+    auto updated = updateMethodText(text_, changes);
+    if (auto error = errorOf(updated)) return methodPath_ + ": " + *error;
+    text_ = std::get<std::string>(std::move(updated));
     saved_ = std::move(now);
-    note("Saved " + methodPath_);
     return std::nullopt;
 }
 
+bool MethodEditorWindow::isModified() { return text_ != fileText_ || !objectEdits(nullptr).empty(); }
+
+std::optional<std::string> MethodEditorWindow::save() {
+    if (auto error = foldObjectEdits()) return error;
+    std::string onDisk;
+    const auto unreadable = readFile(methodPath_, onDisk);
+    if (text_ == fileText_) {
+        showStatus("No changes to save");
+        // Nothing of this window's to lose: another program's version is
+        // offered so that the window does not go on showing what the file
+        // no longer holds.
+        if (!unreadable && onDisk != fileText_ &&
+            askWithButtons(this, methodPath_ + " was changed by another program since this window read it.\n\nReload it?",
+                {"&Reload", "Cancel"}, 1) == 0) {
+            if (auto error = adopt(onDisk)) return "the file could not be reloaded: " + *error;
+            fileText_ = onDisk;
+            showStatus("Reloaded " + methodPath_);
+        }
+        return std::nullopt;
+    }
+    if (unreadable || onDisk != fileText_) {
+        const std::string what = unreadable ? *unreadable : methodPath_ + " was changed by another program";
+        const int answer = askWithButtons(this,
+                               what + " since this window read it.\n\nReload it (this window's changes are lost), "
+                                      "or overwrite it with this window's method?",
+                               {"&Reload", "&Overwrite", "Cancel"}, 2);
+        if (answer == 0) {
+            std::string text;
+            if (auto error = readFile(methodPath_, text)) return error;
+            if (auto error = adopt(text)) return "the file could not be reloaded: " + *error;
+            fileText_ = text;
+            showStatus("Reloaded " + methodPath_);
+            note("Reloaded " + methodPath_ + ": this window's changes were dropped");
+            return std::nullopt;
+        }
+        if (answer != 1) return std::string("cancelled");
+    }
+    return writeFile();
+}
+
+std::optional<std::string> MethodEditorWindow::writeFile() {
+    if (const int error = platform::writeFileAtomically(methodPath_, text_))
+        return "cannot write " + methodPath_ + ": " + std::strerror(error);
+    fileText_ = text_;
+    note("Saved " + methodPath_);
+    showStatus("Saved " + methodPath_);
+    return std::nullopt;
+}
+
+void MethodEditorWindow::setRunning(bool running) {
+    running_ = running;
+    for (QWidget* widget : editing_) widget->setEnabled(!running);
+    for (QMenu* menu : {segmentMenu_, deviceMenu_, variableMenu_, tools_}) menu->setEnabled(!running);
+    saveAction_->setEnabled(!running);
+    runAction_->setEnabled(!running);
+    stopAction_->setEnabled(running);
+}
+
 int MethodEditorWindow::run() {
+    if (running_) return kExitFailed;
     if (auto error = save()) {
         note("Not run, not saved: " + *error);
+        showStatus("Not run, not saved: " + *error);
         return kExitBadMethod;
     }
     const int selected = shownSegment_;
     closeSegmentDialog();
     unload();  // the run makes its own objects and opens the ports itself
-    centralWidget()->setEnabled(false);
-    menuBar()->setEnabled(false);
+    setRunning(true);
     RunOptions options;
     options.methodPath = methodPath_;
     options.brickPath = brick_.path();
+    options.stopper = &stopper_;
+    options.questionsInWindows = true;
     std::ostringstream out, err;
     note("Running " + methodPath_);
+    showStatus("Running");
     const int status = runMethod(options, out, err);
     note(err.str() + out.str() + "exit status " + std::to_string(status));
-    if (auto error = load()) note(error->message);
+    if (auto error = build(text_)) note(error->message);
     fillLists();
-    centralWidget()->setEnabled(true);
-    menuBar()->setEnabled(true);
+    setRunning(false);
+    showStatus("Run ended, exit status " + std::to_string(status));
     selectSegment(selected);
+    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
     return status;
+}
+
+void MethodEditorWindow::stopRun() {
+    if (!running_ || !stopper_.stop) return;
+    note("Stopping the run");
+    showStatus("Stopping the run");
+    stopper_.stop();
+}
+
+bool MethodEditorWindow::confirmClose() {
+    if (running_) {
+        const int answer = askWithButtons(this, "A run is in progress. Stop it and close the window?", {"&Stop and Close", "Cancel"}, 1);
+        if (answer != 0) return false;
+        closeAfterRun_ = true;
+        stopRun();
+        return false;  // the window closes once the run has ended
+    }
+    if (!isModified()) return true;
+    const int answer = askWithButtons(this, "The method " + methodPath_ + " has unsaved changes.\n\nSave them before closing?",
+                           {"&Save", "&Discard", "Cancel"}, 2);
+    if (answer == 1) return true;
+    if (answer != 0) return false;
+    if (auto error = save()) {
+        note("Not saved: " + *error);
+        showStatus("Not saved: " + *error);
+        return false;
+    }
+    return true;
+}
+
+void MethodEditorWindow::closeEvent(QCloseEvent* event) {
+    if (confirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MethodEditorWindow::report(const std::optional<std::string>& error, const std::string& what) {
+    if (!error) return;
+    note(what + ": " + *error);
+    showStatus(what + ": " + *error);
 }
 
 void MethodEditorWindow::note(const std::string& text) {
     if (log_ != nullptr) log_->appendPlainText(QString::fromStdString(text));
 }
+
+void MethodEditorWindow::showStatus(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); }
+
+QString MethodEditorWindow::statusText() const { return statusBar()->currentMessage(); }
 
 }  // namespace host

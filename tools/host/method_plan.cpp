@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxMethodFileBytes = 1 << 20;
 constexpr const char* kMethodSection = "Method";
 constexpr const char* kVariablesSection = "Variables";
 

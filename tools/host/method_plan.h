@@ -13,6 +13,7 @@
 // Address that is neither host:port nor a COM name) are taken relative to the
 // method file's folder when they are relative paths; so is a firmware file
 // that a database rule names (the run gives the folder to its Method).
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +66,10 @@ std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::
 // Reads, parses and plans the file; the message of an error starts with the
 // file's path. Every error is kExitBadMethod.
 std::variant<MethodPlan, HostError> readMethodFile(const std::string& path);
+
+// The largest method file that is read: a method of a hundred thousand keys
+// fits several times over.
+inline constexpr std::size_t kMaxMethodFileBytes = 1 << 20;
 
 // The key prefix of device sections.
 constexpr const char* kDeviceSectionPrefix = "Device ";

@@ -39,6 +39,7 @@
 #include "uikit/modal_questions.h"
 #include "uikit/msg_dialog.h"
 #include "uikit/progress_bar_dialog.h"
+#include "uikit/string_resources.h"
 
 namespace host {
 namespace {
@@ -135,6 +136,36 @@ private:
     std::shared_ptr<uikit::ModalAnswerer> previous_;
 };
 
+// The name that message boxes carry as their caption, for the run.
+class ScopedAppDisplayName {
+public:
+    explicit ScopedAppDisplayName(const std::string& name) : previous_(uikit::appDisplayName()) {
+        uikit::setAppDisplayName(name);
+    }
+    ~ScopedAppDisplayName() { uikit::setAppDisplayName(previous_); }
+    ScopedAppDisplayName(const ScopedAppDisplayName&) = delete;
+    ScopedAppDisplayName& operator=(const ScopedAppDisplayName&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// Hands the run's stop to the stopper while the run lasts.
+class ScopedStopper {
+public:
+    ScopedStopper(RunStopper* stopper, std::function<void()> stop) : stopper_(stopper) {
+        if (stopper_ != nullptr) stopper_->stop = std::move(stop);
+    }
+    ~ScopedStopper() {
+        if (stopper_ != nullptr) stopper_->stop = nullptr;
+    }
+    ScopedStopper(const ScopedStopper&) = delete;
+    ScopedStopper& operator=(const ScopedStopper&) = delete;
+
+private:
+    RunStopper* stopper_;
+};
+
 // What a StopTestCommand does while the method runs.
 class ScopedStopHandler {
 public:
@@ -209,14 +240,16 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     // the first interrupt, and the operator is told so at once; a second
     // interrupt gives it up, and the run ends with its report.
     std::atomic<bool> workAbandoned{false};
+    const auto stopRun = [&sequencer, &mainWindow] {
+        sequencer.requestStop();
+        // A transfer that shows its progress stops as the operator's Cancel
+        // would stop it, so that the run ends without waiting for it.
+        for (QDialog* window : mainWindow.findChildren<QDialog*>())
+            if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
+    };
+    const ScopedStopper stopper(options.stopper, stopRun);
     InterruptNotifier interrupt(
-        [&sequencer, &mainWindow] {
-            sequencer.requestStop();
-            // A transfer that shows its progress stops as the operator's Cancel
-            // would stop it, so that the run ends without waiting for it.
-            for (QDialog* window : mainWindow.findChildren<QDialog*>())
-                if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
-        },
+        stopRun,
         [&err] {
             SQLConnection::interruptAll();
             if (const auto work = testkit::UninterruptibleWork::describeRunning())
@@ -237,7 +270,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
             return true;
         });
     std::unique_ptr<ScopedAnswerer> answerer;
-    if (offscreen) {
+    if (offscreen && !options.questionsInWindows) {
         answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(
             STDIN_FILENO, ::isatty(STDIN_FILENO) == 1, err, interrupt.fd(), [&sequencer, sample](const std::string& question) {
                 // Going on without the operator's answer would test nothing
@@ -247,6 +280,8 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
                 sequencer.requestStop();
             }));
     }
+    // The manual-mode prompts and the device's boxes name the method they belong to.
+    const ScopedAppDisplayName caption(plan.name.empty() ? std::string("tavrix-host") : plan.name);
     uikit::routePlatformMessageBoxes();
 
     Method method;

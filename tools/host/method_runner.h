@@ -16,7 +16,9 @@
 //
 // Returns the exit status (host_exit.h); messages go to `err`, the summary
 // to `out`, the report to options.reportPath (written whole or not at all).
+// Message boxes carry the method's name as caption while it runs.
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -28,11 +30,23 @@ namespace host {
 // while a segment waits.
 inline constexpr std::chrono::milliseconds kPointPeriod{10};
 
+// Lets another part of the program (the method window's Stop) stop a run as
+// an interrupt does: the current segment gets its end, the run stops there
+// and its summary says "stopped". While the run lasts `stop` does it; before
+// and after the run it is empty. User-interface thread only.
+struct RunStopper {
+    std::function<void()> stop;
+};
+
 struct RunOptions {
     std::string methodPath;
     std::string reportPath;  // empty: no report file
     int specimens = 1;
     std::string brickPath;   // empty: defaultBrickPath()
+    RunStopper* stopper = nullptr;
+    // Questions (manual mode's prompts) go to the installed answerer, the
+    // user's windows, even offscreen; else offscreen asks on the terminal.
+    bool questionsInWindows = false;
 };
 
 int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 
+#include <algorithm>
+
 namespace uikit {
 namespace {
 
@@ -35,9 +37,10 @@ QMessageBox::Icon iconOf(unsigned flags) {
     }
 }
 
-// Room the title bar takes besides the caption (icon, buttons, margins), in
-// title-bar heights.
-constexpr int kTitleBarExtraHeights = 5;
+// Room the title bar takes besides the caption (icon, three buttons, the
+// gaps between them and the margins), in title-bar heights: with 5, a short
+// caption such as a method's name was still cut by the window manager.
+constexpr int kTitleBarExtraHeights = 8;
 
 }  // namespace
 
@@ -80,6 +83,22 @@ std::vector<int> MessageBoxWindow::answers() const {
     std::vector<int> out;
     for (const auto& entry : buttons_) out.push_back(entry.second);
     return out;
+}
+
+QPoint MessageBoxWindow::placeClearOf(const QRect& ownerFrame, const QSize& box, const QRect& screen) {
+    constexpr int kGap = 8;
+    const auto clampX = [&](int x) { return std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - box.width())); };
+    const auto clampY = [&](int y) { return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - box.height())); };
+    if (ownerFrame.bottom() + 1 + kGap + box.height() <= screen.bottom() + 1)
+        return {clampX(ownerFrame.left()), ownerFrame.bottom() + 1 + kGap};
+    if (ownerFrame.top() - kGap - box.height() >= screen.top())
+        return {clampX(ownerFrame.left()), ownerFrame.top() - kGap - box.height()};
+    if (ownerFrame.right() + 1 + kGap + box.width() <= screen.right() + 1)
+        return {ownerFrame.right() + 1 + kGap, clampY(ownerFrame.top())};
+    if (ownerFrame.left() - kGap - box.width() >= screen.left())
+        return {ownerFrame.left() - kGap - box.width(), clampY(ownerFrame.top())};
+    // No room anywhere: the bottom of the screen covers the least of the text.
+    return {clampX(ownerFrame.left()), clampY(screen.bottom() + 1 - box.height())};
 }
 
 QAbstractButton* MessageBoxWindow::buttonOf(int answer) const {

@@ -2,11 +2,13 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStringList>
 
 #include <mutex>
 
 #include "uikit/message_box_window.h"
+#include "uikit/msg_dialog.h"
 #include "uikit/string_resources.h"
 
 namespace uikit {
@@ -17,6 +19,13 @@ class UserAnswerer : public ModalAnswerer {
 public:
     int messageBox(const MessageBoxQuestion& q) override {
         MessageBoxWindow box(q);
+        // A question about a status window's step (manual mode's "Turn Off
+        // PS") leaves that window's text in sight instead of covering it.
+        if (dynamic_cast<MsgDialog*>(q.owner) != nullptr && q.owner->isVisible() && q.owner->screen() != nullptr) {
+            box.adjustSize();
+            box.move(MessageBoxWindow::placeClearOf(q.owner->frameGeometry(), box.sizeHint().expandedTo(box.size()),
+                                                    q.owner->screen()->availableGeometry()));
+        }
         box.exec();
         return box.answer();
     }

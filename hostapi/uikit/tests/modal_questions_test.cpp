@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <string>
 
 #include "uikit/browse_for_folder.h"
 #include "uikit/message_box_window.h"
@@ -77,11 +78,40 @@ TEST(ModalQuestions, TheBoxWindowOrdersItsButtonsAsNamedAndFitsItsCaption) {
         EXPECT_EQ(shown, c.leftToRight);
         EXPECT_EQ(box.windowTitle().toStdString(), caption);
         // Beside the caption, the title bar holds the window's icon and three
-        // buttons, each at least a line of text high and as wide.
+        // buttons, each at least a line of text high and as wide, with gaps
+        // and margins.
         const QFontMetrics text = box.fontMetrics();
-        EXPECT_GE(box.width(), text.horizontalAdvance(QString::fromStdString(caption)) + 4 * text.height());
+        EXPECT_GE(box.width(), text.horizontalAdvance(QString::fromStdString(caption)) + 7 * text.height());
         box.buttonOf(c.leftToRight.back())->click();
         EXPECT_EQ(box.answer(), c.leftToRight.back());
+    }
+}
+
+// A box about a status window's step never covers that window: below it,
+// else above, else beside it, and always on the screen.
+TEST(ModalQuestions, ABoxAboutAStatusWindowLeavesItsTextInSight) {
+    const QRect screen(0, 0, 1280, 800);
+    const QSize box(300, 120);
+    const struct {
+        const char* name;
+        QRect owner;
+        QPoint expected;
+    } cases[] = {
+        {"below", {100, 100, 400, 200}, {100, 308}},
+        {"above when there is no room below", {100, 600, 400, 150}, {100, 472}},
+        {"right when neither fits", {100, 20, 400, 700}, {508, 20}},
+        {"left when the right is taken", {900, 20, 350, 700}, {592, 20}},
+        {"kept on the screen", {1100, 100, 400, 200}, {980, 308}},
+        {"nothing fits: at the bottom", {0, 0, 1280, 800}, {0, 680}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = uikit::MessageBoxWindow::placeClearOf(c.owner, box, screen);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_TRUE(screen.contains(QRect(at, box)));
+        if (std::string(c.name) != "nothing fits: at the bottom") {
+            EXPECT_FALSE(QRect(at, box).intersects(c.owner));
+        }
     }
 }
 

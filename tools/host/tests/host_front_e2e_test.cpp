@@ -19,7 +19,8 @@ TEST(HostFrontDoor, HelpNamesEveryCommandAndOptionAndVersionNamesTheSuite) {
     for (const char* part : {"\nCommands:\n", "\n  list [BRICK]", "\n  run METHOD", "\n  edit METHOD", "\n  db init FILE",
                              "\nOptions:\n", "\n  --report FILE", "\n  --specimens N", "\n  --brick BRICK",
                              "\n  --schema SCHEMA", "\n  --force", "\n  -h, --help", "\n  --version", "\nExit status:\n",
-                             "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 "})
+                             "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\nManual mode:\n",
+                             "TavrixAnalogOnlineTSManualMode=1"})
         EXPECT_TRUE(contains(help.out, part)) << part;
 
     const e2e::RunResult version = tavrixHost({"--version"});

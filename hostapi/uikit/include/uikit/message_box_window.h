@@ -25,6 +25,13 @@ public:
     std::vector<int> answers() const;
     QAbstractButton* buttonOf(int answer) const;
 
+    // Where a box of size `box` goes so that the text of the window it
+    // belongs to (a status window, `ownerFrame`) stays in sight: just below
+    // it, else just above it, else beside it on the right, else on the left,
+    // whichever first fits on `screen`; left-aligned (or top-aligned) with
+    // the owner and kept on the screen.
+    static QPoint placeClearOf(const QRect& ownerFrame, const QSize& box, const QRect& screen);
+
 private:
     std::vector<std::pair<QAbstractButton*, int>> buttons_;
 };
