@@ -114,8 +114,13 @@ void firmwareFromView(MainFrame& frame, TavrixAnalogSerialDevice& device, UiStal
     qint64 resultNs = 0;
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
+    // The burner keeps the last download's size until this one starts (it
+    // clears it first): a size counts once it was seen cleared.
+    bool sizeCleared = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (firstFrameNs == 0 && device.firmwareBurner().imageSize() > 0) firstFrameNs = clock.nsecsElapsed();
+        const std::size_t size = device.firmwareBurner().imageSize();
+        if (size == 0) sizeCleared = true;
+        if (firstFrameNs == 0 && sizeCleared && size > 0) firstFrameNs = clock.nsecsElapsed();
         if (resultNs == 0 && (lastLine() == succeeded || lastLine() == failed)) resultNs = clock.nsecsElapsed();
     });
     watch.start(1);

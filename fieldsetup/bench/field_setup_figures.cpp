@@ -17,11 +17,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,7 @@ protected:
 };
 
 struct Figures {
+    std::vector<double> emptyWindowPaintMs;
     std::vector<double> startToPaintMs, startStallMs;
     std::vector<double> establishStallMs, firstReadStallMs, refreshStallMs, lostLineStallMs;
     std::vector<double> magnetRate, magnetStallMs;
@@ -97,6 +100,19 @@ void noteStall(const char* what, const UiStallMeter& meter) {
 }
 
 double megabytes(long kilobytes) { return static_cast<double>(kilobytes) * 1024.0 / 1e6; }
+
+// The floor of a start-up stall: the slowest handler while an empty main
+// window is shown maximized and painted the first time (the window
+// system's window, its backing store and one full paint).
+void emptyWindow(Figures& f, UiStallMeter& meter) {
+    QMainWindow window;
+    resetStall(meter);
+    window.showMaximized();
+    waitFor([&] { return window.isVisible() && window.width() > 1000; }, 5000);
+    waitFor([] { return false; }, 300);
+    f.emptyWindowPaintMs.push_back(timedApp().slowestMs());
+    noteStall("empty main window shown maximized", meter);
+}
 
 // Start to established in demonstration mode, through the program's own start-up.
 bool demonstrationStart(Figures& f, UiStallMeter& meter) {
@@ -238,11 +254,15 @@ int main(int argc, char** argv) {
     }
 
     Figures f;
+    for (int round = 0; round < rounds; ++round) emptyWindow(f, meter);
     for (int round = 0; round < rounds; ++round)
         if (!demonstrationStart(f, meter)) return 1;
-    print("start to first painted main window, demonstration mode", f.startToPaintMs, "ms", 0.0, kStartGoal);
-    print("largest UI stall, demonstration start-up to established", f.startStallMs, "ms", kStallFloorMs,
+    const double emptyPaintMs = figures::spreadOf(f.emptyWindowPaintMs).median;
+    print("slowest handler showing an empty main window maximized", f.emptyWindowPaintMs, "ms", kStallFloorMs,
           kStallAtMedian);
+    print("start to first painted main window, demonstration mode", f.startToPaintMs, "ms", 0.0, kStartGoal);
+    print("largest UI stall, demonstration start-up to established (floor: the empty window's median)",
+          f.startStallMs, "ms", std::max(kStallFloorMs, emptyPaintMs), kStallAtMedian);
 
     loadEnglishLanguage();
     SimulatedSensor sensor(kCom, true);
