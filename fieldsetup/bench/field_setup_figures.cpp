@@ -191,28 +191,46 @@ void againstTheSimulator(Figures& f, UiStallMeter& meter, SimulatedSensor& senso
     waitFor([&] { return !magnets->isReading(); });
 }
 
+// What of a process's resident memory the program cannot shed: the window
+// system's backing store of its window and the pages of the system's and
+// Qt's libraries (every mapped library outside the program's own folders).
+double sheddableFloorMb(const std::vector<ResidentPart>& parts) {
+    long kb = 0;
+    for (const ResidentPart& part : parts) {
+        const bool backingStore = part.name.rfind("/memfd:xorg", 0) == 0;
+        const bool systemLibrary = part.name.find(".so") != std::string::npos &&
+                                   part.name.rfind("/usr/", 0) == 0;
+        if (backingStore || systemLibrary) kb += part.kilobytes;
+    }
+    return megabytes(kb);
+}
+
 // The real program, idle and maximized in demonstration mode; the last
-// round also prints its largest resident parts.
-void idleProgram(Figures& f, bool printParts) {
+// round also prints its largest resident parts and returns the floor they
+// show (0 in the other rounds).
+double idleProgram(Figures& f, bool printParts) {
     QProcess program;
     program.setProgram(QCoreApplication::applicationDirPath() + "/tavrix-field-setup");
     program.setArguments({"/CP:0"});
     program.start();
     if (!program.waitForStarted(5000)) {
         std::printf("tavrix-field-setup could not be started\n");
-        return;
+        return 0.0;
     }
     waitFor([] { return false; }, kIdleMs);
     const long pid = static_cast<long>(program.processId());
     f.residentMb.push_back(megabytes(residentKilobytes(pid)));
+    double floorMb = 0.0;
     if (printParts) {
         std::printf("largest resident parts of the idle program:\n");
         const auto parts = residentParts(pid);
         for (std::size_t i = 0; i < parts.size() && i < 14; ++i)
             std::printf("  %8ld kB  %s\n", parts[i].kilobytes, parts[i].name.c_str());
+        floorMb = sheddableFloorMb(parts);
     }
     program.terminate();
     if (!program.waitForFinished(5000)) program.kill();
+    return floorMb;
 }
 
 void print(const char* name, const std::vector<double>& values, const char* unit, double floor,
@@ -281,11 +299,11 @@ int main(int argc, char** argv) {
     print("largest UI stall, continuous magnet readings", f.magnetStallMs, "ms", kStallFloorMs, kStallAtMedian);
 
     // The floor of the memory figure: the maximized window's backing store
-    // (4 bytes a pixel), which the window system needs to paint it.
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const double backingStoreMb = available.width() * available.height() * 4.0 / 1e6;
-    for (int round = 0; round < rounds; ++round) idleProgram(f, round == rounds - 1);
-    print("resident memory of tavrix-field-setup, idle and maximized in demonstration mode", f.residentMb, "MB",
-          backingStoreMb, kMemoryGoal);
+    // and the system's and Qt's library pages, as the last round found them.
+    double floorMb = 0.0;
+    for (int round = 0; round < rounds; ++round) floorMb = idleProgram(f, round == rounds - 1);
+    print("resident memory of tavrix-field-setup, idle and maximized in demonstration mode "
+          "(floor: backing store and system libraries)",
+          f.residentMb, "MB", floorMb, kMemoryGoal);
     return 0;
 }
