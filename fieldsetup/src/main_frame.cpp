@@ -143,6 +143,9 @@ int MainFrame::create() {
     menuBar()->setCursor(Qt::ArrowCursor);
     translateEverything();
     layoutClient();
+    // The button's large font is looked up now, before the window is shown,
+    // rather than in its first paint, which holds the thread long enough.
+    (void)refreshButton_->sizeHint();
     uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications);
     // The views are built after the window shows, one per turn of the event
     // loop, so that none holds up the first paint; one asked for before is
