@@ -214,7 +214,13 @@ void ConnectionSupervisor::onLostLink(uint64_t line) {
     // reopening stands until its outcome is in.
     switchPort(comPortPath(currentPort), [this](bool opened) {
         reconnecting_ = false;
-        if (closing_ || !opened) return;
+        if (closing_) return;
+        if (!opened) {
+            // A Retry answered meanwhile started a fresh count, and its
+            // notice was dropped while this reopening ran: it goes again.
+            if (reconnectAttempts_ == 0) postLostLink();
+            return;
+        }
         reconnectTimer_.stop();
         reconnectAttempts_ = 0;
         establishCommunications();
