@@ -369,20 +369,19 @@ TEST_F(MainFrameTest, TheWindowHandlesEventsWhileAPortCloseWaitsForTheWorker) {
         dialog.ok();
         return dialog.result();
     });
-    // An event that posts itself again: each turn of the loop that handles
-    // it while the port is closing is counted.
+    // A timer of the window's thread: each of its ticks handled while the
+    // port is closing is counted.
     int turnsWhileClosing = 0;
-    bool watching = true;
-    std::function<void()> watch = [&] {
-        if (!watching) return;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         if (frame->supervisor().isSwitchingPort() && frame->statusPanel()->portText().endsWith(" closing"))
             ++turnsWhileClosing;
-        QTimer::singleShot(0, frame.get(), watch);
-    };
-    QTimer::singleShot(0, frame.get(), watch);
+    });
+    watch.start();
     command(kCmdSelectPort);
     ASSERT_TRUE(waitFor([&] { return currentPort == 0; }));
-    watching = false;
+    watch.stop();
     EXPECT_GE(turnsWhileClosing, 2) << "events were handled while the close waited";
     EXPECT_EQ(frame->statusPanel()->portText().toStdString(), "Demonstration Mode");
     ASSERT_TRUE(waitForStatus("Communications Complete"));
