@@ -20,6 +20,10 @@ std::string formatted(const char* format, double value) {
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
+const char* comparison(const Goal& goal) {
+    if (goal.better == Better::Lower) return goal.strict ? "< " : "<= ";
+    return goal.strict ? "> " : ">= ";
+}
 }  // namespace
 
 std::string figureLine(const std::string& name, const Spread& spread, std::size_t rounds, const char* format,
@@ -27,9 +31,9 @@ std::string figureLine(const std::string& name, const Spread& spread, std::size_
     const std::string u = unit.empty() ? "" : " " + unit;
     return name + ": " + formatted(format, spread.min) + " / " + formatted(format, spread.median) + " / " +
            formatted(format, spread.max) + u + " (min / median / max of " + std::to_string(rounds) + " rounds); " +
-           (std::isnan(floor) ? std::string("no physical floor") : "floor " + formatted(format, floor) + u) + "; goal " + (goal.better == Better::Lower ? "<= " : ">= ") +
-           formatted(format, goal.value) + u + (goal.judged == Judged::OnMedian ? " at the median: " : " in every round: ") +
-           (goal.metBy(spread) ? "met" : "NOT met");
+           (std::isnan(floor) ? std::string("no physical floor") : "floor " + formatted(format, floor) + u) + "; goal " + comparison(goal) + formatted(format, goal.value) + u +
+           (goal.judged == Judged::AtMedian ? " at the median: " : " in every round: ") +
+           (goal.metBy(goal.judgedValue(spread)) ? "met" : "NOT met");
 }
 
 }  // namespace figures

@@ -93,7 +93,7 @@ void softwareCost() {
     std::printf("%s\n", figures::figureLine("software cost: Gets/s through request runner, device and worker on an "
                                             "untimed in-process line (" + std::to_string(count) + " a round)",
                                             figures::spreadOf(rates), rates.size(), "%.0f", "/s", std::nan(""),
-                                            {20000, figures::Better::Higher, figures::Judged::OnWorst})
+                                            {20000, figures::Better::Higher, figures::Judged::InEveryRound})
                             .c_str());
     s.device.closePort();
     platform::unregisterInProcessPort(5);
@@ -114,7 +114,7 @@ void idleCost(int idleSeconds) {
     std::printf("%s\n", figures::figureLine("idle cost: CPU of an open idle device, % of one core (" +
                                                 std::to_string(idleSeconds / 5.0).substr(0, 4) + " s a round)",
                                             figures::spreadOf(shares), shares.size(), "%.4f", "%", 0.0,
-                                            {0.1, figures::Better::Lower, figures::Judged::OnWorst})
+                                            {0.1, figures::Better::Lower, figures::Judged::InEveryRound})
                             .c_str());
     s.device.closePort();
     platform::unregisterInProcessPort(6);

@@ -10,10 +10,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "main_frame.h"
 #include "platform/message_box.h"
@@ -24,6 +28,22 @@
 #include "uikit/language_manager.h"
 
 namespace fieldsetup {
+
+void runOnRealDisplay(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") != nullptr || std::getenv("DISPLAY") != nullptr) return;
+    // xvfb-run gives the program a display of its own; the window manager
+    // runs beside it, so that windows are placed and maximized as on a desktop.
+    std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh", "-c",
+                                      "openbox & wm=$!; sleep 1; \"$0\" \"$@\"; status=$?; kill $wm; exit $status"};
+    for (int i = 0; i < argc; ++i) words.emplace_back(argv[i]);
+    std::vector<char*> args;
+    for (std::string& word : words) args.push_back(word.data());
+    args.push_back(nullptr);
+    std::fflush(stdout);
+    ::execvp(args[0], args.data());
+    std::fprintf(stderr, "%s: no DISPLAY given and xvfb-run could not be started\n", argv[0]);
+    std::exit(2);
+}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs) {
     if (done()) return true;

@@ -28,6 +28,14 @@ namespace fieldsetup {
 
 class MainFrame;
 
+// Figures are measured on a real X display, as the program runs for its
+// users: without QT_QPA_PLATFORM and DISPLAY the program starts itself
+// again on a virtual 1920x1080 display with a window manager (Xvfb and
+// openbox, through xvfb-run). Returns only where a display is given (or a
+// platform chosen); exits with status 2 when the virtual display cannot be
+// started.
+void runOnRealDisplay(int argc, char** argv);
+
 // Runs the event loop as the program does (blocking between events) until
 // `done` holds or `timeoutMs` is up; `done` is checked every `pollMs`.
 // Returns whether `done` holds.

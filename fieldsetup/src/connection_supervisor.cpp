@@ -29,7 +29,8 @@ ConnectionSupervisor::ConnectionSupervisor(Window& window, QObject* messageWindo
       router_(router),
       demoFilePath_(std::move(demoFilePath)),
       channel_(router, device.requestRunner(), messageWindow),
-      messageTarget_(std::make_shared<uikit::MessageTarget>(messageWindow)) {
+      messageTarget_(std::make_shared<uikit::MessageTarget>(messageWindow)),
+      switcher_(device, messageWindow) {
     // The device tells a lost line to the application's main window. The
     // notice carries the number of the line it is about, so that notices of
     // a line closed since are known.
@@ -83,8 +84,8 @@ void ConnectionSupervisor::establishToReattempt() { establishCommunications(); }
 void ConnectionSupervisor::establishCommunications() {
     // While a lost port is being reopened nothing can be brought online; the
     // reopening establishes communications itself once the port is back.
-    // Nor once the window is closing.
-    if (reconnectTimer_.isActive() || closing_) return;
+    // Nor while the port is being switched, nor once the window is closing.
+    if (reconnectTimer_.isActive() || switcher_.isRunning() || closing_) return;
     window_.forgetViewValues();
     window_.setBusy(true);
     window_.showStatus(uikit::loadString(link_sid::kEstablishCommunications));
@@ -173,9 +174,19 @@ void ConnectionSupervisor::postLostLink() {
     uikit::postMessage(messageWindow_, kLostLinkMessage, lineNumber_->load());
 }
 
-void ConnectionSupervisor::closeDevicePort() {
-    device_.closePort();
-    lineNumber_->fetch_add(1);
+void ConnectionSupervisor::switchPort(std::optional<std::string> openPath, std::function<void(bool opened)> done) {
+    // Nothing may start a request on a port that is going: the views take
+    // no clicks until the outcome is in.
+    window_.setBusy(true);
+    switcher_.start(
+        std::move(openPath), [line = lineNumber_] { line->fetch_add(1); },
+        [this](PortActivity activity) { window_.showPortActivity(activity); },
+        [this, done = std::move(done)](bool opened) {
+            if (closed_) return;
+            window_.showPortActivity(PortActivity::Idle);
+            window_.setBusy(false);
+            done(opened);
+        });
 }
 
 void ConnectionSupervisor::onLostLink(uint64_t line) {
@@ -188,22 +199,32 @@ void ConnectionSupervisor::onLostLink(uint64_t line) {
         finishClose();
         return;
     }
-    if (reconnecting_) return;
+    if (reconnecting_ || switcher_.isRunning()) return;
     reconnecting_ = true;
     window_.showStatus(platform::formatTextOf("Lost communication with COM%d, trying to reconnect...", currentPort));
     window_.showLed(kLedError);
     window_.forgetViewValues();
-    if (device_.isCommMissing() == 1) {
-        ++reconnectAttempts_;
-        reconnectTimer_.start();
-        closeDevicePort();
-        if (device_.openPort(comPortPath(currentPort), 0, 0) == 1) {
-            reconnectTimer_.stop();
-            reconnectAttempts_ = 0;
-            establishCommunications();
-        }
+    if (device_.isCommMissing() != 1) {
+        reconnecting_ = false;
+        return;
     }
-    reconnecting_ = false;
+    ++reconnectAttempts_;
+    reconnectTimer_.start();
+    // Notices that come while the port is reopened are dropped: the
+    // reopening stands until its outcome is in.
+    switchPort(comPortPath(currentPort), [this](bool opened) {
+        reconnecting_ = false;
+        if (closing_) return;
+        if (!opened) {
+            // A Retry answered meanwhile started a fresh count, and its
+            // notice was dropped while this reopening ran: it goes again.
+            if (reconnectAttempts_ == 0) postLostLink();
+            return;
+        }
+        reconnectTimer_.stop();
+        reconnectAttempts_ = 0;
+        establishCommunications();
+    });
 }
 
 void ConnectionSupervisor::onReconnectTimer() {
@@ -227,22 +248,31 @@ void ConnectionSupervisor::onReconnectTimer() {
 }
 
 void ConnectionSupervisor::selectPort() {
+    if (switcher_.isRunning()) return;
     PortSelectionDialog dialog(window_.dialogOwner(), currentPort);
     if (dialog.doModal() != uikit::kDialogOk || dialog.getPort() == currentPort) return;
+    if (switcher_.isRunning() || closing_) return;  // started while the dialog was open
     const int port = dialog.getPort();
-    closeDevicePort();
     window_.forgetViewValues();
+    // The mode is taken by the next open.
     if (port == 0)
         device_.setDemoMode(1, demoFilePath_);
     else
         device_.setDemoMode(0, "");
-    if (device_.openPort(comPortPath(port), 0, 1) == 1) {
-        currentPort = port;
-        window_.showPort(port);
-        uikit::postMessage(messageWindow_, uikit::kWmCommand, kCmdEstablishCommunications);
-    } else {
-        uikit::postMessage(messageWindow_, uikit::kWmClose);
-    }
+    switchPort(comPortPath(port), [this, port](bool opened) {
+        if (closing_) return;
+        // The switching thread cannot show why an open failed: the open is
+        // tried once more here, where its error can be shown. It fails at
+        // once (no worker runs on a port that did not open).
+        if (!opened) opened = device_.openPort(comPortPath(port), 0, 1) == 1;
+        if (opened) {
+            currentPort = port;
+            window_.showPort(port);
+            uikit::postMessage(messageWindow_, uikit::kWmCommand, kCmdEstablishCommunications);
+        } else {
+            uikit::postMessage(messageWindow_, uikit::kWmClose);
+        }
+    });
 }
 
 // Closing -----------------------------------------------------------------------
@@ -251,8 +281,9 @@ void ConnectionSupervisor::onCloseMessage() {
     if (closing_) return;
     closing_ = true;
     reconnectTimer_.stop();
-    // Without an open port no power cycle can be done, and none waited for.
-    if (parametersWritten_ != 1 || !device_.isPortOpen()) {
+    // Without an open port no power cycle can be done, and none waited for;
+    // nor on a port being closed or opened.
+    if (parametersWritten_ != 1 || switcher_.isRunning() || !device_.isPortOpen()) {
         finishClose();
         return;
     }

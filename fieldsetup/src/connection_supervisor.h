@@ -7,15 +7,21 @@
 //
 // It asks the device through a request channel of its own and tells the
 // user through the window it is given. Everything runs on the user-interface
-// thread; the device's lost-line notice arrives as a posted message.
+// thread but the port's close and open, which a port switcher does on a
+// thread of its own; their outcome and the device's lost-line notice arrive
+// as posted messages.
 #include <QObject>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "port_activity.h"
+#include "port_switcher.h"
 #include "reattempt_counter.h"
 #include "request_router.h"
 #include "sensorlink/factory_defaults.h"
@@ -59,6 +65,8 @@ public:
         virtual void showStatus(const std::string& text) = 0;
         virtual void showLed(int state) = 0;
         virtual void showPort(int port) = 0;
+        // The port is being closed or opened (Idle: neither).
+        virtual void showPortActivity(PortActivity activity) = 0;
         // Every view shows no values and gives up its request: the link was
         // lost or is being established anew.
         virtual void forgetViewValues() = 0;
@@ -122,6 +130,8 @@ public:
     int reconnectAttempts() const { return reconnectAttempts_; }
     bool isReconnectTimerActive() const { return reconnectTimer_.isActive(); }
     bool isClosing() const { return closing_; }
+    // The port is being closed or opened off the user-interface thread.
+    bool isSwitchingPort() const { return switcher_.isRunning(); }
     int failedRefreshes(const SensorView* view) const { return reattempts_.failures(view); }
 
 private:
@@ -130,8 +140,11 @@ private:
     void actOnResult(const sensorlink::RequestResult& result);
     void postLostLink();
     void onReconnectTimer();
-    // Closes the device's port; notices of the line closed are over.
-    void closeDevicePort();
+    // Closes the device's port (notices of the line closed are over from
+    // then on) and opens it on `openPath` when set, off the user-interface
+    // thread; the window is busy meanwhile. `done` gets whether the port
+    // is open, unless the window has closed meanwhile.
+    void switchPort(std::optional<std::string> openPath, std::function<void(bool opened)> done);
     void finishClose();
 
     Window& window_;
@@ -160,6 +173,9 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     QTimer closeBound_;
+    // Last, so that it goes first: a switch under way ends before anything
+    // its outcome refers to.
+    PortSwitcher switcher_;
 };
 
 }  // namespace fieldsetup

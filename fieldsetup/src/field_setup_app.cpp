@@ -1,5 +1,7 @@
 #include "field_setup_app.h"
 
+#include <QTimer>
+
 #include "basekit/registry_config.h"
 #include "main_frame.h"
 #include "platform/serial_line.h"
@@ -76,8 +78,14 @@ int FieldSetupApp::InitInstance(const std::string& commandLine) {
         mainFrame_ = std::make_unique<MainFrame>(device_.get(), port, demoFilePath_);
         portInForce_ = true;
         mainFrame_->create();
-        mainFrame_->showMaximized();
-        mainFrame_->repaint();
+        // Shown in the next turn of the event loop, and painted when the
+        // window system asks: building the window and making it the
+        // window system's each hold the thread for milliseconds on a cold
+        // start, and apart neither holds it for a whole frame. A window shown
+        // or closed by then is left as it is.
+        QTimer::singleShot(0, mainFrame_.get(), [frame = mainFrame_.get()] {
+            if (!frame->isVisible() && !frame->isClosed()) frame->showMaximized();
+        });
     }
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "basekit/registry_config.h"
 #include "main_frame.h"
+#include "plain_line_delegate.h"
 #include "program_values.h"
 #include "sensorlink/field_catalogue.h"
 #include "uikit/string_resources.h"
@@ -37,6 +38,11 @@ public:
         auto* list = new QListWidget;
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Every line is one line of text: the list lays out a new line
+        // without measuring all the lines before it again, and draws its
+        // lines as plain text.
+        list->setUniformItemSizes(true);
+        list->setItemDelegate(new PlainLineDelegate(list));
         d.addControl(FirmwareDownloadView::kMessageListId, list, {7, 7, 250, 293});
         auto* status = new QLineEdit;
         status->setReadOnly(true);

@@ -6,8 +6,10 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 #include "bitmaps.h"
 #include "communications_log_view.h"
@@ -119,30 +121,8 @@ int MainFrame::create() {
         });
     });
 
-    for (int i = 0; i < kViewCount; ++i) {
-        const ViewEntry& entry = kViewTable[i];
+    for (const ViewEntry& entry : kViewTable)
         new QListWidgetItem(QIcon(loadBitmap(entry.icon, maskColourOf(entry.icon))), QString(), viewList_);
-        SensorView* view = nullptr;
-        if (i == kSensorInfoIndex)
-            view = new SensorInfoView(this, device_);
-        else if (i == kMagnetPositionsIndex)
-            view = new MagnetPositionsView(this, device_);
-        else if (i == kOutput1SetupIndex || i == kOutput2SetupIndex)
-            view = new OutputSetupView(this, device_, i == kOutput1SetupIndex ? 1 : 2);
-        else if (i == kCommunicationsLogIndex)
-            view = new CommunicationsLogView(this, device_);
-        else if (i == kFactoryParamsIndex)
-            view = new FactoryParamsView(this, device_);
-        else if (i == kDacCalibrationIndex)
-            view = new DacCalibrationView(this, device_);
-        else if (i == kFirmwareDownloadIndex)
-            view = new FirmwareDownloadView(this, device_);
-        else
-            view = new EmptyView(this, device_, entry.templateName);
-        view->makeDialog(client_, nullptr);
-        view->hide();
-        views_[i] = view;
-    }
 
     statusPanel_ = new StatusPanel(this);
     setStatusBar(statusPanel_);
@@ -163,11 +143,55 @@ int MainFrame::create() {
     menuBar()->setCursor(Qt::ArrowCursor);
     translateEverything();
     layoutClient();
+    // The button's large font is looked up now, before the window is shown,
+    // rather than in its first paint, which holds the thread long enough.
+    (void)refreshButton_->sizeHint();
     uikit::postMessage(this, uikit::kWmCommand, kCmdEstablishCommunications);
+    // The views are built after the window shows, one per turn of the event
+    // loop, so that none holds up the first paint; one asked for before is
+    // built then.
+    QTimer::singleShot(0, this, [this] { buildNextView(); });
     return 0;
 }
 
-SensorView* MainFrame::view(int index) const { return index >= 0 && index < kViewCount ? views_[index] : nullptr; }
+void MainFrame::buildNextView() {
+    const auto unbuilt = std::find(views_.begin(), views_.end(), nullptr);
+    if (unbuilt == views_.end()) return;
+    view(static_cast<int>(unbuilt - views_.begin()));
+    QTimer::singleShot(0, this, [this] { buildNextView(); });
+}
+
+SensorView* MainFrame::view(int index) {
+    if (index < 0 || index >= kViewCount) return nullptr;
+    if (views_[index] == nullptr && client_ != nullptr) {
+        SensorView* v = nullptr;
+        if (index == kSensorInfoIndex)
+            v = new SensorInfoView(this, device_);
+        else if (index == kMagnetPositionsIndex)
+            v = new MagnetPositionsView(this, device_);
+        else if (index == kOutput1SetupIndex || index == kOutput2SetupIndex)
+            v = new OutputSetupView(this, device_, index == kOutput1SetupIndex ? 1 : 2);
+        else if (index == kCommunicationsLogIndex)
+            v = new CommunicationsLogView(this, device_);
+        else if (index == kFactoryParamsIndex)
+            v = new FactoryParamsView(this, device_);
+        else if (index == kDacCalibrationIndex)
+            v = new DacCalibrationView(this, device_);
+        else if (index == kFirmwareDownloadIndex)
+            v = new FirmwareDownloadView(this, device_);
+        else
+            v = new EmptyView(this, device_, kViewTable[index].templateName);
+        v->makeDialog(client_, nullptr);
+        v->hide();
+        v->translate();
+        views_[index] = v;
+    }
+    return views_[index];
+}
+
+SensorView* MainFrame::builtView(int index) const {
+    return index >= 0 && index < kViewCount ? views_[index] : nullptr;
+}
 
 void MainFrame::layoutClient() {
     if (client_ == nullptr || viewList_ == nullptr) return;
@@ -181,7 +205,7 @@ void MainFrame::layoutClient() {
     viewRect_ = QRect(QPoint(columnRight, 0), QPoint(clientWidth - 1, static_cast<int>(0.9 * clientHeight) - 1));
     refreshButton_->setGeometry(columnRight, viewRect_.bottom() + 1, clientWidth - columnRight,
                                 std::max(0, statusTop - viewRect_.bottom() - 1));
-    if (SensorView* current = view(currentView_)) current->setGeometry(viewRect_);
+    if (SensorView* current = builtView(currentView_)) current->setGeometry(viewRect_);
 }
 
 void MainFrame::selectView(int index) {
@@ -220,7 +244,8 @@ void MainFrame::translateEverything() {
     for (int i = 0; i < kViewCount; ++i) viewList_->item(i)->setText(uikit::loadQString(kViewTable[i].textId));
     refreshButton_->setText(uikit::loadQString(kRefreshButtonText));
     menu_->translate();
-    for (SensorView* v : views_) v->translate();
+    for (SensorView* v : views_)
+        if (v != nullptr) v->translate();
     statusPanel_->setPort(currentPort);
 }
 
@@ -245,12 +270,13 @@ void MainFrame::setInputEnabled(bool on) {
 }
 
 bool MainFrame::isDownloading() const {
-    const auto* firmware = dynamic_cast<const FirmwareDownloadView*>(view(kFirmwareDownloadIndex));
+    const auto* firmware = dynamic_cast<const FirmwareDownloadView*>(builtView(kFirmwareDownloadIndex));
     return firmware != nullptr && firmware->isDownloading();
 }
 
 std::vector<SensorView*> MainFrame::allViews() const {
-    std::vector<SensorView*> all(views_.begin(), views_.end());
+    std::vector<SensorView*> all;
+    std::copy_if(views_.begin(), views_.end(), std::back_inserter(all), [](SensorView* v) { return v != nullptr; });
     all.insert(all.end(), dialogViews_.begin(), dialogViews_.end());
     return all;
 }
@@ -270,6 +296,8 @@ void MainFrame::showStatus(const std::string& text) { statusPanel_->setText(text
 void MainFrame::showLed(int state) { statusPanel_->setLed(state); }
 
 void MainFrame::showPort(int port) { statusPanel_->setPort(port); }
+
+void MainFrame::showPortActivity(PortActivity activity) { statusPanel_->setPortActivity(activity); }
 
 void MainFrame::forgetViewValues() {
     bool sequenceCutShort = false;
@@ -296,7 +324,7 @@ void MainFrame::showViewAfterEstablishing(SensorView* failing) {
             return;
         }
     }
-    const auto found = std::find(views_.begin(), views_.end(), failing);
+    const auto found = failing != nullptr ? std::find(views_.begin(), views_.end(), failing) : views_.end();
     selectView(found != views_.end() ? static_cast<int>(found - views_.begin()) : kSensorInfoIndex);
 }
 

@@ -100,7 +100,8 @@ public:
     bool isBusy() const { return busy_; }
     bool isPaused() const { return router_.isPaused(); }
     bool isClosed() const { return closed_; }
-    SensorView* view(int index) const;
+    // The view at `index` (built now if it was not yet), null for no view.
+    SensorView* view(int index);
     StatusPanel* statusPanel() const { return statusPanel_; }
     QListWidget* viewList() const { return viewList_; }
     QPushButton* refreshButton() const { return refreshButton_; }
@@ -118,12 +119,17 @@ private:
     void showStatus(const std::string& text) override;
     void showLed(int state) override;
     void showPort(int port) override;
+    void showPortActivity(PortActivity activity) override;
     void forgetViewValues() override;
     void showViewAfterEstablishing(SensorView* failing) override;
     void finishClose() override;
     QWidget* dialogOwner() override { return this; }
 
     void dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+    // The view at `index` if it has been built, else null.
+    SensorView* builtView(int index) const;
+    // Builds the first view not built yet and asks for the next one.
+    void buildNextView();
     void layoutClient();
     void buildMenu();
     // The views of the window and of an open dialog.
@@ -136,7 +142,7 @@ private:
     RequestRouter router_;
     std::unique_ptr<ConnectionSupervisor> supervisor_;
     std::unique_ptr<FactoryActions> factory_;
-    std::array<SensorView*, kViewCount> views_{};  // children of the view area
+    std::array<SensorView*, kViewCount> views_{};  // children of the view area; null until built
     std::vector<SensorView*> dialogViews_;
     int currentView_ = -1;
     // Status texts posted and not yet shown, oldest first.

@@ -30,7 +30,20 @@ StatusPanel::StatusPanel(QWidget* parent)
 }
 
 void StatusPanel::setPort(int port) {
-    port_->setText(port == 0 ? uikit::loadQString(103) : QString::fromStdString(uikit::formatString(102, port)));
+    portNumber_ = port;
+    showPort();
+}
+
+void StatusPanel::setPortActivity(PortActivity activity) {
+    portActivity_ = activity;
+    showPort();
+}
+
+void StatusPanel::showPort() {
+    QString text = portNumber_ == 0 ? uikit::loadQString(103) : QString::fromStdString(uikit::formatString(102, portNumber_));
+    if (portActivity_ == PortActivity::Closing) text += QStringLiteral(" closing");
+    if (portActivity_ == PortActivity::Opening) text += QStringLiteral(" opening");
+    port_->setText(text);
 }
 
 void StatusPanel::setText(const std::string& text) { text_->setText(QString::fromStdString(text)); }

@@ -10,6 +10,8 @@
 #include <array>
 #include <string>
 
+#include "port_activity.h"
+
 namespace fieldsetup {
 
 class StatusPanel : public QStatusBar {
@@ -17,6 +19,8 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
 
     void setPort(int port);  // "COM:%d", or "Demonstration Mode" for 0
+    // The port pane adds " closing" or " opening" while the port is.
+    void setPortActivity(PortActivity activity);
     void setText(const std::string& text);
     void setLed(int state);
 
@@ -34,6 +38,7 @@ protected:
 
 private:
     void show(const char* picture);
+    void showPort();
     void blink();
 
     QLabel* led_;
@@ -42,6 +47,8 @@ private:
     QPixmap ok_, error_, grey_;
     const char* ledPicture_ = nullptr;
     QTimer blinkTimer_;
+    int portNumber_ = 0;
+    PortActivity portActivity_ = PortActivity::Idle;
     int ledState_ = -1;
     int blinkPhase_ = 0;
 };

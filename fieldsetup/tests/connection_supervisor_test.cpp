@@ -28,6 +28,7 @@ public:
     void showStatus(const std::string& text) override { statuses.push_back(text); }
     void showLed(int state) override { led = state; }
     void showPort(int) override {}
+    void showPortActivity(PortActivity) override {}
     void forgetViewValues() override { ++forgets; }
     void showViewAfterEstablishing(SensorView* failing) override { shown.push_back(failing); }
     void finishClose() override { closed = true; }

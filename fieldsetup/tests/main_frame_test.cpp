@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -349,6 +350,41 @@ TEST_F(MainFrameTest, ChoosingDemonstrationModeFromTheMenuReopensAndEstablishesA
     ASSERT_TRUE(waitForStatus("Communications Complete"));
     auto* info = static_cast<SensorInfoView*>(frame->view(0));
     EXPECT_EQ(cell(info->sensorList(), 0, 1), "204817") << "the demonstration file's serial number";
+}
+
+// A port chosen while an exchange runs on a silent sensor: the close waits
+// for the device's worker to end that exchange, on a thread of its own. The
+// window goes on handling its events meanwhile and shows the port closing;
+// the new port is then opened and established.
+TEST_F(MainFrameTest, TheWindowHandlesEventsWhileAPortCloseWaitsForTheWorker) {
+    openMainWindow();
+    simulator::FaultSettings silent;
+    silent.silent = true;
+    model->setFaults(silent);
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitFor([&] { return frame->isAwaitingResult(); }));
+    answers->answerDialog([](QDialog& d) {
+        auto& dialog = dynamic_cast<PortSelectionDialog&>(d);
+        dialog.portList()->selectPort(0);
+        dialog.ok();
+        return dialog.result();
+    });
+    // A timer of the window's thread: each of its ticks handled while the
+    // port is closing is counted.
+    int turnsWhileClosing = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (frame->supervisor().isSwitchingPort() && frame->statusPanel()->portText().endsWith(" closing"))
+            ++turnsWhileClosing;
+    });
+    watch.start();
+    command(kCmdSelectPort);
+    ASSERT_TRUE(waitFor([&] { return currentPort == 0; }));
+    watch.stop();
+    EXPECT_GE(turnsWhileClosing, 2) << "events were handled while the close waited";
+    EXPECT_EQ(frame->statusPanel()->portText().toStdString(), "Demonstration Mode");
+    ASSERT_TRUE(waitForStatus("Communications Complete"));
 }
 
 TEST_F(MainFrameTest, TheVersionDialogShowsTheProgramAndItsVersion) {
