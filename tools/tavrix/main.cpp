@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "line_atomic_buffer.h"
 #include "tool_runner.h"
 
 namespace {
@@ -46,12 +47,21 @@ int run(int argc, char** argv) {
         std::cerr << "tavrix: " << error->message << "\n";
         return tavrix::kExitUsage;
     }
-    try {
-        return tavrix::runTool(std::get<tavrix::Options>(parsed), std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
-    } catch (const std::exception& e) {
-        std::cerr << "tavrix: " << e.what() << "\n";
-        return tavrix::kExitExchangeFailed;
+    // The device's worker writes the -v log lines to standard error while
+    // this thread writes its messages: each line goes out whole.
+    int code = tavrix::kExitExchangeFailed;
+    {
+        tavrix::LineAtomicBuffer lines(std::cerr.rdbuf());
+        std::ostream err(&lines);
+        try {
+            code = tavrix::runTool(std::get<tavrix::Options>(parsed), std::cout, err, ::isatty(STDERR_FILENO) == 1);
+        } catch (const std::exception& e) {
+            err << "tavrix: " << e.what() << "\n";
+        }
+        err.flush();
+        if (!err) std::cerr.setstate(std::ios::badbit);
     }
+    return code;
 }
 
 }  // namespace
