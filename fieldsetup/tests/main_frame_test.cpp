@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -135,8 +136,9 @@ TEST_F(MainFrameTest, ALostLinkMessageArrivingDuringTheHandlingIsDropped) {
     constexpr int kPort = 22;
     auto wire = simulator::InProcessLine::makeWire("COM22");
     simulator::InProcessLine::Controller control{wire};
-    int opens = 0;
-    bool failing = false;
+    // The opener runs on the port's own thread.
+    std::atomic<int> opens{0};
+    std::atomic<bool> failing{false};
     platform::registerInProcessPort(kPort, [&](int& error) -> std::unique_ptr<platform::SerialLine> {
         ++opens;
         if (failing) {
