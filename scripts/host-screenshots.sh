@@ -8,6 +8,9 @@
 #   docs/host-edit-add.png         the screen with the Segment > Add menu open
 #   docs/host-edit-close.png       the screen with the question of a close after an edit
 #   docs/host-manual-prompt.png    the screen with manual mode's "Turn Off PS" during a run
+#   docs/host-station-running.png  the station window during a run
+#   docs/host-station-fail.png     the station window after a failed run
+#   docs/host-station-pass.png     the station window after the retest passed
 # The final-test example gives the bring-online and communication segments,
 # the production example the firmware-download and backup-settings ones.
 set -euo pipefail
@@ -54,4 +57,32 @@ on_desktop "$PWD/$bin/host-screenshot" close "$work/final-test.method" "$PWD/doc
 printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nTavrixAnalogOnlineTSManualMode=1\n' > "$work/manual.ini"
 VELMOR_REGISTRY="$work/manual.ini" \
   on_desktop "$PWD/$bin/host-screenshot" prompt "$work/final-test.method" "$PWD/docs/host-manual-prompt.png"
+stop_simulator
+
+# The operator's station window on the final-test example with the rod's
+# readings, a database of its own and the simulator's supply switch: three
+# sensors pass (the picture during the third), one fails on a refused cycle
+# time, then passes on its retest.
+station="$work/station"
+mkdir -p "$station"
+cp examples/final-test.method "$station/final-test.method"
+printf '\n[Device Rod]\nClass=TavrixAnalogProxyDevice\nDisplayName=Rod position\n' >> "$station/final-test.method"
+"$bin/tavrix-host" db init "$station/production.db" >/dev/null
+printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=\nSQLDatabase=%s\nStationName=line-3\n' \
+  "$station/production.db" > "$station/registry.ini"
+station_shot() {
+  VELMOR_REGISTRY="$station/registry.ini" XDG_DATA_HOME="$station/data" \
+    on_desktop "$PWD/$bin/station-screenshot" "$station/final-test.method" "$@"
+}
+start_simulator --magnet1 123.456 --control "$station/sensor.control"
+sed -i -e "s|^Port=.*|Port=$terminal|" "$station/final-test.method"
+station_shot --running "$PWD/docs/host-station-running.png" SN-1001 SN-1002 SN-1003
+stop_simulator
+start_simulator --magnet1 123.456 --control "$station/sensor.control" --refuse 1C
+sed -i -e "s|^Port=.*|Port=$terminal|" "$station/final-test.method"
+station_shot --done "$PWD/docs/host-station-fail.png" SN-1004
+stop_simulator
+start_simulator --magnet1 123.456 --control "$station/sensor.control"
+sed -i -e "s|^Port=.*|Port=$terminal|" "$station/final-test.method"
+station_shot --done "$PWD/docs/host-station-pass.png" SN-1004
 stop_simulator

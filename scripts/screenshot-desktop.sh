@@ -36,5 +36,7 @@ start_simulator() {
 
 stop_simulator() {
   kill "$sim"
+  # Its control socket is free once it has ended, for the next one.
+  wait "$sim" 2>/dev/null || true
   exec {from_sim}<&-
 }

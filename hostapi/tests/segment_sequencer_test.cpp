@@ -167,10 +167,25 @@ TEST_F(SegmentSequencerTest, EachRecordHoldsTheWarningsItsSegmentAddedAndTheTest
 TEST_F(SegmentSequencerTest, ASkipToPostTestPassesOverTheRemainingSegments) {
     ScriptedSegment a("a", log, 2, ScriptedSegment::Ends::PostTest), b("b", log), post1("p1", log),
         post2("p2", log, 1, ScriptedSegment::Ends::PostTest), post3("p3", log);
-    SegmentSequencer sequencer(quick());
+    // The observers hear of the segments that begin, with their place in
+    // the report; a segment passed over is never told as begun.
+    auto options = quick();
+    options.segmentBegins = [this](std::size_t i, const testkit::SegmentRecord& r) {
+        log.add("told begins " + std::to_string(i) + " " + r.section);
+    };
+    options.segmentEnded = [this](std::size_t i, const testkit::SegmentRecord& r) {
+        log.add("told ended " + std::to_string(i) + " " + r.section + " " + outcomeText(r.outcome));
+    };
+    SegmentSequencer sequencer(options);
     const auto report = sequencer.run(method, {{"A", &a}, {"B", &b}}, {{"P1", &post1}, {"P2", &post2}, {"P3", &post3}});
 
     EXPECT_THAT(outcomes(report), ElementsAre("A:post-test", "B:not run", "P1:next", "P2:post-test", "P3:next"));
+    std::vector<std::string> told;
+    for (const std::string& entry : log.entries())
+        if (entry.rfind("told", 0) == 0 || entry == "a.begin" || entry == "a.end") told.push_back(entry);
+    EXPECT_THAT(told, ElementsAre("told begins 0 A", "a.begin", "a.end", "told ended 0 A post-test",  //
+                                  "told begins 2 P1", "told ended 2 P1 next", "told begins 3 P2",
+                                  "told ended 3 P2 post-test", "told begins 4 P3", "told ended 4 P3 next"));
     const auto entries = log.entries();
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "b.begin"), 0);
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "p3.end"), 1);

@@ -13,7 +13,10 @@ constexpr long kMostChannels = 64;
 
 }  // namespace
 
-DeviceSampler::DeviceSampler(std::vector<SampledDevice> devices) : devices_(std::move(devices)) { start(); }
+DeviceSampler::DeviceSampler(std::vector<SampledDevice> devices, ReadingObserver observer)
+    : devices_(std::move(devices)), observer_(std::move(observer)) {
+    start();
+}
 
 void DeviceSampler::start() {
     samples_.clear();
@@ -26,8 +29,11 @@ void DeviceSampler::sample() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     std::size_t at = 0;
     for (const SampledDevice& entry : devices_)
-        for (long channel = 0; channel < entry.channels; ++channel)
-            samples_[at++].readings.push_back({seconds, entry.device->getData(channel)});
+        for (long channel = 0; channel < entry.channels; ++channel) {
+            DeviceSamples& samples = samples_[at++];
+            samples.readings.push_back({seconds, entry.device->getData(channel)});
+            if (observer_) observer_(samples, samples.readings.back());
+        }
 }
 
 std::vector<DeviceSamples> DeviceSampler::take() {

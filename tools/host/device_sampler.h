@@ -6,6 +6,7 @@
 //
 // Threads: the user-interface thread only.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ struct SampledDevice {
 
 class DeviceSampler {
 public:
-    explicit DeviceSampler(std::vector<SampledDevice> devices);
+    // Told of every reading as it is taken (empty: nobody).
+    using ReadingObserver = std::function<void(const DeviceSamples& of, const DeviceReading& reading)>;
+    explicit DeviceSampler(std::vector<SampledDevice> devices, ReadingObserver observer = {});
 
     // A specimen begins: no samples yet, its clock at 0.
     void start();
@@ -43,6 +46,7 @@ public:
 
 private:
     std::vector<SampledDevice> devices_;
+    ReadingObserver observer_;
     std::vector<DeviceSamples> samples_;
     std::chrono::steady_clock::time_point started_;
 };

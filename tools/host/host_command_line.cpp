@@ -1,5 +1,7 @@
 #include "host_command_line.h"
 
+#include "serial_number.h"
+
 #include <charconv>
 
 #ifndef TAVRIX_VERSION
@@ -14,8 +16,9 @@ HostError badArgument(const std::string& text) { return HostError{kExitBadMethod
 // The program's forms, which both the help and an argument error show.
 constexpr const char* kUsageForms[] = {
     "list [BRICK]",
-    "run METHOD [--report FILE] [--specimens N] [--brick BRICK]",
+    "run METHOD [--report FILE] [--specimens N] [--serial SN] [--brick BRICK]",
     "edit METHOD [--brick BRICK]",
+    "station METHOD [--reports FOLDER] [--brick BRICK]",
     "db init FILE [--schema SCHEMA] [--force]",
     "db upgrade | db flush",
     "history SERIAL [--json]",
@@ -70,6 +73,16 @@ Commands:
                             runs it once, Stop stops that run; closing asks
                             to save changes and to stop a run; needs a
                             display
+  station METHOD            open the operator's station window: the serial
+                            number (typed or scanned, or read from the
+                            sensor when the method reads it), Start (Enter
+                            or F5) and Stop (Esc), the segments filling in as
+                            they run, the devices' readings, a large PASS or
+                            FAIL with the warnings; each run is the run of
+                            `run --serial SN` and writes its report into the
+                            reports folder; the station's last 20 runs and
+                            today's first-pass yield per hour come from the
+                            run records; needs a display
   db init FILE              create an SQLite production database FILE from a
                             schema file, with the run-record tables, whole or
                             not at all; an existing FILE is refused without
@@ -96,7 +109,16 @@ Options:
                             test status, variables and segments)
   --specimens N             run: run the method for N specimens, each fresh
                             (1 to 10000, default 1)
-  --brick BRICK             run, edit: load the brick from the file BRICK
+  --serial SN               run: the specimen's serial number, given to the
+                            serial variable (see Run records) before the
+                            segments run; letters, digits, '-', '_' and '.'
+                            (a method that reads it from the sensor
+                            replaces it)
+  --reports FOLDER          station: write each run's report into FOLDER as
+                            <start time>-<serial number>.json (default:
+                            $XDG_DATA_HOME/tavrix-analog/reports)
+  --brick BRICK             run, edit, station: load the brick from the file
+                            BRICK
   --schema SCHEMA           db init: create the tables from the file SCHEMA
                             (default: the sample production-database.sql, see
                             below)
@@ -176,17 +198,18 @@ Run records:
 Environment:
   DISPLAY, WAYLAND_DISPLAY  the display for windows; DISPLAY counts only when
                             its X server answers. Without a display run keeps
-                            its windows offscreen and edit refuses to start:
-                            run it on a virtual display instead
-                            (xvfb-run tavrix-host edit METHOD)
+                            its windows offscreen, and edit and station
+                            refuse to start: run them on a virtual display
+                            instead (xvfb-run tavrix-host edit METHOD)
   QT_QPA_PLATFORM           a window system chosen by the user, taken as it is
   VELMOR_REGISTRY           the registry file to read
   XDG_DATA_HOME             the user's data folder, which holds the spool
+                            and the station's reports
 )";
 }
 
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args) {
-    if (args.empty()) return badArgument("no command (list, run, edit, db, history or yield)");
+    if (args.empty()) return badArgument("no command (list, run, edit, station, db, history or yield)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return HostCommand{HelpCommand{}};
     if (command == "--version") return HostCommand{VersionCommand{}};
@@ -212,6 +235,27 @@ std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::s
         if (edit.methodPath.empty()) return badArgument("edit needs a method file");
         return HostCommand{edit};
     }
+    if (command == "station") {
+        StationCommand station;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            const bool takesValue = arg == "--reports" || arg == "--brick";
+            if (takesValue && i + 1 >= args.size()) return badArgument(arg + " needs a value");
+            if (arg == "--reports") {
+                station.reportsFolder = args[++i];
+            } else if (arg == "--brick") {
+                station.brickPath = args[++i];
+            } else if (arg.starts_with("--")) {
+                return badArgument("unknown option '" + arg + "'");
+            } else if (station.methodPath.empty()) {
+                station.methodPath = arg;
+            } else {
+                return badArgument("station takes one method file, not also '" + arg + "'");
+            }
+        }
+        if (station.methodPath.empty()) return badArgument("station needs a method file");
+        return HostCommand{station};
+    }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "db") {
         auto parsed = parseDbArguments(rest);
@@ -229,15 +273,19 @@ std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::s
         return HostCommand{std::get<YieldCommand>(parsed)};
     }
     if (command != "run")
-        return badArgument("unknown command '" + command + "' (list, run, edit, db, history or yield)");
+        return badArgument("unknown command '" + command + "' (list, run, edit, station, db, history or yield)");
 
     RunOptions run;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--report" || arg == "--specimens" || arg == "--brick";
+        const bool takesValue = arg == "--report" || arg == "--specimens" || arg == "--brick" || arg == "--serial";
         if (takesValue && i + 1 >= args.size()) return badArgument(arg + " needs a value");
         if (arg == "--report") {
             run.reportPath = args[++i];
+        } else if (arg == "--serial") {
+            const std::string& value = args[++i];
+            if (auto problem = serialNumberProblem(value)) return badArgument("--serial: " + *problem);
+            run.serialNumber = value;
         } else if (arg == "--brick") {
             run.brickPath = args[++i];
         } else if (arg == "--specimens") {

@@ -1,8 +1,9 @@
 #pragma once
 // The arguments of tavrix-host:
 //   tavrix-host list [BRICK]
-//   tavrix-host run METHOD [--report FILE] [--specimens N] [--brick BRICK]
+//   tavrix-host run METHOD [--report FILE] [--specimens N] [--serial SN] [--brick BRICK]
 //   tavrix-host edit METHOD [--brick BRICK]
+//   tavrix-host station METHOD [--reports FOLDER] [--brick BRICK]
 //   tavrix-host db init FILE [--schema SCHEMA] [--force]
 //   tavrix-host db upgrade | db flush
 //   tavrix-host history SERIAL [--json]
@@ -27,10 +28,15 @@ struct EditCommand {
     std::string methodPath;
     std::string brickPath;  // empty: defaultBrickPath()
 };
+struct StationCommand {
+    std::string methodPath;
+    std::string reportsFolder;  // empty: defaultReportsFolder()
+    std::string brickPath;      // empty: defaultBrickPath()
+};
 struct HelpCommand {};
 struct VersionCommand {};
 
-using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, HelpCommand, VersionCommand, DbCommand,
+using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, StationCommand, HelpCommand, VersionCommand, DbCommand,
                                  HistoryCommand, YieldCommand>;
 
 // The command, or kExitBadMethod with what was wrong.

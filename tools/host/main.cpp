@@ -15,6 +15,7 @@
 #include "method_runner.h"
 #include "run_history.h"
 #include "run_record_spool.h"
+#include "station_window.h"
 #include "platform/display_check.h"
 #include "uikit/application_end.h"
 
@@ -71,6 +72,25 @@ int editMethod(const host::EditCommand& edit, int argc, char** argv) {
     return QApplication::exec() == 0 ? host::kExitPassed : host::kExitFailed;
 }
 
+int openStation(const host::StationCommand& station, int argc, char** argv) {
+    if (const auto display = displayCheck(); !display.usable) {
+        std::cerr << "tavrix-host: station needs a display: " << display.reason
+                  << "; on a virtual display: xvfb-run tavrix-host station METHOD\n";
+        return host::kExitBadMethod;
+    }
+    qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tavrix-host");
+    auto opened = host::StationWindow::open({station.methodPath, station.brickPath, station.reportsFolder});
+    if (auto* error = std::get_if<host::HostError>(&opened)) {
+        std::cerr << "tavrix-host: " << error->message << "\n";
+        return error->exitStatus;
+    }
+    auto& window = std::get<std::unique_ptr<host::StationWindow>>(opened);
+    window->show();
+    return QApplication::exec() == 0 ? host::kExitPassed : host::kExitFailed;
+}
+
 // The database commands, with the application object that Qt's SQL
 // drivers expect.
 template <class Command>
@@ -113,8 +133,10 @@ int main(int argc, char** argv) {
     if (const auto* yield = std::get_if<host::YieldCommand>(&command))
         return withSqlApplication(argc, argv, [&] { return host::showYield(*yield, std::cout, std::cerr); });
     const auto* edit = std::get_if<host::EditCommand>(&command);
-    const int status = edit != nullptr ? editMethod(*edit, argc, argv)
-                                       : runMethod(std::get<host::RunOptions>(command), argc, argv);
+    const auto* station = std::get_if<host::StationCommand>(&command);
+    const int status = edit != nullptr      ? editMethod(*edit, argc, argv)
+                       : station != nullptr ? openStation(*station, argc, argv)
+                                            : runMethod(std::get<host::RunOptions>(command), argc, argv);
     uikit::awaitPaintThreadsEnded();
     return status;
 }

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +28,7 @@
 #include "run_record_spool.h"
 #include "run_recorder.h"
 #include "run_report.h"
+#include "serial_number.h"
 #include "terminal_questions.h"
 #include "testkit/app.h"
 #include "testkit/method.h"
@@ -73,21 +73,6 @@ SpecimenResult resultOf(const Specimen& specimen, const testkit::SequenceReport&
     return result;
 }
 
-// The class of the segment that names the serial number's variable (SNVar).
-constexpr const char* kBackupSegmentClass = "TavrixAnalogBackupSettingsTestSegment";
-constexpr const char* kSerialVariableKey = "SNVar";
-constexpr const char* kDefaultSerialVariable = "SerialNumber";
-
-std::string serialVariableOf(const MethodPlan& plan) {
-    for (const auto* part : {&plan.segments, &plan.postTest})
-        for (const ObjectDeclaration& segment : *part) {
-            if (segment.className != kBackupSegmentClass) continue;
-            for (const auto& [key, value] : segment.settings)
-                if (::strcasecmp(key.c_str(), kSerialVariableKey) == 0 && !value.empty()) return value;
-        }
-    return kDefaultSerialVariable;
-}
-
 RunContext runContextOf(const MethodPlan& plan, const std::string& methodPath) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(methodPath, error);
@@ -99,12 +84,14 @@ RunContext runContextOf(const MethodPlan& plan, const std::string& methodPath) {
 // to standard error, with the seconds since the run began.
 class StatusTextLog {
 public:
-    StatusTextLog(testkit::SegmentSequencer& sequencer, bool toStandardError, std::ostream& err) {
+    StatusTextLog(testkit::SegmentSequencer& sequencer, bool toStandardError, std::ostream& err,
+                  const RunObserver* observer) {
         const auto started = std::chrono::steady_clock::now();
-        const auto note = [&sequencer, toStandardError, &err, started](const std::string& text) {
+        const auto note = [&sequencer, toStandardError, &err, started, observer](const std::string& text) {
             // A status window opens empty before its first text.
             if (text.empty()) return;
             sequencer.noteStatusText(text);
+            if (observer != nullptr && observer->statusText) observer->statusText(text);
             if (!toStandardError) return;
             char stamp[32];
             std::snprintf(stamp, sizeof stamp, "[%8.3f s] ",
@@ -212,7 +199,13 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<SampledDevice> sampled;
     for (const MethodObjects::DeviceEntry& entry : objects->devices())
         if (entry.channels > 0) sampled.push_back({entry.section, entry.device, entry.channels});
-    DeviceSampler sampler(std::move(sampled));
+    const RunObserver* observer = options.observer;
+    DeviceSampler::ReadingObserver onReading;
+    if (observer != nullptr && observer->deviceRead)
+        onReading = [observer](const DeviceSamples& of, const DeviceReading& reading) {
+            observer->deviceRead(of.section, of.channel, reading);
+        };
+    DeviceSampler sampler(std::move(sampled), std::move(onReading));
 
     testkit::SequencerOptions sequencing;
     sequencing.period = kPointPeriod;
@@ -222,8 +215,12 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         sampler.sample();
         basekitProcessDelay(static_cast<unsigned long>(pause.count()));
     };
+    if (observer != nullptr) {
+        sequencing.segmentBegins = observer->segmentBegins;
+        sequencing.segmentEnded = observer->segmentEnded;
+    }
     testkit::SegmentSequencer sequencer(sequencing);
-    StatusTextLog statusLog(sequencer, offscreen, err);
+    StatusTextLog statusLog(sequencer, offscreen, err, observer);
     // A stop of the test (a formula function that failed) ends the
     // specimen's run: its remaining formulas and segments do not run.
     std::atomic<bool> testStopped{false};
@@ -294,6 +291,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     for (int n = 1; n <= options.specimens && !interrupt.interrupted(); ++n) {
         std::string started = utcTimestamp();
         restoreVariables(plan.variables);
+        if (options.serialNumber) applySerialNumber(context.serialVariable, *options.serialNumber);
         VariableManager::instance()->startRun();
         StateMachine::instance()->getEventHub()->reset();
         Specimen* specimen = sample->startSpecimen("Specimen " + std::to_string(n));
@@ -321,6 +319,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         result.recorded = !notRecorded;
         result.recordFailure = notRecorded.value_or(std::string());
         const bool interrupted = result.interrupted;
+        if (observer != nullptr && observer->specimenEnded) observer->specimenEnded(result);
         report.specimens.push_back(std::move(result));
         if (interrupted) report.interrupted = true;
         if (sequence.stopped) break;  // interrupted, a stop of the test or a question no one could answer

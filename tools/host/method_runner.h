@@ -19,8 +19,11 @@
 // Message boxes carry the method's name as caption while it runs.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+
+#include "run_observer.h"
 
 namespace host {
 
@@ -47,6 +50,11 @@ struct RunOptions {
     // Questions (manual mode's prompts) go to the installed answerer, the
     // user's windows, even offscreen; else offscreen asks on the terminal.
     bool questionsInWindows = false;
+    // The serial number the operator typed or scanned: the serial variable
+    // holds it from the start of each specimen (serial_number.h).
+    std::optional<std::string> serialNumber;
+    // Told of the run as it goes (not owned; null: nobody).
+    const RunObserver* observer = nullptr;
 };
 
 int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -27,13 +27,6 @@ std::optional<std::string> nonEmpty(const std::string& value) {
     return value.empty() ? std::nullopt : std::optional<std::string>(value);
 }
 
-bool segmentFailed(const testkit::SegmentRecord& segment, double testStatusBefore) {
-    using testkit::SegmentOutcome;
-    if (segment.outcome == SegmentOutcome::NotRun) return false;
-    return segment.warningsAdded > 0 || (testStatusBefore == 0.0 && segment.testStatusAfter != 0.0) ||
-           segment.outcome == SegmentOutcome::PostTest || segment.outcome == SegmentOutcome::Stopped;
-}
-
 std::string variableText(const VariableValue& value) {
     if (const auto* number = std::get_if<double>(&value)) return numberText(*number);
     return std::get<std::string>(value);
@@ -98,6 +91,13 @@ private:
 };
 
 }  // namespace
+
+bool segmentFailed(const testkit::SegmentRecord& segment, double testStatusBefore) {
+    using testkit::SegmentOutcome;
+    if (segment.outcome == SegmentOutcome::NotRun) return false;
+    return segment.warningsAdded > 0 || (testStatusBefore == 0.0 && segment.testStatusAfter != 0.0) ||
+           segment.outcome == SegmentOutcome::PostTest || segment.outcome == SegmentOutcome::Stopped;
+}
 
 std::string numberText(double value) {
     char out[32];

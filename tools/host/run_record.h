@@ -84,6 +84,11 @@ struct RunContext {
 RunRecord makeRunRecord(const SpecimenResult& result, const RunContext& context, bool interrupted,
                         std::string started, std::string ended);
 
+// A segment that failed the specimen: it ran and added a warning, turned
+// the test status from 0 (its value before the segment), skipped to the
+// post-test part or was stopped.
+bool segmentFailed(const testkit::SegmentRecord& segment, double testStatusBefore);
+
 // A new record id: the start time's digits and 64 random bits.
 std::string newRunRecordId(const std::string& started);
 // Now, as the records write times: 2024-05-17T09:41:03.250Z.

@@ -91,7 +91,7 @@ SequenceReport SegmentSequencer::run(Method& method, const std::vector<Sequenced
     for (std::size_t i = 0; i < all.size() && !stop_; ++i) {
         const bool inPostTest = i >= segments.size();
         if (!inPostTest && skipToPostTest) continue;
-        const SegmentOutcome outcome = runOne(method, *all[i]->segment, report.segments[i]);
+        const SegmentOutcome outcome = runOne(method, *all[i]->segment, i, report.segments[i]);
         if (outcome == SegmentOutcome::PostTest && !inPostTest) skipToPostTest = true;
     }
     method.setRequestObserver(nullptr);
@@ -99,7 +99,8 @@ SequenceReport SegmentSequencer::run(Method& method, const std::vector<Sequenced
     return report;
 }
 
-SegmentOutcome SegmentSequencer::runOne(Method& method, BaseTestSegment& segment, SegmentRecord& record) {
+SegmentOutcome SegmentSequencer::runOne(Method& method, BaseTestSegment& segment, std::size_t index,
+                                         SegmentRecord& record) {
     // A request made after an earlier segment had ended belongs to no one.
     while (method.takeRequest()) {
     }
@@ -108,6 +109,7 @@ SegmentOutcome SegmentSequencer::runOne(Method& method, BaseTestSegment& segment
         std::lock_guard lock(recordMutex_);
         current_ = &record;
     }
+    if (options_.segmentBegins) options_.segmentBegins(index, record);
     const std::size_t warningsBefore = currentWarningCount();
     const auto started = std::chrono::steady_clock::now();
     segment.beginSegment();
@@ -134,6 +136,7 @@ SegmentOutcome SegmentSequencer::runOne(Method& method, BaseTestSegment& segment
             record.outcome = request->kind == MethodRequest::Kind::PostTest ? SegmentOutcome::PostTest
                                                                             : SegmentOutcome::Next;
     }
+    if (options_.segmentEnded) options_.segmentEnded(index, record);
     return record.outcome;
 }
 

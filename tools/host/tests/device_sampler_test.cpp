@@ -2,6 +2,9 @@
 // sample, the specimen's own clock, and the descriptor's channel count.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "device_sampler.h"
 #include "devkit/base_device.h"
 
@@ -18,9 +21,15 @@ private:
 
 TEST(DeviceSampler, EveryChannelIsReadEachSampleAndASpecimenStartsAfresh) {
     CountingDevice one, two;
-    host::DeviceSampler sampler({{"One", &one, 1}, {"Two", &two, 2}});
+    std::vector<std::string> told;  // what a window following the run hears, as it is read
+    host::DeviceSampler sampler({{"One", &one, 1}, {"Two", &two, 2}},
+                                [&told](const host::DeviceSamples& of, const host::DeviceReading& reading) {
+                                    told.push_back(of.section + "/" + std::to_string(of.channel) + "=" +
+                                                   std::to_string(static_cast<int>(reading.value)));
+                                });
     sampler.sample();
     sampler.sample();
+    EXPECT_EQ(told, (std::vector<std::string>{"One/0=0", "Two/0=0", "Two/1=101", "One/0=1", "Two/0=2", "Two/1=103"}));
     const std::vector<host::DeviceSamples> first = sampler.take();
     ASSERT_EQ(first.size(), 3u);
     EXPECT_EQ(first[1].section, "Two");

@@ -28,8 +28,10 @@ TEST(HostEndToEnd, ExampleMethodPassesForEachSpecimen) {
     folder.startSensor();
     ASSERT_TRUE(folder.sensorPath().starts_with("/dev/pts/")) << folder.sensorPath();
     // Run from another folder: the method's relative paths are its folder's.
-    const e2e::RunResult r =
-        tavrixHost({"run", folder.methodPath(), "--report", folder.file("report.json"), "--specimens", "2"});
+    // The serial number given holds for each specimen, in a variable of its
+    // own when the method declares none.
+    const e2e::RunResult r = tavrixHost({"run", folder.methodPath(), "--report", folder.file("report.json"),
+                                         "--specimens", "2", "--serial", "SN-7"});
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_TRUE(r.out.ends_with("PASSED\n")) << r.out;
 
@@ -44,6 +46,7 @@ TEST(HostEndToEnd, ExampleMethodPassesForEachSpecimen) {
         EXPECT_EQ(s["testStatus"].toDouble(), 0.0);
         EXPECT_EQ(s["variables"].toObject()["FirmwareVersion"].toString(), "00000203");
         EXPECT_EQ(s["variables"].toObject()["CycleTime"].toDouble(), 1500.0);
+        EXPECT_EQ(s["variables"].toObject()["SerialNumber"].toString(), "SN-7");
         const QJsonArray segments = s["segments"].toArray();
         ASSERT_EQ(segments.size(), 3);
         EXPECT_EQ(segments[0].toObject()["class"].toString(), "TavrixAnalogBringOnlineTestSegment");

@@ -16,7 +16,8 @@ TEST(HostFrontDoor, HelpNamesEveryCommandAndOptionAndVersionNamesTheSuite) {
     ASSERT_EQ(help.exitCode, 0) << describe(help);
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("Usage: tavrix-host list [BRICK]\n  or:  tavrix-host run METHOD")) << help.out;
-    for (const char* part : {"\nCommands:\n", "\n  list [BRICK]", "\n  run METHOD", "\n  edit METHOD", "\n  db init FILE",
+    for (const char* part : {"\nCommands:\n", "\n  list [BRICK]", "\n  run METHOD", "\n  edit METHOD", "\n  station METHOD",
+                             "\n  db init FILE", "\n  --serial SN", "\n  --reports FOLDER",
                              "\nOptions:\n", "\n  --report FILE", "\n  --specimens N", "\n  --brick BRICK",
                              "\n  --schema SCHEMA", "\n  --force", "\n  -h, --help", "\n  --version", "\nExit status:\n",
                              "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\nManual mode:\n",
@@ -52,6 +53,35 @@ TEST(HostFrontDoor, ASilentXServerCountsAsNoDisplay) {
         << edit.err;
     EXPECT_TRUE(contains(edit.err, "xvfb-run tavrix-host edit METHOD")) << edit.err;
     EXPECT_EQ(std::count(edit.err.begin(), edit.err.end(), '\n'), 1) << edit.err;
+
+    // So does the station window.
+    const e2e::RunResult station = tavrixHost({"station", folder.methodPath()}, silent);
+    EXPECT_EQ(station.exitCode, 2) << describe(station);
+    EXPECT_TRUE(station.err.starts_with("tavrix-host: station needs a display: ")) << station.err;
+    EXPECT_TRUE(contains(station.err, "xvfb-run tavrix-host station METHOD")) << station.err;
+}
+
+// A serial number given to run names a backup file and goes into the
+// records: one that could reach another folder or holds anything but the
+// characters of a serial number is refused before anything runs.
+TEST(HostFrontDoor, ASerialNumberThatIsNoneIsRefusedNamingWhy) {
+    MethodFolder folder;
+    const struct {
+        std::string serial;
+        std::string says;
+    } cases[] = {
+        {"../../etc/x", "does not begin with '.'"},
+        {"SN/1", "not '/'"},
+        {"SN 1", "not ' '"},
+        {"", "no serial number given"},
+        {std::string(65, '7'), "65 characters, more than 64"},
+    };
+    for (const auto& c : cases) {
+        const e2e::RunResult run = tavrixHost({"run", folder.methodPath(), "--serial", c.serial});
+        EXPECT_EQ(run.exitCode, 2) << describe(run);
+        EXPECT_TRUE(run.err.starts_with("tavrix-host: --serial: ")) << run.err;
+        EXPECT_TRUE(contains(run.err, c.says)) << run.err;
+    }
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ struct SequencerOptions {
     // user-interface thread passes a wait that goes on dispatching its
     // window messages for the time given (basekitProcessDelay).
     std::function<void(std::chrono::milliseconds)> pause;
+    // Told on the calling thread as each segment begins (before its
+    // beginSegment) and once it has ended (its record complete), with its
+    // place in the report's segments. Empty: nobody is told.
+    std::function<void(std::size_t index, const SegmentRecord& record)> segmentBegins;
+    std::function<void(std::size_t index, const SegmentRecord& record)> segmentEnded;
 };
 
 class SegmentSequencer {
@@ -118,7 +123,7 @@ public:
     void requestStop();
 
 private:
-    SegmentOutcome runOne(Method& method, BaseTestSegment& segment, SegmentRecord& record);
+    SegmentOutcome runOne(Method& method, BaseTestSegment& segment, std::size_t index, SegmentRecord& record);
     void deliverStatusWindowEvents();
     void waitForPoint();
 

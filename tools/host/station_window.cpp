@@ -1,0 +1,343 @@
+#include "station_window.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "method_editor_questions.h"
+#include "platform/user_data_file.h"
+#include "serial_number.h"
+#include "station_history_panel.h"
+#include "station_readings.h"
+#include "station_segment_list.h"
+
+namespace host {
+namespace {
+
+const QColor kPassColour(0x2E, 0x9E, 0x3E);
+const QColor kFailColour(0xC8, 0x28, 0x28);
+const QColor kNeutralColour(0x70, 0x70, 0x70);
+const QColor kRunningColour(0xC8, 0x96, 0x10);
+
+std::vector<std::string> sectionsOf(const MethodPlan& plan) {
+    std::vector<std::string> sections;
+    for (const auto* part : {&plan.segments, &plan.postTest})
+        for (const ObjectDeclaration& segment : *part) sections.push_back(segment.section);
+    return sections;
+}
+
+// What the runner said on standard error, without its program name, as
+// the window shows it.
+QString messagesOf(const std::string& errors) {
+    QStringList lines;
+    for (QString line : QString::fromStdString(errors).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith("tavrix-host: ")) line.remove(0, 13);
+        lines << line;
+    }
+    return lines.join('\n');
+}
+
+std::string textOf(const SpecimenResult& result, const std::string& name) {
+    for (const auto& [variable, value] : result.variables)
+        if (variable == name) {
+            if (const auto* text = std::get_if<std::string>(&value)) return *text;
+            return {};
+        }
+    return {};
+}
+
+QGroupBox* framed(const QString& title, QWidget* content) {
+    auto* box = new QGroupBox(title);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(content);
+    return box;
+}
+
+}  // namespace
+
+std::string defaultReportsFolder() {
+    return (std::filesystem::path(platform::userDataFolder("tavrix-analog")) / "reports").string();
+}
+
+std::variant<std::unique_ptr<StationWindow>, HostError> StationWindow::open(const StationOptions& options) {
+    auto planned = readMethodFile(options.methodPath);
+    if (auto* error = std::get_if<HostError>(&planned)) return *error;
+    return std::unique_ptr<StationWindow>(new StationWindow(options, std::get<MethodPlan>(std::move(planned))));
+}
+
+StationWindow::StationWindow(StationOptions options, MethodPlan plan)
+    : options_(std::move(options)), plan_(std::move(plan)), sensorGivesSerial_(methodReadsSerialNumber(plan_)) {
+    buildLayout();
+    observer_.segmentBegins = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentBegins(i, r); };
+    observer_.segmentEnded = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentEnded(i, r); };
+    observer_.statusText = [this](const std::string& text) {
+        if (QThread::currentThread() == thread()) {
+            segments_->statusText(text);
+            return;
+        }
+        QMetaObject::invokeMethod(this, [this, text] { segments_->statusText(text); }, Qt::QueuedConnection);
+    };
+    observer_.deviceRead = [this](const std::string& section, long channel, const DeviceReading& reading) {
+        readings_->deviceRead(section, channel, reading);
+    };
+    observer_.specimenEnded = [this](const SpecimenResult& result) {
+        specimen_ = result;
+        segments_->specimenEnded(result);
+    };
+    setRunning(false);
+    showVerdict("READY", kNeutralColour);
+    history_->refresh();
+}
+
+StationWindow::~StationWindow() = default;
+
+void StationWindow::buildLayout() {
+    const QString name = QString::fromStdString(plan_.name.empty() ? options_.methodPath : plan_.name);
+    setWindowTitle(name + " - station");
+
+    auto* title = new QLabel(name);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+
+    serial_ = new QLineEdit;
+    serial_->setMaxLength(static_cast<int>(kMaxSerialNumberLength));
+    serial_->setMinimumWidth(fontMetrics().horizontalAdvance("M") * 16);
+    serial_->setPlaceholderText(sensorGivesSerial_ ? "read from the sensor" : "type or scan");
+    serial_->setReadOnly(sensorGivesSerial_);
+    auto* serialLabel = new QLabel("&Serial number:");
+    serialLabel->setBuddy(serial_);
+    start_ = new QPushButton("Start (F5)");
+    stop_ = new QPushButton("Stop (Esc)");
+    connect(serial_, &QLineEdit::returnPressed, this, [this] { start(); });
+    connect(start_, &QPushButton::clicked, this, [this] { start(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { stop(); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(title);
+    top->addStretch(1);
+    top->addWidget(serialLabel);
+    top->addWidget(serial_);
+    top->addWidget(start_);
+    top->addWidget(stop_);
+
+    segments_ = new StationSegmentList(sectionsOf(plan_));
+    readings_ = new StationReadings;
+
+    verdict_ = new QLabel;
+    verdict_->setAlignment(Qt::AlignCenter);
+    QFont verdictFont = verdict_->font();
+    verdictFont.setPointSizeF(verdictFont.pointSizeF() * 4);
+    verdictFont.setBold(true);
+    verdict_->setFont(verdictFont);
+    verdict_->setMinimumHeight(QFontMetrics(verdictFont).height() + 16);
+    verdict_->setAutoFillBackground(true);
+    verdictDetail_ = new QLabel;
+    verdictDetail_->setWordWrap(true);
+    verdictDetail_->setAlignment(Qt::AlignCenter);
+    warnings_ = new QListWidget;
+    warnings_->setFocusPolicy(Qt::NoFocus);
+    warnings_->setWordWrap(true);
+    report_ = new QLabel;
+    report_->setWordWrap(true);
+    report_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    record_ = new QLabel;
+    record_->setWordWrap(true);
+
+    auto* outcome = new QWidget;
+    auto* outcomeLayout = new QVBoxLayout(outcome);
+    outcomeLayout->setContentsMargins(0, 0, 0, 0);
+    outcomeLayout->addWidget(verdict_);
+    outcomeLayout->addWidget(verdictDetail_);
+    outcomeLayout->addWidget(framed("Warnings", warnings_), 1);
+    outcomeLayout->addWidget(report_);
+    outcomeLayout->addWidget(record_);
+    outcomeLayout->addWidget(framed("Device readings", readings_), 1);
+
+    auto* run = new QSplitter(Qt::Horizontal);
+    run->addWidget(framed("Segments", segments_));
+    run->addWidget(outcome);
+    run->setStretchFactor(0, 3);
+    run->setStretchFactor(1, 2);
+
+    history_ = new StationHistoryPanel(plan_.name);
+    auto* whole = new QSplitter(Qt::Vertical);
+    whole->addWidget(run);
+    whole->addWidget(framed("History", history_));
+    whole->setStretchFactor(0, 3);
+    whole->setStretchFactor(1, 2);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(top);
+    layout->addWidget(whole, 1);
+    setCentralWidget(central);
+    resize(1100, 780);
+    serial_->setFocus();
+}
+
+void StationWindow::setRunning(bool running) {
+    running_ = running;
+    start_->setEnabled(!running);
+    stop_->setEnabled(running);
+    serial_->setReadOnly(running || sensorGivesSerial_);
+}
+
+void StationWindow::showVerdict(const QString& text, const QColor& colour) {
+    verdict_->setText(text);
+    QPalette palette = verdict_->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    verdict_->setPalette(palette);
+}
+
+void StationWindow::showStatus(const QString& text) { statusBar()->showMessage(text); }
+
+QString StationWindow::statusText() const { return statusBar()->currentMessage(); }
+
+std::variant<std::string, std::string> StationWindow::reportPathFor(const std::string& serialNumber) {
+    const std::filesystem::path folder = options_.reportsFolder.empty() ? defaultReportsFolder() : options_.reportsFolder;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return std::variant<std::string, std::string>(std::in_place_index<1>,
+                                                                 "cannot make the reports folder " + folder.string() +
+                                                                     ": " + error.message());
+    const std::string stem = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() +
+                             (serialNumber.empty() ? std::string() : "-" + serialNumber);
+    std::filesystem::path path = folder / (stem + ".json");
+    for (int n = 2; std::filesystem::exists(path, error); ++n) path = folder / (stem + "-" + std::to_string(n) + ".json");
+    return std::variant<std::string, std::string>(std::in_place_index<0>, path.string());
+}
+
+int StationWindow::start() {
+    if (running_) return kExitFailed;
+    std::optional<std::string> serial;
+    if (!sensorGivesSerial_) {
+        const std::string typed = serial_->text().trimmed().toStdString();
+        if (auto problem = serialNumberProblem(typed)) {
+            showVerdict("NOT RUN", kNeutralColour);
+            verdictDetail_->setText("Serial number: " + QString::fromStdString(*problem));
+            showStatus("Not run: " + QString::fromStdString(*problem));
+            serial_->setFocus();
+            serial_->selectAll();
+            return kExitBadMethod;
+        }
+        serial = typed;
+    }
+    const auto reportPath = reportPathFor(serial.value_or(std::string()));
+    if (reportPath.index() == 1) {
+        showVerdict("NOT RUN", kNeutralColour);
+        verdictDetail_->setText(QString::fromStdString(std::get<1>(reportPath)));
+        showStatus("Not run: " + QString::fromStdString(std::get<1>(reportPath)));
+        return kExitBadMethod;
+    }
+
+    specimen_.reset();
+    lastReport_.clear();
+    segments_->reset();
+    readings_->reset();
+    warnings_->clear();
+    report_->clear();
+    record_->clear();
+    if (sensorGivesSerial_) serial_->clear();
+    showVerdict("RUNNING", kRunningColour);
+    verdictDetail_->setText(serial ? "Serial number " + QString::fromStdString(*serial) : QString());
+    showStatus("Running");
+    setRunning(true);
+
+    RunOptions run;
+    run.methodPath = options_.methodPath;
+    run.brickPath = options_.brickPath;
+    run.reportPath = std::get<0>(reportPath);
+    run.stopper = &stopper_;
+    run.questionsInWindows = true;
+    run.serialNumber = serial;
+    run.observer = &observer_;
+    std::ostringstream out, err;
+    const int status = runMethod(run, out, err);
+    // The operator's terminal, if any, keeps what the run said.
+    std::cerr << err.str() << std::flush;
+    std::error_code error;
+    if (std::filesystem::exists(run.reportPath, error)) lastReport_ = run.reportPath;
+    runEnded(status, err.str());
+    setRunning(false);
+    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    return status;
+}
+
+void StationWindow::runEnded(int status, const std::string& errors) {
+    if (!specimen_) {
+        showVerdict("NOT RUN", kNeutralColour);
+        verdictDetail_->setText(messagesOf(errors));
+        showStatus("Not run: exit status " + QString::number(status));
+        return;
+    }
+    const SpecimenResult& result = *specimen_;
+    const bool passed = status == kExitPassed && result.passed();
+    showVerdict(passed ? "PASS" : "FAIL", passed ? kPassColour : kFailColour);
+    const std::string serial = textOf(result, serialVariableOf(plan_));
+    if (sensorGivesSerial_) serial_->setText(QString::fromStdString(serial));
+    QString detail = serial.empty() ? QString() : "Serial number " + QString::fromStdString(serial);
+    if (result.stopped) detail += QString(detail.isEmpty() ? "" : ": ") + "stopped before its end";
+    verdictDetail_->setText(detail);
+    for (const std::string& warning : result.warnings) warnings_->addItem(QString::fromStdString(warning));
+    if (!passed && result.warnings.empty() && result.testStatus != 0.0)
+        warnings_->addItem("_TestStatus " + QString::number(result.testStatus));
+    report_->setText(lastReport_.empty() ? "No report written: " + messagesOf(errors)
+                                         : "Report: " + QString::fromStdString(lastReport_));
+    record_->setText(result.recorded ? QString("Run record stored in the production database")
+                                     : "Run record not stored: " + QString::fromStdString(result.recordFailure));
+    showStatus(QString("Run ended: ") + (passed ? "PASS" : "FAIL"));
+    history_->refresh();
+    serial_->setFocus();
+    serial_->selectAll();
+}
+
+void StationWindow::stop() {
+    if (!running_ || !stopper_.stop) return;
+    showStatus("Stopping the run");
+    stopper_.stop();
+}
+
+void StationWindow::keyPressEvent(QKeyEvent* event) {
+    // F5 and Escape reach the window from whichever control has the focus
+    // (none of them takes these keys).
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        start();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        stop();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void StationWindow::closeEvent(QCloseEvent* event) {
+    if (!running_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    const int answer =
+        askWithButtons(this, "A run is in progress. Stop it and close the window?", {"&Stop and Close", "Cancel"}, 1);
+    if (answer != 0) return;
+    closeAfterRun_ = true;
+    stop();
+}
+
+}  // namespace host
