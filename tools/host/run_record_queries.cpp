@@ -1,47 +1,11 @@
 #include "run_record_queries.h"
 
-#include <charconv>
 #include <map>
+
+#include "record_row.h"
 
 namespace host {
 namespace {
-
-// The row's columns as texts; a NULL reads as empty (the records never
-// store an empty text where they may store NULL).
-class Row {
-public:
-    explicit Row(SQLRecordset& rows) : rows_(rows) {}
-    std::string text(const char* column) {
-        std::string value;
-        if (rows_.getValue(column, value, "") != 1 && error_.empty()) error_ = rows_.getErrorMessage();
-        return value;
-    }
-    std::optional<std::string> optionalText(const char* column) {
-        std::string value = text(column);
-        return value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
-    }
-    long whole(const char* column) {
-        const std::string value = text(column);
-        long n = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if ((error != std::errc() || end != value.data() + value.size()) && error_.empty())
-            error_ = std::string("column ") + column + " holds '" + value + "', not a whole number";
-        return n;
-    }
-    double number(const char* column) {
-        const std::string value = text(column);
-        double x = 0.0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), x);
-        if ((error != std::errc() || end != value.data() + value.size()) && error_.empty())
-            error_ = std::string("column ") + column + " holds '" + value + "', not a number";
-        return x;
-    }
-    const std::string& error() const { return error_; }
-
-private:
-    SQLRecordset& rows_;
-    std::string error_;
-};
 
 // The WHERE clause of the filter over run_records (as `r`), with its values.
 std::string whereOf(const YieldFilter& filter, std::vector<SQLParameter>& values) {
@@ -82,7 +46,7 @@ std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnec
             {serialNumber});
         if (!rows) return connection.getErrorMessage();
         while (rows->readRow() == 1) {
-            Row row(*rows);
+            RecordRow row(*rows);
             RunOfSensor run;
             run.id = row.text("record_id");
             run.station = row.text("station");
@@ -109,7 +73,7 @@ std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnec
         {serialNumber});
     if (!rows) return connection.getErrorMessage();
     while (rows->readRow() == 1) {
-        Row row(*rows);
+        RecordRow row(*rows);
         const std::string id = row.text("record_id");
         const std::string warning = row.text("warning");
         if (!row.error().empty()) return row.error();
@@ -134,7 +98,7 @@ std::variant<std::vector<StationYield>, std::string> yieldByStationAndMethod(SQL
             values);
         if (!rows) return connection.getErrorMessage();
         while (rows->readRow() == 1) {
-            Row row(*rows);
+            RecordRow row(*rows);
             StationYield group;
             group.station = row.text("station");
             group.method = row.text("method_name");
@@ -159,7 +123,7 @@ std::variant<std::vector<StationYield>, std::string> yieldByStationAndMethod(SQL
             values);
         if (!rows) return connection.getErrorMessage();
         while (rows->readRow() == 1) {
-            Row row(*rows);
+            RecordRow row(*rows);
             const GroupKey key{row.text("station"), row.text("method_name")};
             const long serials = row.whole("serials");
             const long firstPassed = row.whole("first_passed");
@@ -177,7 +141,7 @@ std::variant<std::vector<StationYield>, std::string> yieldByStationAndMethod(SQL
         values);
     if (!rows) return connection.getErrorMessage();
     while (rows->readRow() == 1) {
-        Row row(*rows);
+        RecordRow row(*rows);
         const GroupKey key{row.text("station"), row.text("method_name")};
         std::string warning = row.text("warning");
         const long times = row.whole("times");

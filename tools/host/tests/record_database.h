@@ -2,8 +2,8 @@
 // What the tests of the run records share: a production database on either
 // engine (an SQLite file, or a PostgreSQL database of its own that is
 // dropped with the fixture), the registry file that names it with the
-// station, a scratch user data folder that holds the spool, and the rows of
-// the run-record tables read back.
+// station, a scratch user data folder that holds the spool, runs written
+// straight into the run-record tables, and their rows read back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -96,6 +96,37 @@ private:
     std::unique_ptr<sqltest::ScratchPostgresDatabase> postgres_;
     std::optional<std::string> unavailable_;
 };
+
+// A run record written straight into the tables, with its warnings.
+struct FixtureRun {
+    const char* id;
+    const char* station;
+    const char* method;
+    const char* serial;  // null: none
+    const char* started;
+    const char* outcome;
+    const char* failedSegment;  // null: none
+    std::vector<std::string> warnings = {};
+};
+
+inline void insertRun(const RecordDatabase& database, const FixtureRun& run) {
+    std::vector<SQLParameter> values{std::string(run.id), std::string(run.station), std::string(run.method),
+                                     std::string("/methods/test.method"), std::string("Specimen 1"),
+                                     std::string(run.started), std::string(run.started), std::string(run.outcome),
+                                     std::string(run.failedSegment ? "30" : "0")};
+    std::string sql =
+        "INSERT INTO run_records (record_id, station, method_name, method_file, specimen, started, ended, outcome, "
+        "test_status, serial_number, failed_segment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?";
+    for (const char* optional : {run.serial, run.failedSegment}) {
+        sql += optional ? ", ?" : ", NULL";
+        if (optional) values.emplace_back(std::string(optional));
+    }
+    database.run(sql + ")", values);
+    long long ordinal = 0;
+    for (const std::string& warning : run.warnings)
+        database.run("INSERT INTO run_warnings (record_id, ordinal, warning) VALUES (?, ?, ?)",
+                     {std::string(run.id), ++ordinal, warning});
+}
 
 // In a test body: skips (under CI fails) a PostgreSQL case without a server.
 #define RECORDTEST_REQUIRE(database)                                     \

@@ -16,19 +16,9 @@ namespace {
 
 using namespace hoste2e;
 using recordtest::Engine;
+using recordtest::FixtureRun;
 using recordtest::RecordDatabase;
 using Strings = std::vector<std::string>;
-
-struct FixtureRun {
-    const char* id;
-    const char* station;
-    const char* method;
-    const char* serial;  // null: none
-    const char* started;
-    const char* outcome;
-    const char* failedSegment;  // null: none
-    Strings warnings;
-};
 
 // Ids do not follow the start times, and the rows are not in time order:
 // the first run of a serial number must be found by its time.
@@ -47,25 +37,6 @@ const std::vector<FixtureRun> kRuns = {
     {"r08", "Station A", "Final test", "S2", "2024-04-30T23:59:59.999Z", "failed", "ReadVersion",
      {"W2", "W1", "W3", "W6", "W4", "W5", "W1"}},
 };
-
-void insert(const RecordDatabase& database, const FixtureRun& run) {
-    std::vector<SQLParameter> values{std::string(run.id), std::string(run.station), std::string(run.method),
-                                     std::string("/methods/test.method"), std::string("Specimen 1"),
-                                     std::string(run.started), std::string(run.started), std::string(run.outcome),
-                                     std::string(run.failedSegment ? "30" : "0")};
-    std::string sql =
-        "INSERT INTO run_records (record_id, station, method_name, method_file, specimen, started, ended, outcome, "
-        "test_status, serial_number, failed_segment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?";
-    for (const char* optional : {run.serial, run.failedSegment}) {
-        sql += optional ? ", ?" : ", NULL";
-        if (optional) values.emplace_back(std::string(optional));
-    }
-    database.run(sql + ")", values);
-    long long ordinal = 0;
-    for (const std::string& warning : run.warnings)
-        database.run("INSERT INTO run_warnings (record_id, ordinal, warning) VALUES (?, ?, ?)",
-                     {std::string(run.id), ++ordinal, warning});
-}
 
 QJsonArray jsonArray(const e2e::RunResult& r) {
     QJsonParseError error;
@@ -98,7 +69,7 @@ protected:
         database_ = std::make_unique<RecordDatabase>(
             GetParam(), sqltest::sampleSchemaText() + recordtest::runRecordsSchemaText(), folder_.file("production.db"));
         RECORDTEST_REQUIRE(*database_);
-        for (const FixtureRun& run : kRuns) insert(*database_, run);
+        for (const FixtureRun& run : kRuns) recordtest::insertRun(*database_, run);
         registry_ = folder_.write("registry.ini", database_->registryText("Reader"));
     }
 

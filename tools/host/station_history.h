@@ -1,0 +1,60 @@
+#pragma once
+// What the operator's station window shows after each run: the station's
+// newest runs, and today's first-pass yield of a method per hour of the day,
+// read from the run-record tables (run-records.sql). Values are bound, never
+// written into the statements. Call on the thread that owns the connection.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "basekit/sql_connection.h"
+
+namespace host {
+
+// One run record, as the list shows it.
+struct StationRun {
+    std::string started;       // ISO 8601 UTC as stored
+    std::string serialNumber;  // empty when the record has none
+    std::string method;        // method name
+    std::string outcome;       // "passed", "failed", "interrupted"
+    std::optional<std::string> failedSegment;
+};
+
+struct HourYield {
+    int hour = 0;  // local hour of the day, 0 to 23
+    // Serials whose first verdict run at this station for this method started
+    // in this hour today.
+    long serialNumbers = 0;
+    long firstPassed = 0;  // of those, the ones whose first verdict run passed
+};
+
+struct StationHistory {
+    std::vector<StationRun> lastRuns;    // the station's newest runs (any method), newest first, at most kStationRunsShown
+    std::vector<HourYield> todayByHour;  // only hours that have serials, ascending by hour
+};
+
+inline constexpr std::size_t kStationRunsShown = 20;
+
+// Reads both from the open connection. `now` fixes "today" in the local time
+// zone (TZ); a record's hour is its start in local time. A serial number
+// whose first run with a verdict ("passed"/"failed"; interrupted runs are no
+// verdict) at this station and method was before today does not count today.
+// Records without a serial number count in no yield. Of two verdict runs
+// that started at the same time, the one with the lower record id is first.
+// Returns the history, or why the tables could not be read (naming the table
+// or column).
+std::variant<StationHistory, std::string> readStationHistory(SQLConnection& connection, const std::string& station,
+                                                             const std::string& method,
+                                                             std::chrono::system_clock::time_point now);
+
+// Opens the registry's production database on the calling thread and reads
+// the history of the registry's station (stationName()). No database named:
+// the text of noDatabaseNamedText(); a database without the run-record
+// tables: the text of missingTablesText().
+std::variant<StationHistory, std::string> readStationHistoryFromRegistry(const std::string& method,
+                                                                         std::chrono::system_clock::time_point now);
+
+}  // namespace host
