@@ -10,14 +10,12 @@ StationReadings::StationReadings(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
-    header()->setStretchLastSection(true);
-    // Wide enough for the texts they will hold, so that a new reading never
-    // moves the columns.
-    const QFontMetrics metrics = fontMetrics();
-    setColumnWidth(kDevice, metrics.horizontalAdvance("Device name") + 24);
-    setColumnWidth(kChannel, metrics.horizontalAdvance("Channel") + 24);
-    setColumnWidth(kValue, metrics.horizontalAdvance("-1234.5678") + 24);
-    setColumnWidth(kSeconds, metrics.horizontalAdvance("1234.56") + 24);
+    // The columns share the width, so that a new reading never moves them
+    // and no scroll bar hides the last one.
+    header()->setSectionResizeMode(QHeaderView::Stretch);
+    header()->setSectionResizeMode(kDevice, QHeaderView::Interactive);
+    setColumnWidth(kDevice, fontMetrics().horizontalAdvance("Device name") + 24);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void StationReadings::reset() {
@@ -30,7 +28,9 @@ void StationReadings::reset() {
 void StationReadings::deviceRead(const std::string& section, long channel, const DeviceReading& reading) {
     QTreeWidgetItem*& row = rows_[{section, channel}];
     if (row == nullptr) {
-        row = new QTreeWidgetItem(this, {QString::fromStdString(section), QString::number(channel)});
+        // The device as the method names it: [Device Rod] is "Rod".
+        const QString name = QString::fromStdString(section.starts_with("Device ") ? section.substr(7) : section);
+        row = new QTreeWidgetItem(this, {name, QString::number(channel)});
         row->setToolTip(kDevice, QString::fromStdString(section));
     }
     row->setText(kValue, QString::number(reading.value, 'g', 8));

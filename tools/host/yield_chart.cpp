@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 namespace {
@@ -35,8 +36,18 @@ void YieldChart::paintEvent(QPaintEvent*) {
     const QRect plot(left, 2 * line + 6, std::max(1, width() - left - right), std::max(1, height() - 4 * line - 10));
 
     painter.setPen(palette().text().color());
-    painter.drawText(QRect(0, 0, width(), line + 4), Qt::AlignHCenter | Qt::AlignVCenter,
-                     "First-pass yield today, per hour");
+    long tested = 0, passed = 0;
+    for (const HourYield& hour : hours_) {
+        tested += std::max(0L, hour.serialNumbers);
+        passed += std::max(0L, hour.firstPassed);
+    }
+    const QString total = tested == 0 ? QString("no sensor tested yet")
+                                      : QString("%1 of %2 passed their first run (%3%)")
+                                            .arg(passed)
+                                            .arg(tested)
+                                            .arg(std::lround(100.0 * passed / tested));
+    painter.drawText(QRect(0, 0, width(), line), Qt::AlignHCenter | Qt::AlignVCenter, "First-pass yield today, per hour");
+    painter.drawText(QRect(0, line, width(), line), Qt::AlignHCenter | Qt::AlignVCenter, total);
     // The 0, 50 and 100 % lines.
     for (const int percent : {0, 50, 100}) {
         const int y = plot.bottom() - plot.height() * percent / 100;
@@ -64,9 +75,14 @@ void YieldChart::paintEvent(QPaintEvent*) {
         const QColor colour = share >= 0.9 ? QColor(0x3C, 0xA0, 0x3C) : share >= 0.7 ? QColor(0xE0, 0xA0, 0x20)
                                                                                    : QColor(0xC8, 0x3C, 0x3C);
         painter.fillRect(QRect(x, plot.bottom() - barHeight, barWidth, barHeight), colour);
-        if (roomForCounts)
-            painter.drawText(QRect(x - 2, plot.bottom() - barHeight - line, barWidth + 4, line), Qt::AlignHCenter,
-                             QString::number(hour.firstPassed) + "/" + QString::number(hour.serialNumbers));
+        // The counts inside the bar's top, or above a bar too low for them.
+        if (roomForCounts) {
+            const bool inside = barHeight >= line + 2;
+            painter.setPen(inside ? QColor(Qt::white) : palette().text().color());
+            painter.drawText(QRect(x - 2, plot.bottom() - barHeight - (inside ? 0 : line), barWidth + 4, line),
+                             Qt::AlignHCenter, QString::number(hour.firstPassed) + "/" + QString::number(hour.serialNumbers));
+            painter.setPen(palette().text().color());
+        }
     }
 }
 
