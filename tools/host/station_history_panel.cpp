@@ -96,7 +96,7 @@ void StationHistoryPanel::show(const Read& read) {
         if (*why != unavailable_) {
             unavailable_ = *why;
             ++toldUnavailable_;
-            note_->setText(QString::fromStdString("No run history: " + *why));
+            note_->setText(QString::fromStdString("No run history: " + *why).simplified());
             note_->show();
         }
     } else {

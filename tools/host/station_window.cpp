@@ -297,8 +297,10 @@ void StationWindow::runEnded(int status, const std::string& errors) {
         warnings_->addItem("_TestStatus " + QString::number(result.testStatus));
     report_->setText(lastReport_.empty() ? "No report written: " + messagesOf(errors)
                                          : "Report: " + QString::fromStdString(lastReport_));
-    record_->setText(result.recorded ? QString("Run record stored in the production database")
-                                     : "Run record not stored: " + QString::fromStdString(result.recordFailure));
+    // A driver's message may span lines with indented continuations.
+    record_->setText(result.recorded
+                         ? QString("Run record stored in the production database")
+                         : ("Run record not stored: " + QString::fromStdString(result.recordFailure)).simplified());
     showStatus(QString("Run ended: ") + (passed ? "PASS" : "FAIL"));
     history_->refresh();
     serial_->setFocus();
