@@ -24,22 +24,15 @@
 #include <iostream>
 #include <string>
 
+#include "event_waits.h"
 #include "method_editor_window.h"
 #include "plugin/tavrix_analog_setup_dialog.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 namespace {
 
-bool processUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-void settle() { processUntil([] { return false; }, std::chrono::seconds(1)); }
+using screenshots::processUntil;
+using screenshots::settle;
 
 int shootEditor(const std::string& method, int row, const QString& picture) {
     auto opened = host::MethodEditorWindow::open(method, "");

@@ -14,22 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "event_waits.h"
 #include "station_history_panel.h"
 #include "station_segment_list.h"
 #include "station_window.h"
 
 namespace {
 
-bool processUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-void settle() { processUntil([] { return false; }, std::chrono::seconds(1)); }
+using screenshots::processUntil;
+using screenshots::settle;
 
 int usage() {
     std::cerr << "usage: station-screenshot METHOD [--running PICTURE] [--done PICTURE] SERIAL...\n";

@@ -2,7 +2,10 @@
 
 #include "serial_number.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 #ifndef TAVRIX_VERSION
 #error "TAVRIX_VERSION must be defined by the build"
@@ -30,6 +33,31 @@ std::string usageLines(const std::string& first, const std::string& next) {
     std::string lines;
     for (const char* form : kUsageForms) lines += (lines.empty() ? first : next) + "tavrix-host " + form + "\n";
     return lines;
+}
+
+// Reads `COMMAND METHOD [--option VALUE]...` (args[0] is COMMAND): the one
+// method file, and each option that takes a value into its place; what was
+// wrong, if anything.
+std::optional<HostError> readMethodArguments(
+    const std::vector<std::string>& args, std::string& methodPath,
+    const std::vector<std::pair<const char*, std::optional<std::string>*>>& options) {
+    const std::string& command = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto option = std::find_if(options.begin(), options.end(), [&arg](const auto& o) { return arg == o.first; });
+        if (option != options.end()) {
+            if (i + 1 >= args.size()) return badArgument(arg + " needs a value");
+            *option->second = args[++i];
+        } else if (arg.starts_with("--")) {
+            return badArgument("unknown option '" + arg + "'");
+        } else if (methodPath.empty()) {
+            methodPath = arg;
+        } else {
+            return badArgument(command + " takes one method file, not also '" + arg + "'");
+        }
+    }
+    if (methodPath.empty()) return badArgument(command + " needs a method file");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -218,42 +246,19 @@ std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::s
         return HostCommand{ListCommand{args.size() == 2 ? args[1] : std::string()}};
     }
     if (command == "edit") {
+        std::optional<std::string> brick;
         EditCommand edit;
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            if (arg == "--brick") {
-                if (i + 1 >= args.size()) return badArgument(arg + " needs a value");
-                edit.brickPath = args[++i];
-            } else if (arg.starts_with("--")) {
-                return badArgument("unknown option '" + arg + "'");
-            } else if (edit.methodPath.empty()) {
-                edit.methodPath = arg;
-            } else {
-                return badArgument("edit takes one method file, not also '" + arg + "'");
-            }
-        }
-        if (edit.methodPath.empty()) return badArgument("edit needs a method file");
+        if (auto error = readMethodArguments(args, edit.methodPath, {{"--brick", &brick}})) return *error;
+        edit.brickPath = brick.value_or("");
         return HostCommand{edit};
     }
     if (command == "station") {
+        std::optional<std::string> brick, reports;
         StationCommand station;
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            const bool takesValue = arg == "--reports" || arg == "--brick";
-            if (takesValue && i + 1 >= args.size()) return badArgument(arg + " needs a value");
-            if (arg == "--reports") {
-                station.reportsFolder = args[++i];
-            } else if (arg == "--brick") {
-                station.brickPath = args[++i];
-            } else if (arg.starts_with("--")) {
-                return badArgument("unknown option '" + arg + "'");
-            } else if (station.methodPath.empty()) {
-                station.methodPath = arg;
-            } else {
-                return badArgument("station takes one method file, not also '" + arg + "'");
-            }
-        }
-        if (station.methodPath.empty()) return badArgument("station needs a method file");
+        if (auto error = readMethodArguments(args, station.methodPath, {{"--brick", &brick}, {"--reports", &reports}}))
+            return *error;
+        station.brickPath = brick.value_or("");
+        station.reportsFolder = reports.value_or("");
         return HostCommand{station};
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -276,35 +281,23 @@ std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::s
         return badArgument("unknown command '" + command + "' (list, run, edit, station, db, history or yield)");
 
     RunOptions run;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool takesValue = arg == "--report" || arg == "--specimens" || arg == "--brick" || arg == "--serial";
-        if (takesValue && i + 1 >= args.size()) return badArgument(arg + " needs a value");
-        if (arg == "--report") {
-            run.reportPath = args[++i];
-        } else if (arg == "--serial") {
-            const std::string& value = args[++i];
-            if (auto problem = serialNumberProblem(value)) return badArgument("--serial: " + *problem);
-            run.serialNumber = value;
-        } else if (arg == "--brick") {
-            run.brickPath = args[++i];
-        } else if (arg == "--specimens") {
-            const std::string& value = args[++i];
-            int n = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (error != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxSpecimens)
-                return badArgument("--specimens: '" + value + "' is not a number from 1 to " +
-                                   std::to_string(kMaxSpecimens));
-            run.specimens = n;
-        } else if (arg.starts_with("--")) {
-            return badArgument("unknown option '" + arg + "'");
-        } else if (run.methodPath.empty()) {
-            run.methodPath = arg;
-        } else {
-            return badArgument("run takes one method file, not also '" + arg + "'");
-        }
+    std::optional<std::string> report, brick, specimens;
+    if (auto error = readMethodArguments(args, run.methodPath,
+                                         {{"--report", &report}, {"--brick", &brick}, {"--specimens", &specimens},
+                                          {"--serial", &run.serialNumber}}))
+        return *error;
+    run.reportPath = report.value_or("");
+    run.brickPath = brick.value_or("");
+    if (specimens) {
+        const std::string& value = *specimens;
+        int n = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (error != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxSpecimens)
+            return badArgument("--specimens: '" + value + "' is not a number from 1 to " + std::to_string(kMaxSpecimens));
+        run.specimens = n;
     }
-    if (run.methodPath.empty()) return badArgument("run needs a method file");
+    if (run.serialNumber)
+        if (auto problem = serialNumberProblem(*run.serialNumber)) return badArgument("--serial: " + *problem);
     return HostCommand{run};
 }
 

@@ -54,41 +54,36 @@ int runMethod(const host::RunOptions& options, int argc, char** argv) {
     return host::runMethod(options, std::cout, std::cerr);
 }
 
-int editMethod(const host::EditCommand& edit, int argc, char** argv) {
+// Opens the window of a command that needs a display (edit, station) and
+// runs it until it closes; `open` gives the window or what was wrong.
+template <class Open>
+int showWindow(const char* command, int argc, char** argv, Open open) {
     if (const auto display = displayCheck(); !display.usable) {
-        std::cerr << "tavrix-host: edit needs a display: " << display.reason
-                  << "; on a virtual display: xvfb-run tavrix-host edit METHOD\n";
-        return host::kExitBadMethod;
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("tavrix-host");
-    auto opened = host::MethodEditorWindow::open(edit.methodPath, edit.brickPath);
-    if (auto* error = std::get_if<host::HostError>(&opened)) {
-        std::cerr << "tavrix-host: " << error->message << "\n";
-        return error->exitStatus;
-    }
-    auto& window = std::get<std::unique_ptr<host::MethodEditorWindow>>(opened);
-    window->show();
-    return QApplication::exec() == 0 ? host::kExitPassed : host::kExitFailed;
-}
-
-int openStation(const host::StationCommand& station, int argc, char** argv) {
-    if (const auto display = displayCheck(); !display.usable) {
-        std::cerr << "tavrix-host: station needs a display: " << display.reason
-                  << "; on a virtual display: xvfb-run tavrix-host station METHOD\n";
+        std::cerr << "tavrix-host: " << command << " needs a display: " << display.reason
+                  << "; on a virtual display: xvfb-run tavrix-host " << command << " METHOD\n";
         return host::kExitBadMethod;
     }
     qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     QApplication::setApplicationName("tavrix-host");
-    auto opened = host::StationWindow::open({station.methodPath, station.brickPath, station.reportsFolder});
+    auto opened = open();
     if (auto* error = std::get_if<host::HostError>(&opened)) {
         std::cerr << "tavrix-host: " << error->message << "\n";
         return error->exitStatus;
     }
-    auto& window = std::get<std::unique_ptr<host::StationWindow>>(opened);
+    auto& window = std::get<0>(opened);
     window->show();
     return QApplication::exec() == 0 ? host::kExitPassed : host::kExitFailed;
+}
+
+int editMethod(const host::EditCommand& edit, int argc, char** argv) {
+    return showWindow("edit", argc, argv, [&] { return host::MethodEditorWindow::open(edit.methodPath, edit.brickPath); });
+}
+
+int openStation(const host::StationCommand& station, int argc, char** argv) {
+    return showWindow("station", argc, argv, [&] {
+        return host::StationWindow::open({station.methodPath, station.brickPath, station.reportsFolder});
+    });
 }
 
 // The database commands, with the application object that Qt's SQL

@@ -2,13 +2,13 @@
 
 #include <QDateTime>
 #include <QHeaderView>
-#include <QMetaObject>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <chrono>
 
 #include "basekit/sql_connection.h"
+#include "uikit/message_event.h"
 
 namespace host {
 namespace {
@@ -34,7 +34,8 @@ StationHistoryPanel::StationHistoryPanel(std::string method, QWidget* parent)
       method_(std::move(method)),
       runs_(new QTreeWidget(this)),
       chart_(new YieldChart(this)),
-      note_(new QLabel(this)) {
+      note_(new QLabel(this)),
+      post_(uikit::threadPosterFor(this)) {
     runs_->setHeaderLabels({"Started", "Serial number", "Outcome", "Failed segment", "Method"});
     runs_->setRootIsDecorated(false);
     runs_->setUniformRowHeights(true);
@@ -79,12 +80,11 @@ void StationHistoryPanel::startRead() {
     if (reader_.joinable()) reader_.join();  // it has posted its result: it is over
     refreshing_ = true;
     readAgain_ = false;
-    reader_ = std::thread([this, method = method_] {
+    reader_ = std::thread([this, method = method_, post = post_] {
         Read read = readStationHistoryFromRegistry(method, std::chrono::system_clock::now());
         // The panel outlives this thread (its destructor joins it); the
         // result is shown from the panel's own thread.
-        QMetaObject::invokeMethod(
-            this, [this, read = std::move(read)] { show(read); }, Qt::QueuedConnection);
+        post([this, read = std::move(read)] { show(read); });
     });
 }
 

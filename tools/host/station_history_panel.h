@@ -47,6 +47,8 @@ private:
     QTreeWidget* runs_;
     YieldChart* chart_;
     QLabel* note_;
+    // Hands a function to the panel's thread (the reader's result).
+    std::function<void(std::function<void()>)> post_;
     std::string unavailable_;   // the reason last said
     int toldUnavailable_ = 0;
     bool refreshing_ = false;   // user-interface thread only

@@ -21,6 +21,7 @@
 #include "station_history_panel.h"
 #include "station_readings.h"
 #include "station_segment_list.h"
+#include "uikit/message_event.h"
 
 namespace host {
 namespace {
@@ -81,12 +82,12 @@ StationWindow::StationWindow(StationOptions options, MethodPlan plan)
     buildLayout();
     observer_.segmentBegins = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentBegins(i, r); };
     observer_.segmentEnded = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentEnded(i, r); };
-    observer_.statusText = [this](const std::string& text) {
+    observer_.statusText = [this, post = uikit::threadPosterFor(this)](const std::string& text) {
         if (QThread::currentThread() == thread()) {
             segments_->statusText(text);
             return;
         }
-        QMetaObject::invokeMethod(this, [this, text] { segments_->statusText(text); }, Qt::QueuedConnection);
+        post([this, text] { segments_->statusText(text); });
     };
     observer_.deviceRead = [this](const std::string& section, long channel, const DeviceReading& reading) {
         readings_->deviceRead(section, channel, reading);
