@@ -23,6 +23,17 @@ inline constexpr double kSecondsPerByte = 10 / 4800.0;
 inline constexpr int kSetBytes = 7 + 2;
 inline constexpr int kGetBytes = 3 + 6;
 
+// The floor of the final-test example: the 3.0 s power-off wait; 100 ms on
+// the device's thread after each of the communication segments' three
+// results (write, read-back, read); and the line time of the five
+// exchanges: programming mode and security release (Set), the write (Set),
+// the read-back and the read (Get).
+inline constexpr double kFinalTestPowerOffWait = 3.0;
+inline constexpr double kFinalTestResultSettle = 3 * 0.100;
+inline constexpr int kFinalTestLineBytes = 3 * kSetBytes + 2 * kGetBytes;
+inline constexpr double kFinalTestLineTime = kFinalTestLineBytes * kSecondsPerByte;
+inline constexpr double kFinalTestFloor = kFinalTestPowerOffWait + kFinalTestResultSettle + kFinalTestLineTime;
+
 // Standard error of the runner: status texts arrive here line by line, and
 // the CPU clock is read when the bring-online segment's power-off wait begins
 // and ends.

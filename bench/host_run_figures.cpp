@@ -24,16 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using hostbench::Clock;
 
-// The floor of the example: the 3.0 s power-off wait; 100 ms on the device's
-// thread after each of the communication segments' three results (write,
-// read-back, read); and the line time of the five exchanges: programming
-// mode and security release (Set), the write (Set), the read-back and the
-// read (Get).
-constexpr double kPowerOffWait = 3.0;
-constexpr double kResultSettle = 3 * 0.100;
 constexpr figures::Goal kGoal{1.05, figures::Better::Lower};
-constexpr int kLineBytes = 3 * hostbench::kSetBytes + 2 * hostbench::kGetBytes;
-constexpr double kLineTime = kLineBytes * hostbench::kSecondsPerByte;
 
 }  // namespace
 
@@ -46,9 +37,10 @@ int main(int argc, char** argv) {
     const fs::path& folder = scratch.path();
     fs::copy_file(fs::path(TAVRIX_EXAMPLE_METHOD), folder / "final-test.method");
 
-    const double floor = kPowerOffWait + kResultSettle + kLineTime;
+    const double floor = hostbench::kFinalTestFloor;
     std::printf("floor: %.3f s = %.1f s power-off wait + %.1f s after device results + %.3f s line (%d bytes)\n",
-                floor, kPowerOffWait, kResultSettle, kLineTime, kLineBytes);
+                floor, hostbench::kFinalTestPowerOffWait, hostbench::kFinalTestResultSettle,
+                hostbench::kFinalTestLineTime, hostbench::kFinalTestLineBytes);
     std::vector<double> ratios;
     int status = 0;
     for (int run = 1; run <= runs && status == 0; ++run) {

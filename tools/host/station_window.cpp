@@ -21,6 +21,7 @@
 #include "station_history_panel.h"
 #include "station_readings.h"
 #include "station_segment_list.h"
+#include "testkit/uninterruptible_work.h"
 #include "uikit/message_event.h"
 
 namespace host {
@@ -310,7 +311,12 @@ void StationWindow::runEnded(int status, const std::string& errors) {
 
 void StationWindow::stop() {
     if (!running_ || !stopper_.stop) return;
-    showStatus("Stopping the run");
+    // Work that must not be cut (a firmware download) ends first, as after
+    // a first Ctrl-C: the operator is told how long it has left.
+    if (const auto work = testkit::UninterruptibleWork::describeRunning())
+        showStatus(QString::fromStdString("Stopping: " + work->what + " is finished first; the run stops after it"));
+    else
+        showStatus("Stopping the run");
     stopper_.stop();
 }
 
