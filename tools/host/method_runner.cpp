@@ -191,8 +191,9 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (auto error = objects->openPorts()) return fail(err, *error);
 
     // The host's main window parents the segments' status windows.
-    QWidget mainWindow;
-    mainWindow.setWindowTitle(QString::fromStdString(plan.name));
+    QWidget ownWindow;
+    ownWindow.setWindowTitle(QString::fromStdString(plan.name));
+    QWidget& mainWindow = options.windowParent != nullptr ? *options.windowParent : ownWindow;
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
 
     // The devices that offer values are read once a point while a specimen runs.
@@ -244,7 +245,13 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         for (QDialog* window : mainWindow.findChildren<QDialog*>())
             if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
     };
-    const ScopedStopper stopper(options.stopper, stopRun);
+    // A stop from the user's window is the operator's interrupt: the
+    // specimen's run is "interrupted", no verdict on the sensor.
+    std::atomic<bool> stoppedByOperator{false};
+    const ScopedStopper stopper(options.stopper, [&stoppedByOperator, &stopRun] {
+        stoppedByOperator = true;
+        stopRun();
+    });
     InterruptNotifier interrupt(
         stopRun,
         [&err] {
@@ -266,6 +273,9 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
                 << std::flush;
             return true;
         });
+    const auto runInterrupted = [&interrupt, &stoppedByOperator] {
+        return interrupt.interrupted() || stoppedByOperator.load();
+    };
     std::unique_ptr<ScopedAnswerer> answerer;
     if (offscreen && !options.questionsInWindows) {
         answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(
@@ -288,7 +298,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     report.method = plan.name;
     const RunContext context = runContextOf(plan, options.methodPath);
     RunRecorder recorder(productionDatabaseFromRegistry(), defaultSpoolPath(), err);
-    for (int n = 1; n <= options.specimens && !interrupt.interrupted(); ++n) {
+    for (int n = 1; n <= options.specimens && !runInterrupted(); ++n) {
         std::string started = utcTimestamp();
         restoreVariables(plan.variables);
         if (options.serialNumber) applySerialNumber(context.serialVariable, *options.serialNumber);
@@ -310,7 +320,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         result.ended = utcTimestamp();
         // One reading of the interrupt serves the record, the summary and
         // the report: a stop for any other reason is no interrupt.
-        result.interrupted = sequence.stopped && interrupt.interrupted();
+        result.interrupted = sequence.stopped && runInterrupted();
         // A specimen that an interrupt ended does not wait on the database
         // for its record: the record goes to the spool at once, for
         // `tavrix-host db flush`, and the run ends without delay.
@@ -325,7 +335,7 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         if (sequence.stopped) break;  // interrupted, a stop of the test or a question no one could answer
     }
     // An interrupt between specimens ends the run before the next one.
-    if (interrupt.interrupted() && options.specimens > static_cast<int>(report.specimens.size())) report.interrupted = true;
+    if (runInterrupted() && options.specimens > static_cast<int>(report.specimens.size())) report.interrupted = true;
     // The run is over: what is written after it (its record) may wait again.
     SQLConnection::resetInterruption();
     objects->closePorts();

@@ -25,6 +25,8 @@
 
 #include "run_observer.h"
 
+class QWidget;
+
 namespace host {
 
 // The host's pace: one newPoint every 10 ms. A segment does one action a
@@ -33,10 +35,12 @@ namespace host {
 // while a segment waits.
 inline constexpr std::chrono::milliseconds kPointPeriod{10};
 
-// Lets another part of the program (the method window's Stop) stop a run as
-// an interrupt does: the current segment gets its end, the run stops there
-// and its summary says "stopped". While the run lasts `stop` does it; before
-// and after the run it is empty. User-interface thread only.
+// Lets another part of the program (the method window's and the station's
+// Stop) stop a run as an interrupt does: the current segment gets its end
+// ("stopped"), the run stops there, and the specimen, its record and the
+// report say "interrupted" (the operator's stop is no verdict on the
+// sensor). While the run lasts `stop` does it; before and after the run it
+// is empty. User-interface thread only.
 struct RunStopper {
     std::function<void()> stop;
 };
@@ -55,6 +59,9 @@ struct RunOptions {
     std::optional<std::string> serialNumber;
     // Told of the run as it goes (not owned; null: nobody).
     const RunObserver* observer = nullptr;
+    // The window that parents the segments' status windows, so that they
+    // open over it (not owned; null: a hidden window of the run's own).
+    QWidget* windowParent = nullptr;
 };
 
 int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -1,5 +1,6 @@
 #include "station_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGroupBox>
@@ -191,6 +192,10 @@ void StationWindow::buildLayout() {
 }
 
 void StationWindow::setRunning(bool running) {
+    // During a run the segments' status windows open over this one and take
+    // the keyboard: Escape and F5 are taken from whichever window has it.
+    if (running && !running_) qApp->installEventFilter(this);
+    if (!running && running_) qApp->removeEventFilter(this);
     running_ = running;
     start_->setEnabled(!running);
     stop_->setEnabled(running);
@@ -267,6 +272,7 @@ int StationWindow::start() {
     run.questionsInWindows = true;
     run.serialNumber = serial;
     run.observer = &observer_;
+    run.windowParent = this;
     std::ostringstream out, err;
     const int status = runMethod(run, out, err);
     // The operator's terminal, if any, keeps what the run said.
@@ -288,11 +294,17 @@ void StationWindow::runEnded(int status, const std::string& errors) {
     }
     const SpecimenResult& result = *specimen_;
     const bool passed = status == kExitPassed && result.passed();
-    showVerdict(passed ? "PASS" : "FAIL", passed ? kPassColour : kFailColour);
+    // A run the operator stopped is no verdict on the sensor.
+    if (result.interrupted)
+        showVerdict("STOPPED", kNeutralColour);
+    else
+        showVerdict(passed ? "PASS" : "FAIL", passed ? kPassColour : kFailColour);
     const std::string serial = textOf(result, serialVariableOf(plan_));
     if (sensorGivesSerial_) serial_->setText(QString::fromStdString(serial));
     QString detail = serial.empty() ? QString() : "Serial number " + QString::fromStdString(serial);
-    if (result.stopped) detail += QString(detail.isEmpty() ? "" : ": ") + "stopped before its end";
+    if (result.stopped)
+        detail += QString(detail.isEmpty() ? "" : ": ") +
+                  (result.interrupted ? "stopped by the operator, no verdict" : "stopped before its end");
     verdictDetail_->setText(detail);
     for (const std::string& warning : result.warnings) warnings_->addItem(QString::fromStdString(warning));
     if (!passed && result.warnings.empty() && result.testStatus != 0.0)
@@ -303,7 +315,7 @@ void StationWindow::runEnded(int status, const std::string& errors) {
     record_->setText(result.recorded
                          ? QString("Run record stored in the production database")
                          : ("Run record not stored: " + QString::fromStdString(result.recordFailure)).simplified());
-    showStatus(QString("Run ended: ") + (passed ? "PASS" : "FAIL"));
+    showStatus("Run ended: " + verdict_->text());
     history_->refresh();
     serial_->setFocus();
     serial_->selectAll();
@@ -318,6 +330,18 @@ void StationWindow::stop() {
     else
         showStatus("Stopping the run");
     stopper_.stop();
+}
+
+bool StationWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget() != nullptr)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::NoModifier || (key->key() != Qt::Key_Escape && key->key() != Qt::Key_F5))
+        return QMainWindow::eventFilter(watched, event);
+    // Escape stops the run (and never closes a status window); F5 during a
+    // run starts nothing.
+    if (key->key() == Qt::Key_Escape) stop();
+    return true;
 }
 
 void StationWindow::keyPressEvent(QKeyEvent* event) {

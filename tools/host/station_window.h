@@ -3,8 +3,9 @@
 // number entry (typed or scanned; read from the sensor when the method
 // reads it), Start (Enter, F5) and Stop (Esc); the method's segments filling
 // in as they run; the readings of the devices that offer values; at the end
-// a large PASS or FAIL with the warnings, the report written and the fate
-// of the specimen's run record; below, the station's last runs and today's
+// a large PASS or FAIL with the warnings (STOPPED when the operator stopped
+// it: no verdict), the report written and the fate of the specimen's run
+// record; below, the station's last runs and today's
 // first-pass yield per hour, read again after each run.
 //
 // A run is the run of `tavrix-host run METHOD --serial SN --report FILE`:
@@ -61,6 +62,7 @@ public:
     StationSegmentList* segmentList() const { return segments_; }
     StationReadings* readingList() const { return readings_; }
     QLabel* verdictLabel() const { return verdict_; }
+    QLabel* verdictDetail() const { return verdictDetail_; }
     QListWidget* warningList() const { return warnings_; }
     QLabel* reportLabel() const { return report_; }
     QLabel* recordLabel() const { return record_; }
@@ -72,6 +74,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     StationWindow(StationOptions options, MethodPlan plan);

@@ -206,8 +206,9 @@ TEST_F(StationWindowTest, ARefusedFieldFailsItsSegmentAndSkipsTheRest) {
 }
 
 // Stop (the button, or Escape) during a run ends the running segment at
-// once, as Ctrl-C does for `tavrix-host run`: the run fails, the report is
-// written; a serial number that is none is refused before anything runs.
+// once, as Ctrl-C does for `tavrix-host run`: the run is interrupted, no
+// verdict, and the report is written; a serial number that is none is
+// refused before anything runs.
 TEST_F(StationWindowTest, StopEndsTheRunAndABadSerialNumberRunsNothing) {
     StationWindow& w = openWindow();
     EXPECT_EQ(w.start(), kExitBadMethod) << "an empty entry";
@@ -230,11 +231,14 @@ TEST_F(StationWindowTest, StopEndsTheRunAndABadSerialNumberRunsNothing) {
     EXPECT_THAT(states(w), ::testing::ElementsAre("stopped", "skipped", "skipped"));
     EXPECT_LT(w.segmentList()->topLevelItem(0)->text(StationSegmentList::kSeconds).toDouble(), 3.0)
         << "stopped during the supply's 3 s off";
-    EXPECT_EQ(w.verdictLabel()->text(), "FAIL");
+    EXPECT_EQ(w.verdictLabel()->text(), "STOPPED");
+    EXPECT_THAT(w.verdictDetail()->text().toStdString(), ::testing::HasSubstr("stopped by the operator"));
+    // The operator's stop is no verdict on the sensor: the run is interrupted.
     ASSERT_FALSE(w.lastReportPath().empty());
-    EXPECT_EQ(readReport(w.lastReportPath())["specimens"].toArray().at(0).toObject()["segments"].toArray().at(0)
-                  .toObject()["outcome"].toString(),
-              "stopped");
+    const QJsonObject report = readReport(w.lastReportPath());
+    EXPECT_TRUE(report["interrupted"].toBool());
+    const QJsonObject specimen = report["specimens"].toArray().at(0).toObject();
+    EXPECT_EQ(specimen["segments"].toArray().at(0).toObject()["outcome"].toString(), "stopped");
 }
 
 // Without a database the station runs as before: the record's fate is
