@@ -102,7 +102,9 @@ TEST_F(RequestRunnerTest, AResultTheOwnerGaveUpIsDroppedAndNeverTakenForALaterOn
     view.submit(DeviceRequest::read(0x10), seen.as("first"));
     view.submit(DeviceRequest::read(0x11), seen.as("second"));
     view.submit(DeviceRequest::read(0x12), seen.as("third"));
-    ASSERT_TRUE(thread.runDeliveries(1));
+    // The first's result, dropped on delivery, may come before the third's:
+    // deliveries run until the third's has come, however slow the machine.
+    for (int delivery = 0; delivery < 2 && seen.results.empty(); ++delivery) ASSERT_TRUE(thread.runDeliveries(1));
     // The first result may still be on its way to the owner's thread.
     thread.runDeliveries(1, std::chrono::milliseconds(300));
     ASSERT_EQ(seen.results.size(), 1u);

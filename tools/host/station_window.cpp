@@ -1,11 +1,11 @@
 #include "station_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
@@ -127,6 +127,16 @@ void StationWindow::buildLayout() {
     connect(serial_, &QLineEdit::returnPressed, this, [this] { start(); });
     connect(start_, &QPushButton::clicked, this, [this] { start(); });
     connect(stop_, &QPushButton::clicked, this, [this] { stop(); });
+    // F5 and Escape work from any window of the program but a question: the
+    // segments' status windows open over this one during a run and take the
+    // keyboard, and Escape there must stop the run, not close the window.
+    const auto addShortcut = [this](Qt::Key key, std::function<void()> act) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(act));
+    };
+    addShortcut(Qt::Key_F5, [this] { start(); });
+    addShortcut(Qt::Key_Escape, [this] { stop(); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(title);
@@ -192,10 +202,6 @@ void StationWindow::buildLayout() {
 }
 
 void StationWindow::setRunning(bool running) {
-    // During a run the segments' status windows open over this one and take
-    // the keyboard: Escape and F5 are taken from whichever window has it.
-    if (running && !running_) qApp->installEventFilter(this);
-    if (!running && running_) qApp->removeEventFilter(this);
     running_ = running;
     start_->setEnabled(!running);
     stop_->setEnabled(running);
@@ -330,34 +336,6 @@ void StationWindow::stop() {
     else
         showStatus("Stopping the run");
     stopper_.stop();
-}
-
-bool StationWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget() != nullptr)
-        return QMainWindow::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() != Qt::NoModifier || (key->key() != Qt::Key_Escape && key->key() != Qt::Key_F5))
-        return QMainWindow::eventFilter(watched, event);
-    // Escape stops the run (and never closes a status window); F5 during a
-    // run starts nothing.
-    if (key->key() == Qt::Key_Escape) stop();
-    return true;
-}
-
-void StationWindow::keyPressEvent(QKeyEvent* event) {
-    // F5 and Escape reach the window from whichever control has the focus
-    // (none of them takes these keys).
-    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        start();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        stop();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {

@@ -73,8 +73,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+
 
 private:
     StationWindow(StationOptions options, MethodPlan plan);

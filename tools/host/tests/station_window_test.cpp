@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -218,15 +219,24 @@ TEST_F(StationWindowTest, StopEndsTheRunAndABadSerialNumberRunsNothing) {
     EXPECT_THAT(w.statusText().toStdString(), ::testing::HasSubstr("not '/'"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("reports")) && !std::filesystem::is_empty(dir.file("reports")));
 
+    // Escape in the segment's status window, which opens over the station
+    // and takes the keyboard, stops the run.
     QTimer watch;
+    bool sentToStatusWindow = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (w.isRunning() && w.segmentList()->stateOf(0) == "running")
-            QTest::keyClick(w.serialEntry(), Qt::Key_Escape);
+        if (!w.isRunning() || w.segmentList()->stateOf(0) != "running") return;
+        for (QWidget* statusWindow : QApplication::topLevelWidgets())
+            if (statusWindow != &w && statusWindow->isVisible() && !sentToStatusWindow) {
+                sentToStatusWindow = true;
+                statusWindow->activateWindow();
+                QTest::keyClick(statusWindow, Qt::Key_Escape);
+            }
     });
     watch.start(50);
     w.serialEntry()->setText("SN-0044");
     const int status = w.start();
     watch.stop();
+    EXPECT_TRUE(sentToStatusWindow);
     EXPECT_EQ(status, kExitFailed);
     EXPECT_THAT(states(w), ::testing::ElementsAre("stopped", "skipped", "skipped"));
     EXPECT_LT(w.segmentList()->topLevelItem(0)->text(StationSegmentList::kSeconds).toDouble(), 3.0)
