@@ -96,7 +96,8 @@ void BaseTavrixAnalogTestSegment::stateEventArrived(long value) {
     if (useStatusWindow_ == 1 || statusWindowOnStateEvent_) {
         // A second event 102 replaces the window rather than orphaning it.
         if (statusWindow_) statusWindow_->postClose();
-        statusWindow_ = new uikit::MsgDialog;
+        // Over the host's window that the event names (none: on its own).
+        statusWindow_ = new uikit::MsgDialog(windowFromEventValue(value));
         statusWindow_->setMessage("");
     }
     onStateEvent(value);

@@ -533,6 +533,7 @@ int MethodEditorWindow::run() {
     options.brickPath = brick_.path();
     options.stopper = &stopper_;
     options.questionsInWindows = true;
+    options.windowParent = this;
     std::ostringstream out, err;
     note("Running " + methodPath_);
     showStatus("Running");

@@ -1,6 +1,7 @@
 #include "method_runner.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <unistd.h>
@@ -193,6 +194,8 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     // The host's main window parents the segments' status windows.
     QWidget ownWindow;
     ownWindow.setWindowTitle(QString::fromStdString(plan.name));
+    // Never shown; its windows center on it, so it spans the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) ownWindow.setGeometry(screen->availableGeometry());
     QWidget& mainWindow = options.windowParent != nullptr ? *options.windowParent : ownWindow;
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
 

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "uikit/string_resources.h"
+
 namespace uikit {
 namespace {
 
@@ -16,6 +18,8 @@ std::function<void(const std::string&)> messageObserver;  // guarded by observer
 MsgDialog::MsgDialog(QWidget* parent) : QDialog(parent), message_(new QLabel(this)) {
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The caption names what the window belongs to (the method that runs).
+    if (const std::string caption = appDisplayName(); !caption.empty()) setWindowTitle(QString::fromStdString(caption));
     message_->setWordWrap(true);
     message_->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);

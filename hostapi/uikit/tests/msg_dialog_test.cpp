@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "uikit/msg_dialog.h"
+#include "uikit/string_resources.h"
 
 namespace uikit {
 namespace {
 
 TEST(MsgDialog, ShowsTheLastTextSetAndDeletesItselfAfterAPostedClose) {
     QWidget parent;
+    setAppDisplayName("Final test");
     QPointer<MsgDialog> dialog = new MsgDialog(&parent);
+    setAppDisplayName("");
+    EXPECT_EQ(dialog->windowTitle(), "Final test") << "captioned with the method that runs";
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
     dialog->setMessage("");

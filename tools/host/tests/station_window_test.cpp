@@ -228,6 +228,8 @@ TEST_F(StationWindowTest, StopEndsTheRunAndABadSerialNumberRunsNothing) {
         for (QWidget* statusWindow : QApplication::topLevelWidgets())
             if (statusWindow != &w && statusWindow->isVisible() && !sentToStatusWindow) {
                 sentToStatusWindow = true;
+                EXPECT_EQ(statusWindow->parentWidget(), &w) << "the status window opens over the station";
+                EXPECT_EQ(statusWindow->windowTitle(), "Station test");
                 statusWindow->activateWindow();
                 QTest::keyClick(statusWindow, Qt::Key_Escape);
             }

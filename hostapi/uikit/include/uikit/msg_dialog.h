@@ -1,6 +1,7 @@
 #pragma once
 // A small modeless window that shows the last message set: the status
-// window of a running test segment. It shows itself on construction and
+// window of a running test segment, captioned with the application's display
+// name (the method that runs). It shows itself on construction and
 // deletes itself when it is closed, so whoever made it may forget it once it
 // asked it to close. User-interface thread only.
 #include <QDialog>
