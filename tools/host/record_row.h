@@ -25,22 +25,8 @@ public:
         std::string value = text(column);
         return value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
     }
-    long whole(const char* column) {
-        const std::string value = text(column);
-        long n = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if ((error != std::errc() || end != value.data() + value.size()) && error_.empty())
-            error_ = std::string("column ") + column + " holds '" + value + "', not a whole number";
-        return n;
-    }
-    double number(const char* column) {
-        const std::string value = text(column);
-        double x = 0.0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), x);
-        if ((error != std::errc() || end != value.data() + value.size()) && error_.empty())
-            error_ = std::string("column ") + column + " holds '" + value + "', not a number";
-        return x;
-    }
+    long whole(const char* column) { return parsed<long>(column, "a whole number"); }
+    double number(const char* column) { return parsed<double>(column, "a number"); }
     // Records a failure found by the caller (a value of the wrong form),
     // unless an earlier one is kept.
     void fail(std::string why) {
@@ -49,6 +35,16 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    template <class T>
+    T parsed(const char* column, const char* kind) {
+        const std::string value = text(column);
+        T parsedValue{};
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsedValue);
+        if ((error != std::errc() || end != value.data() + value.size()) && error_.empty())
+            error_ = std::string("column ") + column + " holds '" + value + "', not " + kind;
+        return parsedValue;
+    }
+
     SQLRecordset& rows_;
     std::string error_;
 };

@@ -8,7 +8,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,7 +22,6 @@
 #include "station_readings.h"
 #include "station_segment_list.h"
 #include "testkit/uninterruptible_work.h"
-#include "uikit/message_event.h"
 
 namespace host {
 namespace {
@@ -84,13 +82,8 @@ StationWindow::StationWindow(StationOptions options, MethodPlan plan)
     buildLayout();
     observer_.segmentBegins = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentBegins(i, r); };
     observer_.segmentEnded = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentEnded(i, r); };
-    observer_.statusText = [this, post = uikit::threadPosterFor(this)](const std::string& text) {
-        if (QThread::currentThread() == thread()) {
-            segments_->statusText(text);
-            return;
-        }
-        post([this, text] { segments_->statusText(text); });
-    };
+    // Status and progress windows are set on this thread, so are their texts.
+    observer_.statusText = [this](const std::string& text) { segments_->statusText(text); };
     observer_.deviceRead = [this](const std::string& section, long channel, const DeviceReading& reading) {
         readings_->deviceRead(section, channel, reading);
     };
@@ -220,18 +213,20 @@ void StationWindow::showStatus(const QString& text) { statusBar()->showMessage(t
 
 QString StationWindow::statusText() const { return statusBar()->currentMessage(); }
 
-std::variant<std::string, std::string> StationWindow::reportPathFor(const std::string& serialNumber) {
+std::string StationWindow::reportPathFor(const std::string& serialNumber, std::string& error) {
     const std::filesystem::path folder = options_.reportsFolder.empty() ? defaultReportsFolder() : options_.reportsFolder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return std::variant<std::string, std::string>(std::in_place_index<1>,
-                                                                 "cannot make the reports folder " + folder.string() +
-                                                                     ": " + error.message());
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        error = "cannot make the reports folder " + folder.string() + ": " + made.message();
+        return {};
+    }
     const std::string stem = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() +
                              (serialNumber.empty() ? std::string() : "-" + serialNumber);
     std::filesystem::path path = folder / (stem + ".json");
-    for (int n = 2; std::filesystem::exists(path, error); ++n) path = folder / (stem + "-" + std::to_string(n) + ".json");
-    return std::variant<std::string, std::string>(std::in_place_index<0>, path.string());
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(path, ignored); ++n) path = folder / (stem + "-" + std::to_string(n) + ".json");
+    return path.string();
 }
 
 int StationWindow::start() {
@@ -249,11 +244,12 @@ int StationWindow::start() {
         }
         serial = typed;
     }
-    const auto reportPath = reportPathFor(serial.value_or(std::string()));
-    if (reportPath.index() == 1) {
+    std::string folderError;
+    const std::string reportPath = reportPathFor(serial.value_or(std::string()), folderError);
+    if (reportPath.empty()) {
         showVerdict("NOT RUN", kNeutralColour);
-        verdictDetail_->setText(QString::fromStdString(std::get<1>(reportPath)));
-        showStatus("Not run: " + QString::fromStdString(std::get<1>(reportPath)));
+        verdictDetail_->setText(QString::fromStdString(folderError));
+        showStatus("Not run: " + QString::fromStdString(folderError));
         return kExitBadMethod;
     }
 
@@ -273,7 +269,7 @@ int StationWindow::start() {
     RunOptions run;
     run.methodPath = options_.methodPath;
     run.brickPath = options_.brickPath;
-    run.reportPath = std::get<0>(reportPath);
+    run.reportPath = reportPath;
     run.stopper = &stopper_;
     run.questionsInWindows = true;
     run.serialNumber = serial;

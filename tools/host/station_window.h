@@ -81,8 +81,9 @@ private:
     void setRunning(bool running);
     void showVerdict(const QString& text, const QColor& colour);
     void showStatus(const QString& text);
-    // The report's path for this run, its folder made; or why not.
-    std::variant<std::string, std::string> reportPathFor(const std::string& serialNumber);
+    // The report's path for this run, its folder made; empty, with `error`
+    // saying why, when the folder cannot be made.
+    std::string reportPathFor(const std::string& serialNumber, std::string& error);
     void runEnded(int status, const std::string& errors);
 
     const StationOptions options_;
