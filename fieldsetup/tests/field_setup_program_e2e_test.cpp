@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "platform/testing/child_process.h"
 #include "platform/testing/silent_display.h"
 #include "platform/testing/temp_dir.h"
 

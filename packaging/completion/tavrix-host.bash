@@ -1,6 +1,6 @@
 # bash completion for tavrix-host, the test host of the Tavrix Analog brick.
 # Installed as share/bash-completion/completions/tavrix-host; from a build
-# tree, `source tools/completion/tavrix-host.bash`. Works with or without the
+# tree, `source packaging/completion/tavrix-host.bash`. Works with or without the
 # bash-completion package loaded.
 # shellcheck disable=SC2207  # COMPREPLY=($(compgen ...)) is the completion idiom
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "platform/testing/child_process.h"
 #include "platform/testing/temp_dir.h"
 
 namespace e2e {

@@ -4,26 +4,17 @@
 // the host's points, every channel of every such device is read once
 // (getData) with the seconds since the specimen began.
 //
-// Threads: the user-interface thread only.
+// Threads: the thread that runs the method only.
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "device_readings.h"
+
 class BaseDevice;
 
 namespace host {
-
-struct DeviceReading {
-    double seconds = 0.0;  // since the specimen began
-    double value = 0.0;
-};
-
-struct DeviceSamples {
-    std::string section;  // the device's section in the method file
-    long channel = 0;
-    std::vector<DeviceReading> readings;
-};
 
 struct SampledDevice {
     std::string section;

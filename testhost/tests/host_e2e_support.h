@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "basekit/sql_connection.h"
-#include "child_process.h"
+#include "platform/testing/child_process.h"
 #include "platform/testing/temp_dir.h"
 
 namespace hoste2e {

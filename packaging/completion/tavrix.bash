@@ -1,6 +1,6 @@
 # bash completion for tavrix, the command-line tool of the Tavrix Analog sensor.
 # Installed as share/bash-completion/completions/tavrix; from a build tree,
-# `source tools/completion/tavrix.bash`. Works with or without the
+# `source packaging/completion/tavrix.bash`. Works with or without the
 # bash-completion package loaded.
 # shellcheck disable=SC2207  # COMPREPLY=($(compgen ...)) is the completion idiom
 

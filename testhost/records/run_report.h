@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "device_sampler.h"
+#include "device_readings.h"
 #include "testkit/segment_sequencer.h"
 
 namespace host {
