@@ -22,7 +22,7 @@ run() {  # NAME COMMAND...: runs a figure program, its output kept in the log fo
 run link "$bin/link_figures"
 run transfer "$bin/transfer_figures"
 run host-run "$bin/host_run_figures"
-run station "$bin/station_figures"
+[ -x "$bin/station_figures" ] && run station "$bin/station_figures"
 [ -x "$bin/production_run_figures" ] && run production-run "$bin/production_run_figures" 5 20
 run magnet-watch bench/magnet_watch_figures.sh "$build"
 [ -x "$bin/field_setup_figures" ] && run field-setup "$bin/field_setup_figures"

@@ -17,7 +17,7 @@
 
 #include "figure_rounds.h"
 #include "host_run_bench.h"
-#include "method_runner.h"
+#include "run_engine.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         host::RunOptions options;
         options.methodPath = (folder / "final-test.method").string();
         const auto started = Clock::now();
-        status = host::runMethod(options, out, err);
+        status = host::runToEnd(options, out, err);
         const double wall = std::chrono::duration<double>(Clock::now() - started).count();
         if (status != 0) {
             std::fprintf(stderr, "host_run_figures: the run failed (exit %d):\n%s", status, out.str().c_str());

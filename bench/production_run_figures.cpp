@@ -24,7 +24,7 @@
 #include "figure_rounds.h"
 #include "function_lookup_bench.h"
 #include "host_run_bench.h"
-#include "method_runner.h"
+#include "run_engine.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         options.methodPath = method;
         options.reportPath = (folder / "report.json").string();
         const auto started = Clock::now();
-        status = host::runMethod(options, out, err);
+        status = host::runToEnd(options, out, err);
         const double wall = std::chrono::duration<double>(Clock::now() - started).count();
         if (status != 0) {
             std::fprintf(stderr, "production_run_figures: the run failed (exit %d):\n%s", status, out.str().c_str());

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     for (std::size_t n = 0; n < serials.size(); ++n) {
         window->serialEntry()->setText(serials[n]);
         if (n + 1 == serials.size()) watch.start(20);
-        window->start();
+        if (window->start()) window->waitForRunEnd();
     }
     watch.stop();
     processUntil([&] { return !window->historyPanel()->refreshing(); }, std::chrono::seconds(20));

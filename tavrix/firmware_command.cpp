@@ -73,7 +73,7 @@ std::string lastMessage(const std::vector<std::string>& messages) {
 }  // namespace
 
 ExitCode runFirmware(SensorSession& session, const InputFile& image, std::ostream& out, std::ostream& err,
-                     ProgressBar& progress, const InterruptWait& interrupted) {
+                     ProgressBar& progress, const platform::InterruptWait& interrupted) {
     TavrixAnalogSerialDevice& device = session.device();
     const FirmwareBurner& burner = device.firmwareBurner();
     bool tooLarge = false;

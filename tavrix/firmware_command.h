@@ -9,7 +9,7 @@
 
 #include "exit_codes.h"
 #include "input_file.h"
-#include "interrupt_watch.h"
+#include "platform/interrupt_watch.h"
 #include "progress_bar.h"
 #include "sensor_session.h"
 
@@ -19,6 +19,6 @@ namespace tavrix {
 // `interrupted` is asked without waiting at every look at the progress; it
 // must report a second interrupt too.
 ExitCode runFirmware(SensorSession& session, const InputFile& image, std::ostream& out, std::ostream& err,
-                     ProgressBar& progress, const InterruptWait& interrupted);
+                     ProgressBar& progress, const platform::InterruptWait& interrupted);
 
 }  // namespace tavrix

@@ -25,7 +25,7 @@ struct MagnetColumn {
 }  // namespace
 
 ExitCode runMagnetWatch(SensorSession& session, const MagnetWatchSettings& settings, std::ostream& out,
-                        std::ostream& err, const InterruptWait& interrupted) {
+                        std::ostream& err, const platform::InterruptWait& interrupted) {
     const uint8_t configurationFields[] = {f::kConfiguration, f::kConfiguration + f::kOutput2Offset};
     uint32_t configurations[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "exit_codes.h"
-#include "interrupt_watch.h"
+#include "platform/interrupt_watch.h"
 #include "sensor_session.h"
 #include "sensorlink/sensor_info.h"
 
@@ -23,6 +23,6 @@ struct MagnetWatchSettings {
 // configuration could not be read, or when the line was lost or `out`
 // fails (the watch ends).
 ExitCode runMagnetWatch(SensorSession& session, const MagnetWatchSettings& settings, std::ostream& out,
-                        std::ostream& err, const InterruptWait& interrupted);
+                        std::ostream& err, const platform::InterruptWait& interrupted);
 
 }  // namespace tavrix

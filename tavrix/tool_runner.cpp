@@ -10,7 +10,7 @@
 #include "file_checks.h"
 #include "firmware_command.h"
 #include "info_command.h"
-#include "interrupt_watch.h"
+#include "platform/interrupt_watch.h"
 #include "magnet_command.h"
 #include "magnet_watch.h"
 #include "output_command.h"
@@ -98,7 +98,7 @@ ExitCode runRestoreCommand(SensorSession& session, const Options& options, const
             return kExitUsage;
         }
     }
-    InterruptWatch watch;
+    platform::InterruptWatch watch;
     const ExitCode restored =
         runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, watch.waiter());
     if (restored != kExitSuccess || !fileValues) return restored;
@@ -136,16 +136,16 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
     switch (options.command) {
         case Command::Firmware: {
             // The first interrupt lets the download finish, the second gives it up.
-            InterruptWatch watch(2);
+            platform::InterruptWatch watch(2);
             return runFirmware(session, checked.input, out, err, progress, watch.waiter());
         }
         case Command::Backup: {
-            InterruptWatch watch;
+            platform::InterruptWatch watch;
             return runBackup(session, options.file, out, err, progress, watch.waiter());
         }
         case Command::Restore: return runRestoreCommand(session, options, checked, out, err, progress);
         case Command::Magnets: {
-            InterruptWatch watch;
+            platform::InterruptWatch watch;
             const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs), options.lengthUnit};
             return runMagnetWatch(session, settings, out, err, watch.waiter());
         }

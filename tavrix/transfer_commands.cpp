@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kPollSlice{100};
 // steps; an interrupt cancels it, and it still ends its own way. Returns
 // whether it was cancelled, or nothing when it could not start.
 std::optional<bool> runEngine(Engine& engine, int started, const char* label, ProgressBar& progress,
-                              const InterruptWait& interrupted) {
+                              const platform::InterruptWait& interrupted) {
     if (started != Engine::kNoError) return std::nullopt;
     bool cancelled = false;
     for (;;) {
@@ -52,7 +52,7 @@ ExitCode unexpected(std::ostream& err, const char* command, int code) {
 }  // namespace
 
 ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream& out, std::ostream& err,
-                   ProgressBar& progress, const InterruptWait& interrupted) {
+                   ProgressBar& progress, const platform::InterruptWait& interrupted) {
     Engine engine(&session.device());
     std::error_code ec;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
@@ -82,7 +82,7 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
 }
 
 ExitCode runRestore(SensorSession& session, const InputFile& file, const std::vector<uint8_t>& keepFromSensor,
-                    std::ostream& out, std::ostream& err, ProgressBar& progress, const InterruptWait& interrupted) {
+                    std::ostream& out, std::ostream& err, ProgressBar& progress, const platform::InterruptWait& interrupted) {
     // The engine writes the field table's value of every field the file
     // lacks: a read puts the sensor's own value there.
     for (const uint8_t field : keepFromSensor) {

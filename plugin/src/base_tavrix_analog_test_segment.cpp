@@ -80,8 +80,12 @@ void BaseTavrixAnalogTestSegment::performStateHandshake() {
 }
 
 void BaseTavrixAnalogTestSegment::endSegment() {
-    if (statusWindow_ && statusWindow_->testAttribute(Qt::WA_WState_Created)) statusWindow_->postClose();
-    statusWindow_ = nullptr;
+    std::unique_ptr<uikit::StatusWindow> closing;
+    {
+        std::lock_guard lock(statusWindowMutex_);
+        closing = std::move(statusWindow_);
+    }
+    closing.reset();
     // Waits for a handler that is running on the worker; a result that has
     // not come yet is dropped.
     requests_.reset();
@@ -94,11 +98,12 @@ void BaseTavrixAnalogTestSegment::onStateEvent(long) {}
 
 void BaseTavrixAnalogTestSegment::stateEventArrived(long value) {
     if (useStatusWindow_ == 1 || statusWindowOnStateEvent_) {
-        // A second event 102 replaces the window rather than orphaning it.
-        if (statusWindow_) statusWindow_->postClose();
         // Over the host's window that the event names (none: on its own).
-        statusWindow_ = new uikit::MsgDialog(windowFromEventValue(value));
-        statusWindow_->setMessage("");
+        auto opened = std::make_unique<uikit::StatusWindow>(windowFromEventValue(value));
+        opened->setMessage("");
+        // A second event 102 replaces the window rather than orphaning it.
+        std::lock_guard lock(statusWindowMutex_);
+        statusWindow_ = std::move(opened);
     }
     onStateEvent(value);
 }
@@ -136,7 +141,14 @@ void BaseTavrixAnalogTestSegment::setStatusText(const std::string& text) {
 }
 
 void BaseTavrixAnalogTestSegment::showStatus() {
-    if (statusWindow_ && statusWindow_->testAttribute(Qt::WA_WState_Created)) statusWindow_->setMessage(statusText());
+    const std::string text = statusText();
+    std::lock_guard lock(statusWindowMutex_);
+    if (statusWindow_) statusWindow_->setMessage(text);
+}
+
+QWidget* BaseTavrixAnalogTestSegment::statusWindow() const {
+    std::lock_guard lock(statusWindowMutex_);
+    return statusWindow_ ? statusWindow_->window() : nullptr;
 }
 
 void BaseTavrixAnalogTestSegment::showStatus(const std::string& text) {

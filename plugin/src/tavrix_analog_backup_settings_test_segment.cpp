@@ -92,9 +92,8 @@ void TavrixAnalogBackupSettingsTestSegment::endSegment() {
 }
 
 void TavrixAnalogBackupSettingsTestSegment::closeProgressWindow() {
-    // Deleted from the event loop, later: the caller may forget it at once.
-    if (progressWindow_) progressWindow_->deleteLater();
-    progressWindow_ = nullptr;
+    // Closed from the event loop, later: the caller may forget it at once.
+    progressWindow_.reset();
 }
 
 void TavrixAnalogBackupSettingsTestSegment::newPoint() {
@@ -123,7 +122,7 @@ void TavrixAnalogBackupSettingsTestSegment::onStateEvent(long value) {
     }
 
     backup_ = std::make_unique<TavrixAnalogBackupRestore>(device_);
-    progressWindow_ = new uikit::ProgressBarDialog(parent);
+    progressWindow_ = std::make_unique<uikit::ProgressWindow>(parent);
     progressWindow_->setMessage(kProgressMessage);
     progressWindow_->setFullScale(backup_->getMaxSteps());
     basekitProcessDelay(kPollIntervalMs);
@@ -172,7 +171,9 @@ bool TavrixAnalogBackupSettingsTestSegment::followBackup() {
             lastStep = at;
             if (progressWindow_) progressWindow_->step();
         }
-        if (progressWindow_ && progressWindow_->getCancelFlag() == 1) backup_->cancel();
+        // The operator's Cancel in the window, or the host stopping the run.
+        if ((progressWindow_ && progressWindow_->cancelled()) || (getMethod() && getMethod()->stopRequested()))
+            backup_->cancel();
         basekitProcessDelay(kPollIntervalMs);
     }
     return backup_ != nullptr;

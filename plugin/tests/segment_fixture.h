@@ -34,7 +34,7 @@
 #include "testkit/method.h"
 #include "testkit/segment_sequencer.h"
 #include "testkit/variable_manager.h"
-#include "uikit/msg_dialog.h"
+#include "uikit/status_window.h"
 #include "uikit/testing/scripted_answers.h"
 
 // A host power supply whose output is the simulated sensor's supply.
@@ -103,14 +103,14 @@ protected:
         App::instance()->getSample(-1)->clear();
         specimen = App::instance()->getSample(-1)->startSpecimen("S1");
         StateMachine::instance()->getEventHub()->reset();
-        uikit::MsgDialog::setMessageObserver([this](const std::string& text) {
+        uikit::StatusWindow::setMessageObserver([this](const std::string& text) {
             sequencer.noteStatusText(text);
             if (onStatusText) onStatusText(text);
         });
     }
 
     void TearDown() override {
-        uikit::MsgDialog::setMessageObserver(nullptr);
+        uikit::StatusWindow::setMessageObserver(nullptr);
         device.closePort();
         platform::unregisterInProcessPort(kCom);
         Platform::instance()->clear();

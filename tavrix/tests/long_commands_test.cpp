@@ -40,7 +40,7 @@ std::string backupText() {
 }
 
 // A wait for an interrupt that comes once `comes` holds (looked at every slice).
-InterruptWait interruptWhen(std::function<bool()> comes) {
+platform::InterruptWait interruptWhen(std::function<bool()> comes) {
     auto fired = std::make_shared<bool>(false);
     return [comes = std::move(comes), fired](milliseconds slice) {
         if (!*fired && comes()) return *fired = true;
@@ -48,7 +48,7 @@ InterruptWait interruptWhen(std::function<bool()> comes) {
         return false;
     };
 }
-const InterruptWait kNoInterrupt = interruptWhen([] { return false; });
+const platform::InterruptWait kNoInterrupt = interruptWhen([] { return false; });
 
 class LongCommands : public ::testing::Test {
 protected:
@@ -209,7 +209,7 @@ TEST_F(LongCommands, FirmwareGoesThroughAPowerCycleIntoTheBootloader) {
 
 // Interrupts at the first `count` looks at the progress, while the sensor
 // goes into its bootloader (which takes it almost two seconds).
-InterruptWait interruptsAtFirstLooks(int count) {
+platform::InterruptWait interruptsAtFirstLooks(int count) {
     auto looks = std::make_shared<int>(0);
     return [count, looks](milliseconds) { return ++*looks <= count; };
 }
@@ -313,7 +313,7 @@ std::vector<uint8_t> fieldsRead(const simulator::InProcessLine::Controller& wire
 
 // An interrupt at the `last` wait; `atWait` runs at every wait before it
 // (numbered from 1), and every slice asked for is kept.
-InterruptWait interruptAtWait(int last, std::function<void(int)> atWait, std::vector<milliseconds>& slices) {
+platform::InterruptWait interruptAtWait(int last, std::function<void(int)> atWait, std::vector<milliseconds>& slices) {
     auto count = std::make_shared<int>(0);
     return [=, &slices](milliseconds slice) {
         slices.push_back(slice);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "brick_library.h"
 #include "db_flush.h"
@@ -12,11 +13,13 @@
 #include "descriptor_listing.h"
 #include "host_command_line.h"
 #include "method_editor_window.h"
-#include "method_runner.h"
+#include "run_engine.h"
 #include "run_history.h"
 #include "run_record_spool.h"
 #include "station_window.h"
 #include "platform/display_check.h"
+#include "platform/interrupt_watch.h"
+#include "uikit/message_event.h"
 #include "uikit/application_end.h"
 
 namespace {
@@ -44,14 +47,40 @@ int listBrick(const host::ListCommand& list) {
 
 platform::DisplayCheck displayCheck() { return platform::checkDisplay(platform::displaySettingsFromEnvironment()); }
 
-int runMethod(const host::RunOptions& options, int argc, char** argv) {
+// Runs the method on the engine's thread while this thread keeps the
+// status windows and questions going; each interrupt (Ctrl-C, SIGTERM) is
+// one stop request to the engine.
+int runMethod(host::RunOptions options, int argc, char** argv) {
     // Dialogs and status windows need an application; without a display
     // they live offscreen and their texts go to standard error.
     if (!displayCheck().usable) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     QApplication::setApplicationName("tavrix-host");
-    return host::runMethod(options, std::cout, std::cerr);
+    // The first interrupt stops the run, a second gives up work that was to
+    // be finished first (or, with none, ends the program), a third always
+    // ends the program.
+    platform::InterruptWatch watch(2);
+    options.interruptFd = watch.interruptedFd();
+    host::RunObserver observer;
+    observer.runEnded = [](int) { uikit::postToWindowThread([] { QCoreApplication::quit(); }); };
+    options.observer = &observer;
+    host::RunEngine engine(options, std::cout, std::cerr);
+    std::thread interrupts([&watch, &engine] {
+        while (watch.waitForNext()) {
+            const host::StopAnswer answer = engine.control().requestStop(host::StopSource::Signal);
+            if (!answer.taken) watch.endAsTheDefault();
+            // One write a line: the run's status texts come from another thread.
+            if (answer.work)
+                std::cerr << ("tavrix-host: " + host::stopAnswerText(answer, host::StopSource::Signal) + "\n")
+                          << std::flush;
+        }
+    });
+    QApplication::exec();
+    const int status = engine.wait();
+    watch.release();
+    interrupts.join();
+    return status;
 }
 
 // Opens the window of a command that needs a display (edit, station) and

@@ -12,14 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
-#include "basekit/message_dispatch.h"
 #include "basekit/sql_connection.h"
 #include "basekit/state_machine.h"
 #include "brick_library.h"
+#include "db_flush.h"
 #include "device_sampler.h"
 #include "formula_variables.h"
-#include "interrupt_notifier.h"
 #include "method_objects.h"
 #include "method_plan.h"
 #include "method_variables.h"
@@ -35,16 +35,15 @@
 #include "testkit/method.h"
 #include "testkit/segment_sequencer.h"
 #include "testkit/stop_test_command.h"
-#include "testkit/uninterruptible_work.h"
 #include "testkit/variable_manager.h"
 #include "uikit/modal_questions.h"
-#include "uikit/msg_dialog.h"
-#include "uikit/progress_bar_dialog.h"
+#include "uikit/message_event.h"
+#include "uikit/progress_window.h"
+#include "uikit/status_window.h"
 #include "uikit/string_resources.h"
 
 namespace host {
 namespace {
-
 
 int fail(std::ostream& err, const HostError& error) {
     err << "tavrix-host: " << error.message << "\n";
@@ -82,7 +81,8 @@ RunContext runContextOf(const MethodPlan& plan, const std::string& methodPath) {
 }
 
 // Status texts: always to the sequencer's records; without a display also
-// to standard error, with the seconds since the run began.
+// to standard error, with the seconds since the run began. Told on the
+// thread that sets them (the engine's, or a device's worker).
 class StatusTextLog {
 public:
     StatusTextLog(testkit::SegmentSequencer& sequencer, bool toStandardError, std::ostream& err,
@@ -101,15 +101,39 @@ public:
             err << (stamp + text + "\n") << std::flush;
         };
         // Progress windows (a backup) stand in the status window's place.
-        uikit::MsgDialog::setMessageObserver(note);
-        uikit::ProgressBarDialog::setMessageObserver(note);
+        uikit::StatusWindow::setMessageObserver(note);
+        uikit::ProgressWindow::setMessageObserver(note);
     }
     ~StatusTextLog() {
-        uikit::MsgDialog::setMessageObserver(nullptr);
-        uikit::ProgressBarDialog::setMessageObserver(nullptr);
+        uikit::StatusWindow::setMessageObserver(nullptr);
+        uikit::ProgressWindow::setMessageObserver(nullptr);
     }
     StatusTextLog(const StatusTextLog&) = delete;
     StatusTextLog& operator=(const StatusTextLog&) = delete;
+};
+
+// A hidden window of the run's own parents the status windows when the
+// caller gave none: made and destroyed on the user-interface thread.
+class OwnParentWindow {
+public:
+    explicit OwnParentWindow(const std::string& title) {
+        uikit::runOnWindowThread([this, &title] {
+            window_ = std::make_unique<QWidget>();
+            window_->setWindowTitle(QString::fromStdString(title));
+            // Never shown; its windows center on it, so it spans the screen.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                window_->setGeometry(screen->availableGeometry());
+        });
+    }
+    ~OwnParentWindow() {
+        uikit::runOnWindowThread([this] { window_.reset(); });
+    }
+    OwnParentWindow(const OwnParentWindow&) = delete;
+    OwnParentWindow& operator=(const OwnParentWindow&) = delete;
+    QWidget* window() const { return window_.get(); }
+
+private:
+    std::unique_ptr<QWidget> window_;
 };
 
 class ScopedAnswerer {
@@ -138,22 +162,6 @@ private:
     std::string previous_;
 };
 
-// Hands the run's stop to the stopper while the run lasts.
-class ScopedStopper {
-public:
-    ScopedStopper(RunStopper* stopper, std::function<void()> stop) : stopper_(stopper) {
-        if (stopper_ != nullptr) stopper_->stop = std::move(stop);
-    }
-    ~ScopedStopper() {
-        if (stopper_ != nullptr) stopper_->stop = nullptr;
-    }
-    ScopedStopper(const ScopedStopper&) = delete;
-    ScopedStopper& operator=(const ScopedStopper&) = delete;
-
-private:
-    RunStopper* stopper_;
-};
-
 // What a StopTestCommand does while the method runs.
 class ScopedStopHandler {
 public:
@@ -167,9 +175,19 @@ private:
     StopTestCommand::StopHandler previous_;
 };
 
+// Writes the report as it stands, whole, or says why it could not.
+bool writeReport(const RunOptions& options, const RunReport& report, std::ostream& err) {
+    if (options.reportPath.empty()) return true;
+    if (const int error = platform::writeFileAtomically(options.reportPath, reportJson(report))) {
+        err << "tavrix-host: cannot write the report " << options.reportPath << ": " << std::strerror(error) << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
+int runMethod(const RunOptions& options, RunControl& control, std::ostream& out, std::ostream& err) {
     auto planned = readMethodFile(options.methodPath);
     if (auto* error = std::get_if<HostError>(&planned)) return fail(err, *error);
     const MethodPlan plan = std::get<MethodPlan>(std::move(planned));
@@ -192,11 +210,9 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (auto error = objects->openPorts()) return fail(err, *error);
 
     // The host's main window parents the segments' status windows.
-    QWidget ownWindow;
-    ownWindow.setWindowTitle(QString::fromStdString(plan.name));
-    // Never shown; its windows center on it, so it spans the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) ownWindow.setGeometry(screen->availableGeometry());
-    QWidget& mainWindow = options.windowParent != nullptr ? *options.windowParent : ownWindow;
+    std::unique_ptr<OwnParentWindow> ownWindow;
+    if (options.windowParent == nullptr) ownWindow = std::make_unique<OwnParentWindow>(plan.name);
+    QWidget* const mainWindow = options.windowParent != nullptr ? options.windowParent : ownWindow->window();
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
 
     // The devices that offer values are read once a point while a specimen runs.
@@ -213,12 +229,10 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     testkit::SequencerOptions sequencing;
     sequencing.period = kPointPeriod;
-    sequencing.statusWindowParent = eventValueFromWindow(&mainWindow);
-    // The status windows and the interrupt live on this thread's event loop.
-    sequencing.pause = [&sampler](std::chrono::milliseconds pause) {
-        sampler.sample();
-        basekitProcessDelay(static_cast<unsigned long>(pause.count()));
-    };
+    sequencing.statusWindowParent = eventValueFromWindow(mainWindow);
+    // Between points this thread waits on the sequencer's own condition: a
+    // request of the method or a stop ends the wait early.
+    sequencing.eachPoint = [&sampler] { sampler.sample(); };
     if (observer != nullptr) {
         sequencing.segmentBegins = observer->segmentBegins;
         sequencing.segmentEnded = observer->segmentEnded;
@@ -235,54 +249,11 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     Sample* sample = App::instance()->getSample(-1);
     sample->clear();
-    // A database call holds this thread, and its event loop, until it ends:
-    // the interrupt ends it from the notifier's own thread.
-    // Work that must not be cut (a firmware download) runs to its end after
-    // the first interrupt, and the operator is told so at once; a second
-    // interrupt gives it up, and the run ends with its report.
-    std::atomic<bool> workAbandoned{false};
-    const auto stopRun = [&sequencer, &mainWindow] {
-        sequencer.requestStop();
-        // A transfer that shows its progress stops as the operator's Cancel
-        // would stop it, so that the run ends without waiting for it.
-        for (QDialog* window : mainWindow.findChildren<QDialog*>())
-            if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(window)) progress->cancelButton()->click();
-    };
-    // A stop from the user's window is the operator's interrupt: the
-    // specimen's run is "interrupted", no verdict on the sensor.
-    std::atomic<bool> stoppedByOperator{false};
-    const ScopedStopper stopper(options.stopper, [&stoppedByOperator, &stopRun] {
-        stoppedByOperator = true;
-        stopRun();
-    });
-    InterruptNotifier interrupt(
-        stopRun,
-        [&err] {
-            SQLConnection::interruptAll();
-            if (const auto work = testkit::UninterruptibleWork::describeRunning())
-                err << ("tavrix-host: interrupted: " + work->what +
-                        " is finished first; the run stops after it. A second Ctrl-C abandons it, leaving " +
-                        work->ifAbandoned + ".\n")
-                    << std::flush;
-        },
-        [&sequencer, &workAbandoned, &err] {
-            const auto work = testkit::UninterruptibleWork::describeRunning();
-            if (!work) return false;
-            sequencer.requestStop();
-            if (!testkit::UninterruptibleWork::abandonRunning()) return true;  // it ended whole meanwhile
-            workAbandoned = true;
-            err << ("tavrix-host: second interrupt: " + work->what + " is abandoned, leaving " + work->ifAbandoned +
-                    ".\n")
-                << std::flush;
-            return true;
-        });
-    const auto runInterrupted = [&interrupt, &stoppedByOperator] {
-        return interrupt.interrupted() || stoppedByOperator.load();
-    };
     std::unique_ptr<ScopedAnswerer> answerer;
     if (offscreen && !options.questionsInWindows) {
         answerer = std::make_unique<ScopedAnswerer>(std::make_shared<TerminalQuestions>(
-            STDIN_FILENO, ::isatty(STDIN_FILENO) == 1, err, interrupt.fd(), [&sequencer, sample](const std::string& question) {
+            STDIN_FILENO, ::isatty(STDIN_FILENO) == 1, err, options.interruptFd,
+            [&sequencer, sample](const std::string& question) {
                 // Going on without the operator's answer would test nothing
                 // the method meant: the specimen fails and the run stops.
                 if (Specimen* specimen = sample->getCurrentSpecimen())
@@ -300,8 +271,21 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
     RunReport report;
     report.method = plan.name;
     const RunContext context = runContextOf(plan, options.methodPath);
-    RunRecorder recorder(productionDatabaseFromRegistry(), defaultSpoolPath(), err);
-    for (int n = 1; n <= options.specimens && !runInterrupted(); ++n) {
+    const ProductionDatabase database = productionDatabaseFromRegistry();
+    // What earlier runs left in the journal (a process that ended before
+    // its record reached the database, or a database that was away) goes
+    // first, each record exactly once.
+    RunRecorder recorder(database, defaultSpoolPath(), err);
+    if (database.named() && spoolHoldsRecords(defaultSpoolPath())) {
+        std::ostringstream sent, problems;
+        // A database that cannot be reached now is not waited for again by
+        // this run's own records.
+        if (flushSpool(defaultSpoolPath(), sent, problems) == kExitNoDevice)
+            recorder.setUnavailable("the database did not answer at the run's start");
+        err << "tavrix-host: records left in the journal: " << sent.str() << problems.str() << std::flush;
+    }
+    bool reportWritten = true;
+    for (int n = 1; n <= options.specimens && !control.stopRequested(); ++n) {
         std::string started = utcTimestamp();
         restoreVariables(plan.variables);
         if (options.serialNumber) applySerialNumber(context.serialVariable, *options.serialNumber);
@@ -311,7 +295,9 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         testStopped = false;
         formulas->evaluate([&testStopped] { return testStopped.load(); });
         sampler.start();
+        control.attach(&sequencer);
         const testkit::SequenceReport sequence = sequencer.run(method, objects->segments(), objects->postTest());
+        control.detach();
         sample->endSpecimen();
         if (!sequence.valid) {
             objects->closePorts();
@@ -321,40 +307,43 @@ int runMethod(const RunOptions& options, std::ostream& out, std::ostream& err) {
         result.deviceSamples = sampler.take();
         result.started = std::move(started);
         result.ended = utcTimestamp();
-        // One reading of the interrupt serves the record, the summary and
-        // the report: a stop for any other reason is no interrupt.
-        result.interrupted = sequence.stopped && runInterrupted();
-        // A specimen that an interrupt ended does not wait on the database
-        // for its record: the record goes to the spool at once, for
-        // `tavrix-host db flush`, and the run ends without delay.
-        const auto notRecorded =
-            recorder.record(makeRunRecord(result, context, result.interrupted, result.started, result.ended));
-        result.recorded = !notRecorded;
-        result.recordFailure = notRecorded.value_or(std::string());
-        const bool interrupted = result.interrupted;
+        // One reading of the stop serves the record, the summary and the
+        // report: a stop for any other reason is no interrupt.
+        result.interrupted = sequence.stopped && control.stopRequested();
+        result.recordFailure = kRecordOnItsWay;
+        // The verdict is final: whoever watches sees it now, before the
+        // record is written.
         if (observer != nullptr && observer->specimenEnded) observer->specimenEnded(result);
-        report.specimens.push_back(std::move(result));
-        if (interrupted) report.interrupted = true;
+        if (result.interrupted) report.interrupted = true;
+        report.specimens.push_back(result);
+        SpecimenResult& kept = report.specimens.back();
+
+        // The evidence first: the report and the journal entry, on the disk.
+        const RunRecord record = makeRunRecord(result, context, result.interrupted, result.started, result.ended);
+        reportWritten = writeReport(options, report, err) && reportWritten;
+        recorder.journal(record);
+        // Then the database. A run a signal stopped does not wait on it
+        // again: its record stays in the journal for `db flush`.
+        SQLConnection::resetInterruption();
+        const auto notRecorded = control.stoppedBySignal()
+                                     ? std::optional(recorder.keep(record, "the run was interrupted"))
+                                     : recorder.send(record);
+        kept.recorded = !notRecorded;
+        kept.recordFailure = notRecorded.value_or(std::string());
+        if (observer != nullptr && observer->recordSettled) observer->recordSettled(kept);
         if (sequence.stopped) break;  // interrupted, a stop of the test or a question no one could answer
     }
     // An interrupt between specimens ends the run before the next one.
-    if (runInterrupted() && options.specimens > static_cast<int>(report.specimens.size())) report.interrupted = true;
-    // The run is over: what is written after it (its record) may wait again.
+    if (control.stopRequested() && options.specimens > static_cast<int>(report.specimens.size()))
+        report.interrupted = true;
     SQLConnection::resetInterruption();
     objects->closePorts();
-    // The status windows close themselves from the event loop.
-    basekitProcessDelay(0);
 
-    int status = report.passed() ? kExitPassed : kExitFailed;
-    if (!options.reportPath.empty()) {
-        if (const int error = platform::writeFileAtomically(options.reportPath, reportJson(report))) {
-            err << "tavrix-host: cannot write the report " << options.reportPath << ": " << std::strerror(error) << "\n";
-            status = kExitFailed;
-        }
-    }
+    reportWritten = writeReport(options, report, err) && reportWritten;
+    const int status = report.passed() && reportWritten ? kExitPassed : kExitFailed;
     printSummary(report, out);
     if (report.interrupted) err << "tavrix-host: interrupted; the report holds what ran\n";
-    return workAbandoned.load() ? kExitAbandoned : status;
+    return control.workAbandoned() ? kExitAbandoned : status;
 }
 
 }  // namespace host

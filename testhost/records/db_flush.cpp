@@ -15,10 +15,6 @@
 namespace host {
 namespace {
 
-// A spool of a few records a day for years stays far below this; a larger
-// file is not one.
-constexpr std::size_t kMaxSpoolBytes = 256u << 20;
-
 struct FlushCount {
     int sent = 0;
     int foundStored = 0;

@@ -162,7 +162,9 @@ int showHistory(const HistoryCommand& command, std::ostream& out, std::ostream& 
     }
     if (runs.empty()) out << "no runs of serial number " << command.serialNumber << " in " << database.description() << "\n";
     for (const RunOfSensor& run : runs) {
-        out << run.started << "  " << run.outcome << "  " << run.station << "  " << run.method;
+        // An operator's stop or an interrupt is no failure of the sensor.
+        const std::string outcome = run.outcome == kOutcomeInterrupted ? "stopped" : run.outcome;
+        out << run.started << "  " << outcome << "  " << run.station << "  " << run.method;
         if (run.failedSegment) out << "  failed in " << *run.failedSegment;
         out << "\n";
     }

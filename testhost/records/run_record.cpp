@@ -141,7 +141,9 @@ RunRecord makeRunRecord(const SpecimenResult& result, const RunContext& context,
     }
     double testStatus = 0.0;
     for (const testkit::SegmentRecord& segment : result.segments) {
-        const bool failed = !passed && segmentFailed(segment, testStatus);
+        // An interrupted run is no verdict on the sensor: none of its
+        // segments failed it (the one cut short is "stopped").
+        const bool failed = !passed && !interrupted && segmentFailed(segment, testStatus);
         if (segment.outcome != testkit::SegmentOutcome::NotRun) testStatus = segment.testStatusAfter;
         if (failed && !record.failedSegment) record.failedSegment = segment.section;
         record.segments.push_back({segment.section, segment.className, segment.postTest,

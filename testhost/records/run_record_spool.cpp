@@ -2,11 +2,16 @@
 
 #include <QJsonDocument>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/atomic_file.h"
 #include "platform/shared_file.h"
 #include "platform/user_data_file.h"
+#include "platform/whole_file.h"
 
 namespace host {
 
@@ -33,6 +38,40 @@ std::optional<std::string> spoolRecord(const std::string& spoolPath, const RunRe
     if (const int failed = platform::appendDurably(spoolPath, spoolLine(record, reason, utcTimestamp())))
         return "cannot append to " + spoolPath + ": " + std::strerror(failed);
     return std::nullopt;
+}
+
+std::optional<std::string> settleSpooledRecord(const std::string& spoolPath, const std::string& recordId,
+                                               const std::optional<std::string>& reason) {
+    const platform::FileLock lock(spoolLockPath(spoolPath));
+    if (lock.error() != 0) return "cannot lock " + spoolLockPath(spoolPath) + ": " + std::strerror(lock.error());
+    std::string text;
+    if (const int failed = platform::readWholeFile(spoolPath, kMaxSpoolBytes, text)) {
+        if (failed == ENOENT) return std::nullopt;
+        return "cannot read " + spoolPath + ": " + platform::wholeFileErrorText(failed, kMaxSpoolBytes);
+    }
+    std::string kept;
+    for (const SpoolEntry& entry : parseSpool(text)) {
+        const auto* record = std::get_if<RunRecord>(&entry.record);
+        if (record == nullptr || record->id != recordId)
+            kept += entry.line + "\n";
+        else if (reason)
+            kept += spoolLine(*record, *reason, entry.spooledAt);
+    }
+    if (kept == text) return std::nullopt;
+    if (kept.empty()) {
+        if (::unlink(spoolPath.c_str()) != 0 && errno != ENOENT)
+            return "cannot remove " + spoolPath + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (const int failed = platform::writeFileAtomically(spoolPath, kept))
+        return "cannot rewrite " + spoolPath + ": " + std::strerror(failed);
+    return std::nullopt;
+}
+
+bool spoolHoldsRecords(const std::string& spoolPath) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(spoolPath, error);
+    return !error && size > 0;
 }
 
 std::vector<SpoolEntry> parseSpool(const std::string& text) {

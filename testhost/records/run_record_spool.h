@@ -1,6 +1,10 @@
 #pragma once
-// The spool: run records that could not be written to the production
-// database, waiting for `tavrix-host db flush`. One JSON object a line:
+// The spool, the run records' journal: every run record is appended here,
+// synced to the disk, before it goes to the production database, and taken
+// out once the database has committed it. What stays waits for
+// `tavrix-host db flush` (or the next run's start): records the database
+// could not take, and those of a process that ended before it could send
+// them. The record id makes a second send a no-op. One JSON object a line:
 //   {"reason": "why it is not in the database", "spooled": "2024-05-17T09:41:03.250Z",
 //    "record": {...}}   (the record as run_record.h writes it)
 // Lines are only ever appended whole (one write, flushed to the disk), and
@@ -17,6 +21,10 @@
 
 namespace host {
 
+// A spool of a few records a day for years stays far below this; a larger
+// file is not one.
+inline constexpr std::size_t kMaxSpoolBytes = 256u << 20;
+
 // $XDG_DATA_HOME/tavrix-analog/run-records.spool, else
 // ~/.local/share/tavrix-analog/run-records.spool.
 std::string defaultSpoolPath();
@@ -28,6 +36,22 @@ std::string spoolLine(const RunRecord& record, const std::string& reason, const 
 // Appends the record under the spool's lock, making the folder when
 // missing. Empty, or why it failed (naming the file).
 std::optional<std::string> spoolRecord(const std::string& spoolPath, const RunRecord& record, const std::string& reason);
+
+// The reason a record's journal entry gives while it is on its way to the
+// database: found by a flush, the process that wrote it ended before the
+// database had it.
+inline constexpr const char* kReasonNotSentYet = "not sent yet: the run ended before its record reached the database";
+
+// Settles the journal entry of the record `recordId`, under the spool's
+// lock: taken out when `reason` is empty (the database has it), else its
+// reason replaced. An entry already gone (a flush sent it meanwhile) is no
+// error. The file goes once it is empty. Empty, or why it failed.
+std::optional<std::string> settleSpooledRecord(const std::string& spoolPath, const std::string& recordId,
+                                               const std::optional<std::string>& reason);
+
+// True when the spool holds anything (records waiting, or lines that are
+// none).
+bool spoolHoldsRecords(const std::string& spoolPath);
 
 struct SpoolEntry {
     std::size_t lineNumber = 0;  // from 1

@@ -7,6 +7,10 @@ namespace host {
 RunRecorder::RunRecorder(ProductionDatabase database, std::string spoolPath, std::ostream& err)
     : database_(std::move(database)), spoolPath_(std::move(spoolPath)), err_(err) {}
 
+void RunRecorder::tell(const std::string& reason) {
+    if (told_.insert(reason).second) err_ << "tavrix-host: run not recorded: " << reason << "\n";
+}
+
 std::optional<std::string> RunRecorder::openAndCheck() {
     if (auto failure = openProductionDatabase(connection_, database_)) return failure;
     open_ = true;
@@ -29,26 +33,51 @@ std::optional<std::string> RunRecorder::store(const RunRecord& record) {
     open_ = false;
     if (auto failure = openAndCheck()) return failure;
     stored = storeRunRecord(connection_, record);
-    if (auto* failure = std::get_if<std::string>(&stored)) return "cannot write the record to " + database_.description() + ": " + *failure;
+    if (auto* failure = std::get_if<std::string>(&stored))
+        return "cannot write the record to " + database_.description() + ": " + *failure;
     return std::nullopt;
 }
 
-std::optional<std::string> RunRecorder::record(const RunRecord& record) {
+std::optional<std::string> RunRecorder::journal(const RunRecord& record) {
+    if (!database_.named()) return std::nullopt;
+    if (auto failure = spoolRecord(spoolPath_, record, kReasonNotSentYet)) {
+        tell("cannot keep the record in the journal: " + *failure);
+        return failure;
+    }
+    journalled_.insert(record.id);
+    return std::nullopt;
+}
+
+std::string RunRecorder::keep(const RunRecord& record, const std::string& reason) {
+    std::string said = reason;
+    if (!journalled_.count(record.id)) {
+        // Not in the journal: nowhere to send it from later.
+        said += "; the record is lost";
+    } else if (auto failure = settleSpooledRecord(spoolPath_, record.id, reason)) {
+        said += "; kept in " + spoolPath_ + " for `tavrix-host db flush` (" + *failure + ")";
+    } else {
+        said += "; kept in " + spoolPath_ + " for `tavrix-host db flush`";
+    }
+    tell(said);
+    return said;
+}
+
+std::optional<std::string> RunRecorder::send(const RunRecord& record) {
     if (!database_.named()) {
         const std::string reason = noDatabaseNamedText();
-        if (told_.insert(reason).second) err_ << "tavrix-host: run not recorded: " << reason << "\n";
+        tell(reason);
         return reason;
     }
     if (!unavailable_) unavailable_ = store(record);
-    if (!unavailable_) return std::nullopt;
-
-    std::string reason = *unavailable_;
-    if (auto failure = spoolRecord(spoolPath_, record, reason))
-        reason += "; the record is lost: " + *failure;
-    else
-        reason += "; kept in " + spoolPath_ + " for `tavrix-host db flush`";
-    if (told_.insert(reason).second) err_ << "tavrix-host: run not recorded: " << reason << "\n";
-    return reason;
+    if (unavailable_) return keep(record, *unavailable_);
+    if (journalled_.erase(record.id) > 0) {
+        // In the database now: a journal entry left behind would be sent
+        // again by a flush and found there, so this failure costs nothing.
+        if (auto failure = settleSpooledRecord(spoolPath_, record.id, std::nullopt))
+            err_ << "tavrix-host: note: the record is in " << database_.description()
+                 << "; its journal entry stays for the next flush to find there: " << *failure << "\n";
+    }
+    return std::nullopt;
 }
 
 }  // namespace host

@@ -1,15 +1,22 @@
 #pragma once
-// Writes a run's records as its specimens end: to the production database
-// that the registry names, through one connection opened for the first
-// record and kept for the whole run. A record that cannot be written leaves
-// the run's verdict alone: it goes to the spool (for `tavrix-host db flush`)
-// and the reason to standard error, in one line, once per reason. Once the
-// database has failed a record, the run's later records go to the spool
-// without trying it again, so that a run waits for a lost database once.
-// When no database is named there is nowhere to send a record later: it is
-// neither written nor spooled.
+// Writes a run's records as its specimens end, in two steps so that a
+// process killed at any moment leaves each record somewhere:
+//   1. journal(): the record is appended to the journal (the spool) and
+//      synced to the disk;
+//   2. send(): it goes to the production database that the registry names,
+//      in a transaction of its own, through one connection opened for the
+//      first record and kept for the whole run; once committed, its journal
+//      entry is taken out. One the database does not take stays in the
+//      journal with the reason, for `tavrix-host db flush`; the record id
+//      makes a second send a no-op.
+// A record that cannot be written leaves the run's verdict alone; the reason
+// goes to standard error, in one line, once per reason. Once the database
+// has failed a record, the run's later records stay in the journal without
+// trying it again, so that a run waits for a lost database once. When no
+// database is named there is nowhere to send a record later: it is neither
+// journalled nor written.
 //
-// Host thread only.
+// The engine's thread only.
 #include <optional>
 #include <ostream>
 #include <set>
@@ -27,14 +34,24 @@ public:
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
-    // Empty when the record is in the database; else why not and where it
-    // was kept, as the report says it.
-    std::optional<std::string> record(const RunRecord& record);
+    // Step 1. Empty once the record is in the journal (or no database is
+    // named); else why not.
+    std::optional<std::string> journal(const RunRecord& record);
+    // Step 2. Empty when the record is in the database; else why not and
+    // where it waits, as the report says it.
+    std::optional<std::string> send(const RunRecord& record);
+    // Step 2 left for later (a run that a signal stopped does not wait on
+    // the database again): why the record waits, and where.
+    std::string keep(const RunRecord& record, const std::string& reason);
+    // The database is known to be away: this run's records stay in the
+    // journal without waiting on it.
+    void setUnavailable(const std::string& reason) { unavailable_ = reason; }
 
 private:
     // Empty when stored; else why not.
     std::optional<std::string> store(const RunRecord& record);
     std::optional<std::string> openAndCheck();
+    void tell(const std::string& reason);
 
     const ProductionDatabase database_;
     const std::string spoolPath_;
@@ -42,6 +59,7 @@ private:
     SQLConnection connection_;
     bool open_ = false;
     std::optional<std::string> unavailable_;  // why the database takes no more records in this run
+    std::set<std::string> journalled_;        // ids of this run's records in the journal
     std::set<std::string> told_;              // reasons said on standard error
 };
 

@@ -25,6 +25,11 @@ namespace host {
 
 using VariableValue = std::variant<double, std::string>;
 
+// A specimen's "recordFailure" from the end of its method until its record
+// has settled: what a report written meanwhile (or left by a process that
+// ended then) says of the record.
+inline constexpr const char* kRecordOnItsWay = "in the journal, on its way to the production database";
+
 struct SpecimenResult {
     std::string name;
     std::vector<std::string> warnings;

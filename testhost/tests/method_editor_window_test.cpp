@@ -405,7 +405,9 @@ TEST_F(MethodEditorWindowTest, TheWindowStopsItsRunAndClosingDuringARunStopsIt) 
             }
             return platform::kIdOk;
         });
-        const int status = w.run();
+        ASSERT_TRUE(w.run());
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.isRunning(); }, 60000));
+        const int status = w.lastStatus();
         EXPECT_EQ(status, kExitFailed);
         EXPECT_EQ(caption, "Edit test");
         EXPECT_THAT(w.runLog()->toPlainText().toStdString(), ::testing::HasSubstr("stopped"));

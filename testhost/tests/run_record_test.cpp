@@ -98,7 +98,13 @@ TEST(RunRecord, CarriesTheRunsFieldsAndReadsBackFromItsSpoolLine) {
     EXPECT_EQ(record.serialNumber, "A-17") << "the variable the context names, not SerialNumber";
     EXPECT_EQ(record.firmwareBefore, "000000CB");
     EXPECT_EQ(record.firmwareAfter, std::nullopt) << "a download cut short leaves it unknown";
-    EXPECT_EQ(record.failedSegment, "Firmware");
+    // An interrupt is no verdict on the sensor: the segment it cut is
+    // "stopped", and none failed the specimen.
+    EXPECT_EQ(record.failedSegment, std::nullopt);
+    ASSERT_EQ(record.segments.size(), 2u);
+    EXPECT_EQ(record.segments[1].outcome, "stopped");
+    EXPECT_FALSE(record.segments[1].failed);
+    EXPECT_EQ(recordOf(result, false).failedSegment, "Firmware") << "the same cut without an interrupt fails it";
     EXPECT_TRUE(record.id.starts_with("20240517094103250-")) << record.id;
     EXPECT_NE(record.id, recordOf(result, true).id);
     ASSERT_EQ(record.variables.size(), 4u);

@@ -4,6 +4,7 @@
 // takes them once `db upgrade` and `db flush` have run; a database that is
 // gone at the end of the run leaves the verdict alone and the record in the
 // spool, which `db flush` sends later, keeping what it cannot send.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -11,10 +12,14 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
 
+#include "basekit/testing/silent_server.h"
 #include "host_e2e_support.h"
 #include "record_database.h"
 
@@ -294,6 +299,67 @@ TEST(RunRecordsSpool, ADatabaseGoneAtTheEndKeepsTheVerdictAndFlushSendsTheRecord
     }
     EXPECT_EQ(stored, Strings{jsonObject(spooled[0])["record"].toObject()["id"].toString().toStdString()})
         << "the refused record is not there in part";
+}
+
+// The evidence comes before the database: a process killed while its record
+// waits on a server that never answers leaves its report and the record's
+// journal entry; `db flush` then sends that record, exactly once, also when
+// the journal still holds it after it reached the database.
+TEST(RunJournalEndToEnd, AKillWhileTheRecordWaitsOnTheDatabaseLeavesReportAndJournal) {
+    MethodFolder folder;
+    folder.startSensor();
+    folder.write("test.method", onlineMethod());
+    sqltest::SilentServer server;
+    ASSERT_TRUE(server.silent()) << "the loopback listener's queue did not fill";
+    const std::string spool = folder.file("data/tavrix-analog/run-records.spool");
+    const std::string waiting = folder.write(
+        "waiting.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=" + server.address() +
+                           "\nSQLDatabase=production\nSQLLockTimeout=20\nSQLStatementTimeout=30\n");
+    bool killed = false;
+    const e2e::RunResult r = tavrixHost(
+        {"run", folder.file("test.method"), "--report", folder.file("report.json")},
+        {{"VELMOR_REGISTRY", waiting}, {"XDG_DATA_HOME", folder.file("data")}}, [&](const std::string&) {
+            if (killed) return 0;
+            // The journal entry appears once the method has ended; the
+            // record then waits on the silent server for up to 30 s.
+            for (int tries = 0; tries < 300 && !fs::exists(spool); ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            killed = true;
+            return SIGKILL;
+        });
+    ASSERT_TRUE(killed) << describe(r);
+    EXPECT_EQ(r.exitCode, -1) << "killed\n" << describe(r);
+
+    ASSERT_TRUE(fs::exists(folder.file("report.json"))) << describe(r);
+    const QJsonObject specimen = folder.report()["specimens"].toArray()[0].toObject();
+    EXPECT_TRUE(specimen["passed"].toBool());
+    EXPECT_FALSE(specimen["recorded"].toBool());
+    EXPECT_EQ(specimen["recordFailure"].toString(), "in the journal, on its way to the production database");
+    const Strings journal = lines(testsupport::TempDir::read(spool));
+    ASSERT_EQ(journal.size(), 1u);
+    const QJsonObject entry = jsonObject(journal[0]);
+    const std::string id = entry["record"].toObject()["id"].toString().toStdString();
+    EXPECT_EQ(entry["record"].toObject()["started"].toString(), specimen["started"].toString());
+    EXPECT_THAT(entry["reason"].toString().toStdString(), ::testing::HasSubstr("not sent yet"));
+
+    const RecordDatabase database(Engine::sqlite, sqltest::sampleSchemaText() + recordtest::runRecordsSchemaText(),
+                                  folder.file("production.db"));
+    const std::string registry = folder.write("registry.ini", database.registryText("line-1"));
+    const std::map<std::string, std::string> env{{"VELMOR_REGISTRY", registry}, {"XDG_DATA_HOME", folder.file("data")}};
+    const e2e::RunResult flushed = tavrixHost({"db", "flush"}, env);
+    EXPECT_EQ(flushed.exitCode, 0) << describe(flushed);
+    EXPECT_TRUE(contains(flushed.out, "sent 1 run record(s)")) << describe(flushed);
+    EXPECT_FALSE(fs::exists(spool));
+    const auto stored = [&] { return database.rows("SELECT record_id FROM run_records", {"record_id"}); };
+    EXPECT_EQ(stored(), Strings{id});
+
+    // Killed after the commit and before its entry was taken out: the
+    // next flush finds the record there and stores nothing twice.
+    folder.write("data/tavrix-analog/run-records.spool", journal[0] + "\n");
+    const e2e::RunResult again = tavrixHost({"db", "flush"}, env);
+    EXPECT_EQ(again.exitCode, 0) << describe(again);
+    EXPECT_TRUE(contains(again.out, "1 were there already")) << describe(again);
+    EXPECT_EQ(stored(), Strings{id});
 }
 
 }  // namespace

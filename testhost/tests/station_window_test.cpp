@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "basekit/testing/silent_server.h"
 #include "basekit/testing/sql_test_databases.h"
 #include "platform/testing/temp_dir.h"
 #include "simulator/in_process_line.h"
@@ -77,11 +78,12 @@ protected:
         EXPECT_THAT(answers->unexpected(), ::testing::IsEmpty());
     }
 
-    // The registry names this station and, when given, an SQLite database.
-    void useRegistry(const std::string& database) {
+    // The registry names this station and, when given, an SQLite database
+    // (or, with `server`, a database on that server, waited for at most 2 s).
+    void useRegistry(const std::string& database, const std::string& server = "") {
         const std::string registry = dir.write(
-            "registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nStationName=line-3\nSQLServer=\n"
-                            "SQLDatabase=" + database + "\n");
+            "registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nStationName=line-3\nSQLServer=" +
+                                server + "\nSQLDatabase=" + database + "\nSQLLockTimeout=1\nSQLStatementTimeout=2\n");
         ::setenv("VELMOR_REGISTRY", registry.c_str(), 1);
     }
 
@@ -102,6 +104,7 @@ protected:
         w.serialEntry()->clear();
         QTest::keyClicks(w.serialEntry(), serial);
         QTest::keyClick(w.serialEntry(), Qt::Key_Return);
+        w.waitForRunEnd();
     }
 
     static void waitForHistory(StationWindow& w) {
@@ -212,10 +215,10 @@ TEST_F(StationWindowTest, ARefusedFieldFailsItsSegmentAndSkipsTheRest) {
 // refused before anything runs.
 TEST_F(StationWindowTest, StopEndsTheRunAndABadSerialNumberRunsNothing) {
     StationWindow& w = openWindow();
-    EXPECT_EQ(w.start(), kExitBadMethod) << "an empty entry";
+    EXPECT_FALSE(w.start()) << "an empty entry";
     EXPECT_EQ(w.verdictLabel()->text(), "NOT RUN");
     w.serialEntry()->setText("SN/1");
-    EXPECT_EQ(w.start(), kExitBadMethod);
+    EXPECT_FALSE(w.start());
     EXPECT_THAT(w.statusText().toStdString(), ::testing::HasSubstr("not '/'"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("reports")) && !std::filesystem::is_empty(dir.file("reports")));
 
@@ -236,7 +239,8 @@ TEST_F(StationWindowTest, StopEndsTheRunAndABadSerialNumberRunsNothing) {
     });
     watch.start(50);
     w.serialEntry()->setText("SN-0044");
-    const int status = w.start();
+    ASSERT_TRUE(w.start());
+    const int status = w.waitForRunEnd();
     watch.stop();
     EXPECT_TRUE(sentToStatusWindow);
     EXPECT_EQ(status, kExitFailed);
@@ -263,7 +267,8 @@ TEST_F(StationWindowTest, WithoutADatabaseTheStationRunsAndTheSensorGivesTheSeri
     EXPECT_EQ(w.serialEntry()->placeholderText(), "read from the sensor");
 
     for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(w.start(), kExitPassed);
+        ASSERT_TRUE(w.start());
+        EXPECT_EQ(w.waitForRunEnd(), kExitPassed);
         EXPECT_EQ(w.verdictLabel()->text(), "PASS");
         EXPECT_EQ(w.serialEntry()->text(), "4711");
         EXPECT_THAT(w.recordLabel()->text().toStdString(), ::testing::HasSubstr("not stored"));
@@ -273,6 +278,95 @@ TEST_F(StationWindowTest, WithoutADatabaseTheStationRunsAndTheSensorGivesTheSeri
     EXPECT_THAT(w.historyPanel()->note()->text().toStdString(), ::testing::HasSubstr("No run history"));
     EXPECT_EQ(w.historyPanel()->timesToldUnavailable(), 1);
     EXPECT_EQ(w.historyPanel()->runList()->topLevelItemCount(), 0);
+}
+
+// The verdict shows the moment the method ends, while the record still
+// waits on a database server that never answers: the window goes on
+// handling its events meanwhile, and the record's fate follows, kept in the
+// journal.
+TEST_F(StationWindowTest, TheVerdictShowsBeforeARecordThatWaitsOnASilentDatabase) {
+    sqltest::SilentServer server;
+    ASSERT_TRUE(server.silent()) << "the loopback listener's queue did not fill";
+    useRegistry("production", server.address());
+    StationWindow& w = openWindow();
+    w.serialEntry()->setText("SN-0050");
+    ASSERT_TRUE(w.start());
+    bool verdictWhileRecording = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            verdictWhileRecording = verdictWhileRecording || (w.isRunning() && w.verdictLabel()->text() == "PASS" &&
+                                                              w.recordLabel()->text().contains("being stored"));
+            return !w.isRunning();
+        },
+        60000));
+    EXPECT_TRUE(verdictWhileRecording) << "the verdict waited for the database";
+    EXPECT_EQ(w.verdictLabel()->text(), "PASS");
+    EXPECT_THAT(w.recordLabel()->text().toStdString(), ::testing::HasSubstr("not stored"));
+    EXPECT_THAT(w.recordLabel()->text().toStdString(), ::testing::HasSubstr("run-records.spool"));
+    const QJsonObject specimen = readReport(w.lastReportPath())["specimens"].toArray().at(0).toObject();
+    EXPECT_FALSE(specimen["recorded"].toBool());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/tavrix-analog/run-records.spool")));
+}
+
+// Every end of a run leaves the serial number entry ready for the next
+// scan, NOT RUN included: a scan replaces what the entry held.
+TEST_F(StationWindowTest, AScanAfterNotRunReplacesTheSerialNumber) {
+    StationWindow& w = openWindow();
+    platform::unregisterInProcessPort(kCom);  // the method's port is gone: the run cannot begin
+    scan(w, "SN-014");
+    EXPECT_EQ(w.verdictLabel()->text(), "NOT RUN");
+    EXPECT_THAT(w.verdictDetail()->text().toStdString(), ::testing::HasSubstr("COM17"));
+    QTest::keyClicks(w.serialEntry(), "SN-003");
+    EXPECT_EQ(w.serialEntry()->text(), "SN-003");
+    wire = simulator::registerSimulatedPort(kCom, model);
+}
+
+// The station follows a firmware download (the engine runs it, not the
+// window): the segment's status shows the download's progress and time
+// left while it runs; the first Stop says at once that the download is
+// finished first and how long it has left, a second gives it up.
+TEST_F(StationWindowTest, DuringAFirmwareDownloadTheWindowShowsItsProgressAndTakesTwoStops) {
+    std::string image;
+    for (int line = 0; line < 60; ++line) image += "00 08 11 22 33 44 55 66 77 88\n";
+    const std::string firmware = dir.write("firmware.hex", image);
+    const auto database = sqltest::createSqliteDatabase(
+        dir.file("production.db"),
+        sqltest::sampleSchemaText() + testsupport::TempDir::read(TAVRIX_RUN_RECORDS_SCHEMA) +
+            "INSERT INTO \"Tavrix Firmware Rules\" (\"Firmware Filename\", Uploads, Enabled, \"Current SW Rev\") "
+            "VALUES ('" + firmware + "', '0', 1, '000000CB');\n");
+    useRegistry(database.database);
+    simulator::FaultSettings slowLine;
+    slowLine.replyDelayMs = 40;  // every frame's answer: the download lasts seconds
+    model->setFaults(slowLine);
+    const std::string method = dir.write(
+        "firmware.method",
+        "[Method]\nName=Firmware test\nSegments=Online,Firmware\n"
+        "[Device Sensor]\nClass=TavrixAnalogSerialDevice\nPort=COM17\n"
+        "[Device Supply]\nClass=SimulatedPowerSupply\nControl=" + control + "\nTimeout=2000\n"
+        "[Online]\nClass=TavrixAnalogBringOnlineTestSegment\nPSDevClass=SimulatedPowerSupply\nAbortOnError=1\n"
+        "[Firmware]\nClass=TavrixAnalogDownloadFirmwareTestSegment\nPSDevClassName=SimulatedPowerSupply\n");
+    auto opened = StationWindow::open({method, TAVRIX_BRICK_PATH, dir.file("reports")});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<StationWindow>>(opened));
+    window = std::move(std::get<std::unique_ptr<StationWindow>>(opened));
+    StationWindow& w = *window;
+    w.show();
+    w.serialEntry()->setText("SN-0060");
+    ASSERT_TRUE(w.start());
+
+    const auto lastStatus = [&w] { return w.segmentList()->topLevelItem(1)->text(StationSegmentList::kLastStatus); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastStatus().contains("s left)"); }, 60000))
+        << "the download's progress never showed; last status: " << lastStatus().toStdString();
+    EXPECT_THAT(lastStatus().toStdString(), ::testing::HasSubstr("bytes sent"));
+    w.stop();
+    EXPECT_THAT(w.statusText().toStdString(), ::testing::HasSubstr("is finished first"));
+    EXPECT_THAT(w.statusText().toStdString(), ::testing::HasSubstr("s left)"));
+    EXPECT_TRUE(w.isRunning()) << "the download goes on after the first Stop";
+    w.stop();
+    EXPECT_THAT(w.statusText().toStdString(), ::testing::HasSubstr("is abandoned"));
+    w.waitForRunEnd();
+    EXPECT_EQ(w.verdictLabel()->text(), "STOPPED");
+    EXPECT_EQ(w.lastStatus(), kExitAbandoned);
+    EXPECT_THAT(states(w), ::testing::ElementsAre("passed", "stopped"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "method_editor_window.h"
 
+#include "observer_on_window_thread.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +70,8 @@ MethodEditorWindow::MethodEditorWindow(std::string methodPath, BrickLibrary bric
 }
 
 MethodEditorWindow::~MethodEditorWindow() {
+    // Closing waits for a run to end (confirmClose stops it first).
+    if (engine_) engine_->wait();
     closeSegmentDialog();
     unload();
     if (uikit::applicationMainWindow() == this) uikit::setApplicationMainWindow(nullptr);
@@ -517,42 +521,56 @@ void MethodEditorWindow::setRunning(bool running) {
     stopAction_->setEnabled(running);
 }
 
-int MethodEditorWindow::run() {
-    if (running_) return kExitFailed;
+bool MethodEditorWindow::run() {
+    if (running_) return false;
     if (auto error = save()) {
         note("Not run, not saved: " + *error);
         showStatus("Not run, not saved: " + *error);
-        return kExitBadMethod;
+        lastStatus_ = kExitBadMethod;
+        return false;
     }
-    const int selected = shownSegment_;
+    selectedBeforeRun_ = shownSegment_;
     closeSegmentDialog();
     unload();  // the run makes its own objects and opens the ports itself
     setRunning(true);
     RunOptions options;
     options.methodPath = methodPath_;
     options.brickPath = brick_.path();
-    options.stopper = &stopper_;
     options.questionsInWindows = true;
     options.windowParent = this;
-    std::ostringstream out, err;
+    if (!observer_.runEnded) {
+        RunObserver onThisThread;
+        onThisThread.runEnded = [this](int status) { runEnded(status); };
+        observer_ = observerOnWindowThread(this, std::move(onThisThread));
+    }
+    options.observer = &observer_;
     note("Running " + methodPath_);
     showStatus("Running");
-    const int status = runMethod(options, out, err);
-    note(err.str() + out.str() + "exit status " + std::to_string(status));
+    runOut_ = std::make_unique<std::ostringstream>();
+    runErr_ = std::make_unique<std::ostringstream>();
+    engine_ = std::make_unique<RunEngine>(options, *runOut_, *runErr_);
+    return true;
+}
+
+void MethodEditorWindow::runEnded(int status) {
+    if (engine_) engine_->wait();  // its thread has told its last
+    engine_.reset();
+    lastStatus_ = status;
+    note(runErr_->str() + runOut_->str() + "exit status " + std::to_string(status));
     if (auto error = build(text_)) note(error->message);
     fillLists();
     setRunning(false);
     showStatus("Run ended, exit status " + std::to_string(status));
-    selectSegment(selected);
+    selectSegment(selectedBeforeRun_);
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
-    return status;
 }
 
 void MethodEditorWindow::stopRun() {
-    if (!running_ || !stopper_.stop) return;
-    note("Stopping the run");
-    showStatus("Stopping the run");
-    stopper_.stop();
+    if (!running_ || !engine_) return;
+    const StopAnswer answer = engine_->control().requestStop(StopSource::Operator);
+    const std::string text = stopAnswerText(answer, StopSource::Operator);
+    note(text);
+    showStatus(text);
 }
 
 bool MethodEditorWindow::confirmClose() {

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,7 +36,7 @@
 #include "host_exit.h"
 #include "method_file_update.h"
 #include "method_objects.h"
-#include "method_runner.h"
+#include "run_engine.h"
 #include "uikit/base_dialog.h"
 
 namespace host {
@@ -55,12 +56,16 @@ public:
     // any ("cancelled" when the user chose not to overwrite another
     // program's changes).
     std::optional<std::string> save();
-    // Saves, runs the method once and shows the run's output; the run's exit
-    // status (kExitBadMethod when saving failed).
-    int run();
-    // Stops the run the window started, if one runs.
+    // Saves and starts a run of the method on the engine's thread, and
+    // returns at once: true when it began (its output shows when it ends),
+    // false when saving failed.
+    bool run();
+    // Stops the run the window started, if one runs, as Ctrl-C stops
+    // `tavrix-host run`.
     void stopRun();
     bool isRunning() const { return running_; }
+    // The exit status of the last run that ended (kExitBadMethod before any).
+    int lastStatus() const { return lastStatus_; }
     // Opens the dialog of the device in that row, if the brick has one.
     void configureDevice(int row);
     // True when the window holds changes that the file does not.
@@ -180,7 +185,14 @@ private:
     int shownSegment_ = -1;
     bool running_ = false;
     bool closeAfterRun_ = false;
-    RunStopper stopper_;
+    int selectedBeforeRun_ = -1;
+    int lastStatus_ = kExitBadMethod;
+    RunObserver observer_;  // told on the engine's thread, handed on to this one
+    std::unique_ptr<std::ostringstream> runOut_;
+    std::unique_ptr<std::ostringstream> runErr_;
+    std::unique_ptr<RunEngine> engine_;
+
+    void runEnded(int status);
 };
 
 }  // namespace host

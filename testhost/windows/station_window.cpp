@@ -1,6 +1,8 @@
 #include "station_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 #include <sstream>
 
 #include "method_editor_questions.h"
+#include "observer_on_window_thread.h"
 #include "platform/user_data_file.h"
 #include "serial_number.h"
 #include "station_history_panel.h"
@@ -80,23 +83,29 @@ std::variant<std::unique_ptr<StationWindow>, HostError> StationWindow::open(cons
 StationWindow::StationWindow(StationOptions options, MethodPlan plan)
     : options_(std::move(options)), plan_(std::move(plan)), sensorGivesSerial_(methodReadsSerialNumber(plan_)) {
     buildLayout();
-    observer_.segmentBegins = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentBegins(i, r); };
-    observer_.segmentEnded = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentEnded(i, r); };
-    // Status and progress windows are set on this thread, so are their texts.
-    observer_.statusText = [this](const std::string& text) { segments_->statusText(text); };
-    observer_.deviceRead = [this](const std::string& section, long channel, const DeviceReading& reading) {
+    RunObserver onThisThread;
+    onThisThread.segmentBegins = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentBegins(i, r); };
+    onThisThread.segmentEnded = [this](std::size_t i, const testkit::SegmentRecord& r) { segments_->segmentEnded(i, r); };
+    onThisThread.statusText = [this](const std::string& text) { segments_->statusText(text); };
+    onThisThread.deviceRead = [this](const std::string& section, long channel, const DeviceReading& reading) {
         readings_->deviceRead(section, channel, reading);
     };
-    observer_.specimenEnded = [this](const SpecimenResult& result) {
-        specimen_ = result;
-        segments_->specimenEnded(result);
-    };
+    onThisThread.specimenEnded = [this](const SpecimenResult& result) { specimenEnded(result); };
+    onThisThread.recordSettled = [this](const SpecimenResult& result) { recordSettled(result); };
+    onThisThread.runEnded = [this](int status) { runEnded(status); };
+    observer_ = observerOnWindowThread(this, std::move(onThisThread));
+    workTimer_.setInterval(1000);
+    connect(&workTimer_, &QTimer::timeout, this, [this] { showUninterruptibleWork(); });
     setRunning(false);
     showVerdict("READY", kNeutralColour);
     history_->refresh();
 }
 
-StationWindow::~StationWindow() = default;
+StationWindow::~StationWindow() {
+    // A window closed during a run waits for its end (closeEvent stops it
+    // first); the engine's last events to this window are dropped.
+    if (engine_) engine_->wait();
+}
 
 void StationWindow::buildLayout() {
     const QString name = QString::fromStdString(plan_.name.empty() ? options_.methodPath : plan_.name);
@@ -229,8 +238,8 @@ std::string StationWindow::reportPathFor(const std::string& serialNumber, std::s
     return path.string();
 }
 
-int StationWindow::start() {
-    if (running_) return kExitFailed;
+bool StationWindow::start() {
+    if (running_) return false;
     std::optional<std::string> serial;
     if (!sensorGivesSerial_) {
         const std::string typed = serial_->text().trimmed().toStdString();
@@ -238,9 +247,8 @@ int StationWindow::start() {
             showVerdict("NOT RUN", kNeutralColour);
             verdictDetail_->setText("Serial number: " + QString::fromStdString(*problem));
             showStatus("Not run: " + QString::fromStdString(*problem));
-            serial_->setFocus();
-            serial_->selectAll();
-            return kExitBadMethod;
+            readyForNextScan();
+            return false;
         }
         serial = typed;
     }
@@ -250,7 +258,8 @@ int StationWindow::start() {
         showVerdict("NOT RUN", kNeutralColour);
         verdictDetail_->setText(QString::fromStdString(folderError));
         showStatus("Not run: " + QString::fromStdString(folderError));
-        return kExitBadMethod;
+        readyForNextScan();
+        return false;
     }
 
     specimen_.reset();
@@ -270,68 +279,99 @@ int StationWindow::start() {
     run.methodPath = options_.methodPath;
     run.brickPath = options_.brickPath;
     run.reportPath = reportPath;
-    run.stopper = &stopper_;
     run.questionsInWindows = true;
     run.serialNumber = serial;
     run.observer = &observer_;
     run.windowParent = this;
-    std::ostringstream out, err;
-    const int status = runMethod(run, out, err);
-    // The operator's terminal, if any, keeps what the run said.
-    std::cerr << err.str() << std::flush;
-    std::error_code error;
-    if (std::filesystem::exists(run.reportPath, error)) lastReport_ = run.reportPath;
-    runEnded(status, err.str());
-    setRunning(false);
-    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
-    return status;
+    runOut_ = std::make_unique<std::ostringstream>();
+    runErr_ = std::make_unique<std::ostringstream>();
+    pendingReport_ = reportPath;
+    engine_ = std::make_unique<RunEngine>(run, *runOut_, *runErr_);
+    workTimer_.start();
+    return true;
 }
 
-void StationWindow::runEnded(int status, const std::string& errors) {
-    if (!specimen_) {
-        showVerdict("NOT RUN", kNeutralColour);
-        verdictDetail_->setText(messagesOf(errors));
-        showStatus("Not run: exit status " + QString::number(status));
-        return;
-    }
-    const SpecimenResult& result = *specimen_;
-    const bool passed = status == kExitPassed && result.passed();
+void StationWindow::specimenEnded(const SpecimenResult& result) {
+    specimen_ = result;
+    segments_->specimenEnded(result);
     // A run the operator stopped is no verdict on the sensor.
     if (result.interrupted)
         showVerdict("STOPPED", kNeutralColour);
     else
-        showVerdict(passed ? "PASS" : "FAIL", passed ? kPassColour : kFailColour);
+        showVerdict(result.passed() ? "PASS" : "FAIL", result.passed() ? kPassColour : kFailColour);
     const std::string serial = textOf(result, serialVariableOf(plan_));
-    if (sensorGivesSerial_) serial_->setText(QString::fromStdString(serial));
+    // The serial number read from the sensor, or typed: a run stopped before
+    // the sensor gave one keeps what the entry held.
+    if (sensorGivesSerial_ && !serial.empty()) serial_->setText(QString::fromStdString(serial));
     QString detail = serial.empty() ? QString() : "Serial number " + QString::fromStdString(serial);
     if (result.stopped)
         detail += QString(detail.isEmpty() ? "" : ": ") +
                   (result.interrupted ? "stopped by the operator, no verdict" : "stopped before its end");
     verdictDetail_->setText(detail);
+    warnings_->clear();
     for (const std::string& warning : result.warnings) warnings_->addItem(QString::fromStdString(warning));
-    if (!passed && result.warnings.empty() && result.testStatus != 0.0)
+    if (!result.passed() && result.warnings.empty() && result.testStatus != 0.0)
         warnings_->addItem("_TestStatus " + QString::number(result.testStatus));
-    report_->setText(lastReport_.empty() ? "No report written: " + messagesOf(errors)
-                                         : "Report: " + QString::fromStdString(lastReport_));
+    record_->setText("Run record: being stored in the production database...");
+    showStatus("Method ended: " + verdict_->text());
+}
+
+void StationWindow::recordSettled(const SpecimenResult& result) {
+    if (specimen_) {
+        specimen_->recorded = result.recorded;
+        specimen_->recordFailure = result.recordFailure;
+    }
     // A driver's message may span lines with indented continuations.
     record_->setText(result.recorded
                          ? QString("Run record stored in the production database")
                          : ("Run record not stored: " + QString::fromStdString(result.recordFailure)).simplified());
-    showStatus("Run ended: " + verdict_->text());
-    history_->refresh();
+}
+
+void StationWindow::runEnded(int status) {
+    workTimer_.stop();
+    if (engine_) engine_->wait();  // its thread has told its last
+    engine_.reset();
+    lastStatus_ = status;
+    const std::string errors = runErr_ ? runErr_->str() : std::string();
+    // The operator's terminal, if any, keeps what the run said.
+    std::cerr << errors << std::flush;
+    std::error_code error;
+    if (std::filesystem::exists(pendingReport_, error)) lastReport_ = pendingReport_;
+    setRunning(false);
+    if (!specimen_) {
+        showVerdict("NOT RUN", kNeutralColour);
+        verdictDetail_->setText(messagesOf(errors));
+        showStatus("Not run: exit status " + QString::number(status));
+    } else {
+        report_->setText(lastReport_.empty() ? "No report written: " + messagesOf(errors)
+                                             : "Report: " + QString::fromStdString(lastReport_));
+        showStatus("Run ended: " + verdict_->text());
+        history_->refresh();
+    }
+    readyForNextScan();
+    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+int StationWindow::waitForRunEnd() {
+    while (running_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return lastStatus_;
+}
+
+void StationWindow::readyForNextScan() {
+    // A scan after any end of a run replaces what the entry held.
     serial_->setFocus();
     serial_->selectAll();
 }
 
-void StationWindow::stop() {
-    if (!running_ || !stopper_.stop) return;
-    // Work that must not be cut (a firmware download) ends first, as after
-    // a first Ctrl-C: the operator is told how long it has left.
+void StationWindow::showUninterruptibleWork() {
     if (const auto work = testkit::UninterruptibleWork::describeRunning())
-        showStatus(QString::fromStdString("Stopping: " + work->what + " is finished first; the run stops after it"));
-    else
-        showStatus("Stopping the run");
-    stopper_.stop();
+        segments_->statusText("Running " + work->what);
+}
+
+void StationWindow::stop() {
+    if (!running_ || !engine_) return;
+    const StopAnswer answer = engine_->control().requestStop(StopSource::Operator);
+    showStatus(QString::fromStdString(stopAnswerText(answer, StopSource::Operator)));
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {

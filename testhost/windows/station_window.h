@@ -9,22 +9,27 @@
 // first-pass yield per hour, read again after each run.
 //
 // A run is the run of `tavrix-host run METHOD --serial SN --report FILE`:
-// the same runner, the same report, one specimen. User-interface thread
-// only.
+// the same engine, the same report, one specimen. The run goes on the
+// engine's thread; the window only follows it and asks it to stop, so it
+// repaints and takes Stop through a firmware download or a database that
+// does not answer. The verdict shows the moment the method ends, the fate of
+// its record once known. User-interface thread only.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 
 #include "host_exit.h"
 #include "method_plan.h"
-#include "method_runner.h"
+#include "run_engine.h"
 
 namespace host {
 
@@ -47,13 +52,21 @@ public:
     static std::variant<std::unique_ptr<StationWindow>, HostError> open(const StationOptions& options);
     ~StationWindow() override;
 
-    // Runs the method once for the serial number in the entry; the run's
-    // exit status, kExitBadMethod when the entry holds no serial number or
-    // the report's folder cannot be made (nothing ran then).
-    int start();
-    // Stops the run under way, as Ctrl-C stops `tavrix-host run`.
+    // Starts a run of the method for the serial number in the entry and
+    // returns at once: true when it began; false when the entry holds no
+    // serial number or the report's folder cannot be made (NOT RUN shows
+    // why, and nothing ran).
+    bool start();
+    // Stops the run under way, as Ctrl-C stops `tavrix-host run`: a first
+    // Stop lets a firmware download finish (the status line says how long
+    // it has left), a second gives it up.
     void stop();
     bool isRunning() const { return running_; }
+    // The exit status of the last run that ended (kExitBadMethod before any).
+    int lastStatus() const { return lastStatus_; }
+    // For the figure programs and tests: goes on with the event loop until
+    // the run under way has ended; the last run's exit status.
+    int waitForRunEnd();
 
     // What tests and the screenshots look at.
     QLineEdit* serialEntry() const { return serial_; }
@@ -84,17 +97,28 @@ private:
     // The report's path for this run, its folder made; empty, with `error`
     // saying why, when the folder cannot be made.
     std::string reportPathFor(const std::string& serialNumber, std::string& error);
-    void runEnded(int status, const std::string& errors);
+    void specimenEnded(const SpecimenResult& result);
+    void recordSettled(const SpecimenResult& result);
+    void runEnded(int status);
+    void readyForNextScan();
+    // While work that a stop lets finish runs (a firmware download), its
+    // account in the running segment's status, once a second.
+    void showUninterruptibleWork();
 
     const StationOptions options_;
     const MethodPlan plan_;
     const bool sensorGivesSerial_;
-    RunObserver observer_;
-    RunStopper stopper_;
+    RunObserver observer_;  // told on the engine's thread, handed on to this one
+    std::unique_ptr<std::ostringstream> runOut_;
+    std::unique_ptr<std::ostringstream> runErr_;
+    std::unique_ptr<RunEngine> engine_;
+    QTimer workTimer_;
     bool running_ = false;
+    int lastStatus_ = kExitBadMethod;
     bool closeAfterRun_ = false;
     std::optional<SpecimenResult> specimen_;  // of the run under way or the last one
     std::string lastReport_;
+    std::string pendingReport_;  // of the run under way
 
     QLineEdit* serial_ = nullptr;
     QPushButton* start_ = nullptr;

@@ -51,6 +51,10 @@ void SegmentSequencer::noteStatusText(const std::string& text) {
 void SegmentSequencer::requestStop() {
     stop_ = true;
     {
+        std::lock_guard lock(methodMutex_);
+        if (method_ != nullptr) method_->setStopRequested(true);
+    }
+    {
         std::lock_guard lock(wakeMutex_);
         woken_ = true;
     }
@@ -80,6 +84,11 @@ SequenceReport SegmentSequencer::run(Method& method, const std::vector<Sequenced
         }
     }
 
+    {
+        std::lock_guard lock(methodMutex_);
+        method_ = &method;
+        method.setStopRequested(stop_.load());
+    }
     method.setRequestObserver([this] {
         {
             std::lock_guard lock(wakeMutex_);
@@ -95,6 +104,10 @@ SequenceReport SegmentSequencer::run(Method& method, const std::vector<Sequenced
         if (outcome == SegmentOutcome::PostTest && !inPostTest) skipToPostTest = true;
     }
     method.setRequestObserver(nullptr);
+    {
+        std::lock_guard lock(methodMutex_);
+        method_ = nullptr;
+    }
     report.stopped = stop_.exchange(false);
     return report;
 }
@@ -118,6 +131,7 @@ SegmentOutcome SegmentSequencer::runOne(Method& method, BaseTestSegment& segment
     while (!request && !stop_) {
         segment.newPoint();
         deliverStatusWindowEvents();
+        if (options_.eachPoint) options_.eachPoint();
         request = method.takeRequest();
         if (!request) waitForPoint();
     }

@@ -1,6 +1,9 @@
 #include "uikit/message_event.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <future>
 
 #include "platform/thread_handover.h"
 
@@ -80,6 +83,49 @@ std::function<void(std::function<void()>)> threadPosterFor(QObject* context) {
         platform::markHandedOver(event);
         QCoreApplication::postEvent(runner, event);
     };
+}
+
+}  // namespace uikit
+
+namespace uikit {
+namespace {
+
+// Runs the functions handed to the user-interface thread: made once, and
+// moved there when first asked for on another thread.
+FunctionRunner* windowThreadRunner() {
+    static FunctionRunner* const runner = [] {
+        auto* made = new FunctionRunner(nullptr);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            if (made->thread() != application->thread()) made->moveToThread(application->thread());
+        return made;
+    }();
+    return runner;
+}
+
+}  // namespace
+
+bool onWindowThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
+}
+
+void postToWindowThread(std::function<void()> work) {
+    auto* event = new FunctionEvent(std::move(work));
+    platform::markHandedOver(event);
+    QCoreApplication::postEvent(windowThreadRunner(), event);
+}
+
+void runOnWindowThread(const std::function<void()>& work) {
+    if (onWindowThread()) {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    postToWindowThread([&work, &done] {
+        work();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 }  // namespace uikit

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "uikit/message_box_window.h"
+#include "uikit/message_event.h"
 #include "uikit/msg_dialog.h"
 #include "uikit/string_resources.h"
 
@@ -61,6 +62,16 @@ std::shared_ptr<ModalAnswerer> answerer() {
     return installed;
 }
 
+// Questions are asked on the user-interface thread, whichever thread asks
+// them (a segment on the host's engine thread): the asking thread waits for
+// the answer.
+template <class Ask>
+auto askOnWindowThread(Ask ask) {
+    decltype(ask()) answer{};
+    runOnWindowThread([&answer, &ask] { answer = ask(); });
+    return answer;
+}
+
 }  // namespace
 
 std::optional<std::string> ModalAnswerer::folderDialog(const FolderDialogQuestion&) { return std::nullopt; }
@@ -73,27 +84,33 @@ std::shared_ptr<ModalAnswerer> installModalAnswerer(std::shared_ptr<ModalAnswere
 }
 
 int messageBox(const std::string& text, unsigned flags, QWidget* owner) {
-    return answerer()->messageBox(MessageBoxQuestion{owner, text, appDisplayName(), flags});
+    const MessageBoxQuestion question{owner, text, appDisplayName(), flags};
+    return askOnWindowThread([&question] { return answerer()->messageBox(question); });
 }
 
 int messageBoxById(int stringId, unsigned flags, QWidget* owner) {
     return messageBox(loadString(stringId), flags, owner);
 }
 
-std::optional<std::string> fileDialog(const FileDialogQuestion& question) { return answerer()->fileDialog(question); }
-
-std::optional<std::string> folderDialog(const FolderDialogQuestion& question) {
-    return answerer()->folderDialog(question);
+std::optional<std::string> fileDialog(const FileDialogQuestion& question) {
+    return askOnWindowThread([&question] { return answerer()->fileDialog(question); });
 }
 
-int runModalDialog(QDialog& dialog) { return answerer()->runDialog(dialog); }
+std::optional<std::string> folderDialog(const FolderDialogQuestion& question) {
+    return askOnWindowThread([&question] { return answerer()->folderDialog(question); });
+}
+
+int runModalDialog(QDialog& dialog) {
+    return askOnWindowThread([&dialog] { return answerer()->runDialog(dialog); });
+}
 
 void routePlatformMessageBoxes() {
     platform::installMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned flags) {
         // Library code names itself as caption; the program's boxes all
         // carry the program's name, as long as it has one.
         const std::string name = appDisplayName();
-        return answerer()->messageBox(MessageBoxQuestion{nullptr, text, name.empty() ? caption : name, flags});
+        const MessageBoxQuestion question{nullptr, text, name.empty() ? caption : name, flags};
+        return askOnWindowThread([&question] { return answerer()->messageBox(question); });
     });
 }
 

@@ -3,17 +3,11 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 
-#include <mutex>
+#include <QCloseEvent>
 
 #include "uikit/string_resources.h"
 
 namespace uikit {
-namespace {
-
-std::mutex observerMutex;
-std::function<void(const std::string&)> messageObserver;  // guarded by observerMutex
-
-}  // namespace
 
 MsgDialog::MsgDialog(QWidget* parent) : QDialog(parent), message_(new QLabel(this)) {
     setModal(false);
@@ -29,23 +23,27 @@ MsgDialog::MsgDialog(QWidget* parent) : QDialog(parent), message_(new QLabel(thi
 
 void MsgDialog::setMessage(const std::string& text) {
     message_->setText(QString::fromStdString(text));
-    std::function<void(const std::string&)> observer;
-    {
-        std::lock_guard lock(observerMutex);
-        observer = messageObserver;
-    }
-    if (observer) observer(text);
-}
-
-void MsgDialog::setMessageObserver(std::function<void(const std::string&)> observer) {
-    std::lock_guard lock(observerMutex);
-    messageObserver = std::move(observer);
 }
 
 std::string MsgDialog::message() const { return message_->text().toStdString(); }
 
 void MsgDialog::postClose() {
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ownerCloses_ = true;
+            close();
+        },
+        Qt::QueuedConnection);
+}
+
+void MsgDialog::closeEvent(QCloseEvent* event) {
+    if (ownerCloses_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    hide();
 }
 
 }  // namespace uikit

@@ -3,17 +3,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 #include "uikit/string_resources.h"
 
 namespace uikit {
-namespace {
-
-std::mutex observerMutex;
-std::function<void(const std::string&)> messageObserver;  // guarded by observerMutex
-
-}  // namespace
 
 ProgressBarDialog::ProgressBarDialog(QWidget* owner)
     : QDialog(owner),
@@ -35,7 +27,7 @@ ProgressBarDialog::ProgressBarDialog(QWidget* owner)
     setMinimumWidth(360);
     // Owners that name the button themselves call setCancelButtonText.
     cancel_->setText(QStringLiteral("Cancel"));
-    connect(cancel_, &QPushButton::clicked, this, [this] { cancelFlag_ = 1; });
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     show();
 }
 
@@ -43,17 +35,6 @@ ProgressBarDialog::~ProgressBarDialog() { hide(); }
 
 void ProgressBarDialog::setMessage(const std::string& text) {
     message_->setText(QString::fromStdString(text));
-    std::function<void(const std::string&)> observer;
-    {
-        std::lock_guard lock(observerMutex);
-        observer = messageObserver;
-    }
-    if (observer) observer(text);
-}
-
-void ProgressBarDialog::setMessageObserver(std::function<void(const std::string&)> observer) {
-    std::lock_guard lock(observerMutex);
-    messageObserver = std::move(observer);
 }
 
 void ProgressBarDialog::setDialogTitleText(int stringId) { setWindowTitle(loadQString(stringId)); }
@@ -69,6 +50,11 @@ void ProgressBarDialog::step() {
     if (bar_->value() < bar_->maximum()) bar_->setValue(bar_->value() + 1);
 }
 
-void ProgressBarDialog::reject() { cancelFlag_ = 1; }
+void ProgressBarDialog::reject() { cancel(); }
+
+void ProgressBarDialog::cancel() {
+    cancelFlag_ = 1;
+    if (cancelObserver_) cancelObserver_();
+}
 
 }  // namespace uikit

@@ -6,11 +6,17 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include <string>
 #include <vector>
 
 #include "uikit/msg_dialog.h"
+#include "uikit/status_window.h"
 #include "uikit/string_resources.h"
 
 namespace uikit {
@@ -39,16 +45,48 @@ TEST(MsgDialog, ShowsTheLastTextSetAndDeletesItselfAfterAPostedClose) {
     EXPECT_TRUE(dialog.isNull());
 }
 
-TEST(MsgDialog, TheObserverSeesEveryMessageOfEveryStatusWindowUntilRemoved) {
+TEST(StatusWindow, TheObserverSeesEveryMessageOfEveryStatusWindowUntilRemoved) {
     std::vector<std::string> seen;
-    MsgDialog::setMessageObserver([&](const std::string& text) { seen.push_back(text); });
-    MsgDialog first, second;
+    StatusWindow::setMessageObserver([&](const std::string& text) { seen.push_back(text); });
+    StatusWindow first(nullptr), second(nullptr);
     first.setMessage("Turning off power");
     second.setMessage("");
     first.setMessage("Waiting for 3.0 sec");
-    MsgDialog::setMessageObserver(nullptr);
+    StatusWindow::setMessageObserver(nullptr);
     first.setMessage("after removal");
     EXPECT_EQ(seen, (std::vector<std::string>{"Turning off power", "", "Waiting for 3.0 sec"}));
+    EXPECT_EQ(first.message(), "after removal");
+}
+
+// A segment on the host's engine thread opens its status window over the
+// host's window, sets its texts in order and lets it go; the window lives
+// and closes on the window's thread.
+TEST(StatusWindow, ASegmentOnAnotherThreadOpensUpdatesAndClosesAWindowOnThisThread) {
+    QWidget host;
+    std::atomic<bool> texted{false};
+    QPointer<MsgDialog> window;
+    std::unique_ptr<StatusWindow> status;
+    std::thread segment([&] {
+        status = std::make_unique<StatusWindow>(&host);
+        for (const char* text : {"Turning off power", "Waiting for 3.0 sec"}) status->setMessage(text);
+        texted = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texted.load(); }, 5000));
+    segment.join();
+    window = dynamic_cast<MsgDialog*>(status->window());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->parentWidget(), &host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->message() == "Waiting for 3.0 sec"; }, 5000));
+
+    // The user's close only hides it: the segment's pointer stays good.
+    window->close();
+    EXPECT_FALSE(window.isNull());
+    std::thread ending([&] { status.reset(); });
+    ending.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }, 5000));
 }
 
 }  // namespace

@@ -2,10 +2,17 @@
 // stops at full scale, a cancel flag raised by the button, and no modal loop.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "test_strings.h"
 #include "uikit/progress_bar_dialog.h"
+#include "uikit/progress_window.h"
 
 namespace uikit {
 namespace {
@@ -69,20 +76,55 @@ namespace {
 
 // An owner that names nothing still gets a button that says what it does,
 // and the host hears every message any progress window shows.
-TEST(ProgressBarDialog, NamesItsCancelButtonAndReportsItsMessagesToTheObserver) {
+TEST(ProgressWindow, NamesItsCancelButtonAndReportsItsMessagesToTheObserver) {
     std::vector<std::string> seen;
-    ProgressBarDialog::setMessageObserver([&seen](const std::string& text) { seen.push_back(text); });
+    ProgressWindow::setMessageObserver([&seen](const std::string& text) { seen.push_back(text); });
     {
-        ProgressBarDialog first(nullptr);
-        EXPECT_EQ(first.cancelButton()->text(), "Cancel");
+        ProgressWindow first(nullptr);
+        ASSERT_NE(first.window(), nullptr);
+        EXPECT_EQ(first.window()->cancelButton()->text(), "Cancel");
         first.setMessage("Saving...");
-        ProgressBarDialog second(nullptr);
+        ProgressWindow second(nullptr);
         second.setMessage("Loading...");
     }
-    ProgressBarDialog::setMessageObserver(nullptr);
-    ProgressBarDialog after(nullptr);
+    ProgressWindow::setMessageObserver(nullptr);
+    ProgressWindow after(nullptr);
     after.setMessage("unobserved");
     EXPECT_EQ(seen, (std::vector<std::string>{"Saving...", "Loading..."}));
+}
+
+// A transfer on a thread of its own moves a bar that lives on the window's
+// thread and hears the user's cancel without waiting for the window.
+TEST(ProgressWindow, AnotherThreadOpensMovesAndHearsTheCancelOfAWindowOnThisThread) {
+    QWidget owner;
+    std::unique_ptr<ProgressWindow> progress;
+    std::atomic<bool> opened{false};
+    std::atomic<bool> sawCancel{false};
+    std::thread transfer([&] {
+        progress = std::make_unique<ProgressWindow>(&owner);
+        progress->setFullScale(4);
+        progress->step();
+        progress->step();
+        progress->setMessage("Saving...");
+        opened = true;
+        while (!progress->cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawCancel = true;
+    });
+    // The window opens on this thread while the other one waits for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->window() != nullptr && progress->window()->position() == 2; }, 5000));
+    ProgressBarDialog* window = progress->window();
+    EXPECT_EQ(window->thread(), owner.thread());
+    EXPECT_EQ(window->parentWidget(), &owner);
+    EXPECT_EQ(window->fullScale(), 4);
+    EXPECT_EQ(window->message(), "Saving...");
+    window->cancelButton()->click();
+    transfer.join();
+    EXPECT_TRUE(sawCancel.load());
+    QPointer<ProgressBarDialog> gone = window;
+    progress.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 // the device's worker thread (or at once on the asking thread when the port
 // is closed). What both touch is atomic (step, failures) or guarded (the
 // status text).
-#include <QPointer>
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +27,7 @@
 #include "plugin/host_registry.h"
 #include "sensorlink/request_runner.h"
 #include "testkit/base_test_segment.h"
-#include "uikit/msg_dialog.h"
+#include "uikit/status_window.h"
 
 class BaseDevice;
 class TavrixAnalogSerialDevice;
@@ -91,7 +90,9 @@ public:
     const std::string& sqlServer() const { return sqlServer_; }
     const std::string& sqlDatabase() const { return sqlDatabase_; }
     TavrixAnalogSerialDevice* device() const { return device_; }
-    uikit::MsgDialog* statusWindow() const { return statusWindow_.data(); }
+    // The status window, as the owner of a question about it; null when
+    // none is open. Touch it only on the user-interface thread.
+    QWidget* statusWindow() const;
 
 protected:
     // Asks for a read of the field and returns at once; the device's runner
@@ -153,6 +154,8 @@ private:
     // (host thread only; its handler runs on the worker).
     std::unique_ptr<sensorlink::RequestOwner> requests_;
     std::unique_ptr<Callback> stateCallback_;
-    // Cleared by Qt if the window goes away by itself (the user closed it).
-    QPointer<uikit::MsgDialog> statusWindow_;
+    // Opened at event 102, closed at endSegment; its texts may come from the
+    // device's worker as well as the host's thread.
+    mutable std::mutex statusWindowMutex_;
+    std::unique_ptr<uikit::StatusWindow> statusWindow_;  // guarded by statusWindowMutex_
 };

@@ -14,7 +14,6 @@
 //
 // Threads: everything on the host's thread that delivers event 102 (the
 // user-interface thread); the transfer runs on the backup object's thread.
-#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "plugin/base_tavrix_analog_test_segment.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 #include "uikit/progress_bar_dialog.h"
+#include "uikit/progress_window.h"
 
 class Variable;
 
@@ -80,7 +80,7 @@ public:
     const std::string& serialNumberVariable() const { return serialNumberVariable_; }
     void setSerialNumberVariable(const std::string& name) { serialNumberVariable_ = name; }
     // The progress window while a backup runs, else null (for tests).
-    uikit::ProgressBarDialog* progressWindow() const { return progressWindow_.data(); }
+    uikit::ProgressBarDialog* progressWindow() const { return progressWindow_ ? progressWindow_->window() : nullptr; }
 
 private:
     // Polls the started backup until it ends, moving the bar and passing on
@@ -90,8 +90,9 @@ private:
 
     std::string path_;
     std::string serialNumberVariable_;
-    // Cleared by Qt if the window goes away with its parent.
-    QPointer<uikit::ProgressBarDialog> progressWindow_;
+    // The window lives on the user-interface thread; this handle reaches it
+    // from the host's thread.
+    std::unique_ptr<uikit::ProgressWindow> progressWindow_;
     Variable* serialNumber_ = nullptr;
     std::unique_ptr<TavrixAnalogBackupRestore> backup_;
 };

@@ -3,6 +3,7 @@
 // A segment ends its turn by asking its method to go on (nextTestSegment) or
 // to skip to the post-test part (gotoPostTest); the method records what was
 // asked, in order, for the host's runner to follow. Asking is thread-safe.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,12 @@ public:
     // Called on the asking thread after each request; empty to remove.
     void setRequestObserver(std::function<void()> observer);
 
+    // The run's cancel token: set (from any thread) when the host stops the
+    // run, cleared when a run begins. Work a segment waits for within one
+    // call (a backup) reads it and cancels that work itself.
+    void setStopRequested(bool requested) { stopRequested_ = requested; }
+    bool stopRequested() const { return stopRequested_.load(); }
+
     void setName(const std::string& name);
     std::string getName() const;
     // The folder of the method's file: a relative path a segment meets (the
@@ -52,6 +59,7 @@ private:
     std::vector<MethodRequest> requests_;
     std::size_t taken_ = 0;
     std::function<void()> observer_;
+    std::atomic<bool> stopRequested_{false};
     std::string name_;
     std::string folder_;
 };

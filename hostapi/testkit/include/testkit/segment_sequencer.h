@@ -96,6 +96,9 @@ struct SequencerOptions {
     // user-interface thread passes a wait that goes on dispatching its
     // window messages for the time given (basekitProcessDelay).
     std::function<void(std::chrono::milliseconds)> pause;
+    // Called once a point, after the segment's newPoint (the host samples
+    // its devices). Empty: nothing.
+    std::function<void()> eachPoint;
     // Told on the calling thread as each segment begins (before its
     // beginSegment) and once it has ended (its record complete), with its
     // place in the report's segments. Empty: nobody is told.
@@ -120,6 +123,8 @@ public:
     // Ends the current run at the next point: the current segment gets its
     // endSegment and "stopped", the rest (post-test part included) are
     // "not run". A stop asked while no run is going on applies to the next.
+    // The method's cancel token (Method::stopRequested) is set as well, for
+    // work a segment waits for within one call.
     void requestStop();
 
 private:
@@ -129,6 +134,9 @@ private:
 
     const SequencerOptions options_;
     std::atomic<bool> stop_{false};
+    // The method of the run going on, for its cancel token.
+    std::mutex methodMutex_;
+    Method* method_ = nullptr;  // guarded by methodMutex_
     // Wakes the wait between points: a method request or a stop.
     std::mutex wakeMutex_;
     std::condition_variable wake_;

@@ -56,3 +56,19 @@ namespace uikit {
 std::function<void(std::function<void()>)> threadPosterFor(QObject* context);
 
 }  // namespace uikit
+
+namespace uikit {
+
+// The user-interface thread (the application's), for code that runs on a
+// thread of its own (the test host's engine) and must touch a window.
+// True on that thread, and when there is no application.
+bool onWindowThread();
+// Hands `work` to the user-interface thread and returns at once; it runs
+// there when the event loop comes to it, in the order posted.
+void postToWindowThread(std::function<void()> work);
+// Runs `work` on the user-interface thread and returns once it has run; on
+// that thread it runs at once. The user-interface thread must not wait for
+// the calling thread meanwhile.
+void runOnWindowThread(const std::function<void()>& work);
+
+}  // namespace uikit

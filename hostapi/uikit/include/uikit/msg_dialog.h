@@ -1,13 +1,14 @@
 #pragma once
 // A small modeless window that shows the last message set: the status
 // window of a running test segment, captioned with the application's display
-// name (the method that runs). It shows itself on construction and
-// deletes itself when it is closed, so whoever made it may forget it once it
-// asked it to close. User-interface thread only.
+// name (the method that runs). It shows itself on construction and deletes
+// itself once its owner asks it to close, so whoever made it may forget it
+// then; the user's close only hides it, so that the owner's pointer stays
+// good. User-interface thread only; code on other threads uses it through
+// StatusWindow (status_window.h).
 #include <QDialog>
 #include <QLabel>
 
-#include <functional>
 #include <string>
 
 namespace uikit {
@@ -22,13 +23,14 @@ public:
     // message): the caller may forget the window at once.
     void postClose();
 
-    // The host follows what its status windows show: the observer is called
-    // with every message set on any MsgDialog, on the thread that sets it.
-    // Empty to remove. Thread-safe.
-    static void setMessageObserver(std::function<void(const std::string&)> observer);
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Escape hides it as the user's close does.
+    void reject() override { hide(); }
 
 private:
     QLabel* message_;
+    bool ownerCloses_ = false;
 };
 
 }  // namespace uikit

@@ -3,7 +3,8 @@
 // backup, a restore, a firmware burn): a message, a bar and a cancel button.
 // It shows itself on construction and closes on destruction. It never runs a
 // modal loop: the owner's loop keeps the user-interface thread going and polls
-// getCancelFlag().
+// getCancelFlag(). User-interface thread only; code on other threads uses it
+// through ProgressWindow (progress_window.h).
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -29,10 +30,9 @@ public:
     // 1 once the user pressed the cancel button, else 0.
     int getCancelFlag() const { return cancelFlag_; }
 
-    // The host follows what its progress windows show: the observer is
-    // called with every message set on any of them, on the thread that sets
-    // it. Empty to remove. Thread-safe.
-    static void setMessageObserver(std::function<void(const std::string&)> observer);
+    // Called on this window's thread when the user cancels (for a
+    // ProgressWindow that tells its owner on another thread).
+    void setCancelObserver(std::function<void()> observer) { cancelObserver_ = std::move(observer); }
 
     // Watched by tests.
     int position() const { return bar_->value(); }
@@ -49,6 +49,9 @@ private:
     QProgressBar* bar_;
     QPushButton* cancel_;
     int cancelFlag_ = 0;  // user-interface thread only
+    std::function<void()> cancelObserver_;
+
+    void cancel();
 };
 
 }  // namespace uikit

@@ -1,13 +1,14 @@
 #pragma once
 // Turns an interrupt (SIGINT, Ctrl-C, and SIGTERM alike) into something a
-// loop can wait for: while an InterruptWatch exists, an interrupt no longer
+// thread can wait for: while an InterruptWatch exists, an interrupt no longer
 // ends the program but is reported by the next wait. The interrupt after the
 // last one the watch takes ends the program as that signal's default does,
-// so that a run that does not stop can still be ended.
+// so that a run that does not stop can still be ended. One watch serves the
+// command-line tool and the test host; one exists at a time.
 #include <chrono>
 #include <functional>
 
-namespace tavrix {
+namespace platform {
 
 // Waits up to `slice`; true when an interrupt came. Each interrupt is
 // reported by one wait: two that came together make the next two waits true.
@@ -29,6 +30,21 @@ public:
     InterruptWait waiter() {
         return [this](std::chrono::milliseconds slice) { return wait(slice); };
     }
+    // Waits with no bound for the next interrupt: true when one came, false
+    // once release() was called (from any thread). For a thread of its own
+    // that hands each interrupt on.
+    bool waitForNext();
+    void release();
+
+    // Readable from the first interrupt on and for as long as the watch
+    // exists, whatever the waits took: for a wait on other descriptors (a
+    // question on the terminal) that an interrupt must end.
+    int interruptedFd() const;
+    bool interrupted() const;
+
+    // Ends the program as the last interrupt's signal would have by default
+    // (for an interrupt that the program decides not to take after all).
+    [[noreturn]] void endAsTheDefault();
 };
 
-}  // namespace tavrix
+}  // namespace platform

@@ -1,5 +1,5 @@
 // SIGINT and SIGTERM turned into a wait's result while a watch exists.
-#include "interrupt_watch.h"
+#include "platform/interrupt_watch.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,7 +21,7 @@ TEST(InterruptWatch, ReportsEachInterruptOnceAndPutsThePreviousHandlersBack) {
         gOwnHandlerCalls = 0;
         const auto previous = std::signal(signal, ownHandler);
         {
-            tavrix::InterruptWatch watch;
+            platform::InterruptWatch watch;
             EXPECT_FALSE(watch.wait(milliseconds(0)));
             std::raise(signal);
             EXPECT_TRUE(watch.waiter()(milliseconds(1000)));
@@ -40,7 +40,7 @@ TEST(InterruptWatch, ReportsEachInterruptOnceAndPutsThePreviousHandlersBack) {
 int childOutcome(int taken, const std::vector<int>& signals) {
     const pid_t child = ::fork();
     if (child == 0) {
-        tavrix::InterruptWatch watch(taken);
+        platform::InterruptWatch watch(taken);
         for (const int signal : signals) std::raise(signal);
         int reported = 0;
         while (watch.wait(milliseconds(0))) ++reported;
