@@ -128,8 +128,9 @@ Commands:
                             station, method and the segment that failed
   yield                     per station and method: runs, passed, failed,
                             interrupted, the first-pass yield (the share of
-                            serial numbers whose first run with a verdict
-                            passed) and the five most frequent warnings
+                            serial numbers whose first run with a verdict,
+                            ever, passed, counted where that run falls) and
+                            the five most frequent warnings
 
 Options:
   --report FILE             run: write the report to FILE (JSON: the method,

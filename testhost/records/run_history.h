@@ -7,11 +7,12 @@
 //   "firmwareAfter" (null when unknown) and "warnings".
 // tavrix-host yield [--since DATE] [--station NAME] [--method NAME] [--json]
 //   per station and method: runs, passed, failed, interrupted, the
-//   first-pass yield (the share of serial numbers whose first run with a
-//   verdict passed) and the five most frequent warnings. --json: an array of
-//   objects with "station", "method", "runs", "passed", "failed",
-//   "interrupted", "serialNumbers", "firstPassed", "firstPassYield" (0 to 1,
-//   null without serial numbers) and "topWarnings" ([{"warning", "count"}]).
+//   first-pass yield of the serial numbers whose first run falls in the
+//   window (first_pass_yield.h) and the five most frequent warnings.
+//   --json: an array of objects with "station", "method", "runs", "passed",
+//   "failed", "interrupted", "serialNumbers", "firstPassed",
+//   "firstPassYield" (0 to 1, null without serial numbers) and
+//   "topWarnings" ([{"warning", "count"}]).
 // Both read the production database that the registry names.
 #include <iosfwd>
 #include <optional>

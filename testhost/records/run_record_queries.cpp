@@ -29,11 +29,6 @@ using GroupKey = std::pair<std::string, std::string>;
 
 }  // namespace
 
-std::optional<double> StationYield::firstPassYield() const {
-    if (serialNumbers == 0) return std::nullopt;
-    return static_cast<double>(firstPassed) / static_cast<double>(serialNumbers);
-}
-
 std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnection& connection,
                                                                        const std::string& serialNumber) {
     std::vector<RunOfSensor> runs;
@@ -112,25 +107,17 @@ std::variant<std::vector<StationYield>, std::string> yieldByStationAndMethod(SQL
         }
     }
     {
-        // Each serial number's first run with a verdict, per station and method.
-        auto rows = connection.openFromCommand(
-            "SELECT station, method_name, count(*) AS serials, "
-            "sum(CASE WHEN outcome = 'passed' THEN 1 ELSE 0 END) AS first_passed FROM ("
-            "SELECT r.station, r.method_name, r.outcome, ROW_NUMBER() OVER (PARTITION BY r.station, r.method_name, "
-            "r.serial_number ORDER BY r.started, r.record_id) AS nth FROM run_records r" + where +
-                " AND r.serial_number IS NOT NULL AND r.outcome IN ('passed', 'failed')) firsts "
-                "WHERE nth = 1 GROUP BY station, method_name",
-            values);
-        if (!rows) return connection.getErrorMessage();
-        while (rows->readRow() == 1) {
-            RecordRow row(*rows);
-            const GroupKey key{row.text("station"), row.text("method_name")};
-            const long serials = row.whole("serials");
-            const long firstPassed = row.whole("first_passed");
-            if (!row.error().empty()) return row.error();
-            if (auto found = byKey.find(key); found != byKey.end()) {
-                groups[found->second].serialNumbers = serials;
-                groups[found->second].firstPassed = firstPassed;
+        FirstPassWindow window;
+        window.from = filter.since;
+        window.station = filter.station;
+        window.method = filter.method;
+        auto firsts = firstPassesByStationAndMethod(connection, window);
+        if (auto* failure = std::get_if<std::string>(&firsts)) return *failure;
+        for (const StationMethodFirstPasses& first : std::get<std::vector<StationMethodFirstPasses>>(firsts)) {
+            // A first run in the window is a run in the window: its group is there.
+            if (auto found = byKey.find({first.station, first.method}); found != byKey.end()) {
+                groups[found->second].serialNumbers = first.count.serialNumbers;
+                groups[found->second].firstPassed = first.count.firstPassed;
             }
         }
     }

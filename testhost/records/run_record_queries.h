@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "basekit/sql_connection.h"
+#include "first_pass_yield.h"
 
 namespace host {
 
@@ -40,22 +41,17 @@ struct YieldFilter {
     std::optional<std::string> method;
 };
 
-struct StationYield {
+// The runs of a station and method in the window, and the first-pass yield
+// of the serial numbers whose first run falls in it (first_pass_yield.h).
+struct StationYield : FirstPassCount {
     std::string station;
     std::string method;
     long runs = 0;
     long passed = 0;
     long failed = 0;
     long interrupted = 0;
-    // Serial numbers with a run that passed or failed, and those whose first
-    // such run passed. An interrupted run is no verdict on the sensor.
-    long serialNumbers = 0;
-    long firstPassed = 0;
     // The most frequent warnings, most frequent first (at most kTopWarnings).
     std::vector<std::pair<std::string, long>> topWarnings;
-
-    // firstPassed / serialNumbers; none without serial numbers.
-    std::optional<double> firstPassYield() const;
 };
 
 inline constexpr std::size_t kTopWarnings = 5;

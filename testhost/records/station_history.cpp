@@ -2,9 +2,6 @@
 
 #include <QDateTime>
 
-#include <map>
-#include <set>
-
 #include "production_database.h"
 #include "record_row.h"
 
@@ -40,51 +37,16 @@ std::string storedTimeOfLocalMidnight(const QDate& day) {
     return QDateTime(day, QTime(0, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-// Today's first verdict runs of serial numbers at the station with the
-// method, counted per local hour of their start. A serial's first verdict
-// run is the earliest passed or failed run over all time; only those that
-// started today count, so a serial first tested on an earlier day is left
-// out. Runs after today cannot be a first run of today and are not read.
+// Today's first runs at the station with the method, per local hour.
 std::variant<std::vector<HourYield>, std::string> todayByHourOf(SQLConnection& connection, const std::string& station,
                                                                 const std::string& method,
                                                                 std::chrono::system_clock::time_point now) {
     const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toLocalTime().date();
-    const std::string dayStart = storedTimeOfLocalMidnight(today);
-    const std::string dayEnd = storedTimeOfLocalMidnight(today.addDays(1));
-
-    auto rows = connection.openFromCommand(
-        "SELECT r.serial_number, r.started, r.outcome FROM run_records r JOIN ("
-        "SELECT serial_number, MIN(started) AS first_started FROM run_records "
-        "WHERE station = ? AND method_name = ? AND started < ? AND serial_number IS NOT NULL "
-        "AND outcome IN ('passed', 'failed') GROUP BY serial_number HAVING MIN(started) >= ?) firsts "
-        "ON r.serial_number = firsts.serial_number AND r.started = firsts.first_started "
-        "WHERE r.station = ? AND r.method_name = ? AND r.outcome IN ('passed', 'failed') "
-        "ORDER BY r.serial_number, r.record_id",
-        {station, method, dayEnd, dayStart, station, method});
-    if (!rows) return connection.getErrorMessage();
-    std::map<int, HourYield> byHour;
-    std::set<std::string> counted;
-    while (rows->readRow() == 1) {
-        RecordRow row(*rows);
-        std::string serial = row.text("serial_number");
-        const std::string started = row.text("started");
-        const std::string outcome = row.text("outcome");
-        const QDateTime start = QDateTime::fromString(QString::fromStdString(started), Qt::ISODateWithMs);
-        if (!start.isValid()) row.fail("column started holds '" + started + "', not an ISO 8601 time");
-        if (!row.error().empty()) return row.error();
-        // Two verdict runs of one serial at the same moment: the lower record id is the first.
-        if (!counted.insert(std::move(serial)).second) continue;
-        const int hour = start.toLocalTime().time().hour();
-        HourYield& yield = byHour[hour];
-        yield.hour = hour;
-        ++yield.serialNumbers;
-        if (outcome == "passed") ++yield.firstPassed;
-    }
-    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
-    std::vector<HourYield> hours;
-    for (const auto& [hour, yield] : byHour) hours.push_back(yield);
-    return hours;
+    return firstPassesByLocalHour(connection, {.from = storedTimeOfLocalMidnight(today),
+                                               .until = storedTimeOfLocalMidnight(today.addDays(1)),
+                                               .station = station,
+                                               .method = method});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basekit/sql_connection.h"
+#include "first_pass_yield.h"
 
 namespace host {
 
@@ -23,14 +24,6 @@ struct StationRun {
     std::optional<std::string> failedSegment;
 };
 
-struct HourYield {
-    int hour = 0;  // local hour of the day, 0 to 23
-    // Serials whose first verdict run at this station for this method started
-    // in this hour today.
-    long serialNumbers = 0;
-    long firstPassed = 0;  // of those, the ones whose first verdict run passed
-};
-
 struct StationHistory {
     std::vector<StationRun> lastRuns;    // the station's newest runs (any method), newest first, at most kStationRunsShown
     std::vector<HourYield> todayByHour;  // only hours that have serials, ascending by hour
@@ -39,13 +32,10 @@ struct StationHistory {
 inline constexpr std::size_t kStationRunsShown = 20;
 
 // Reads both from the open connection. `now` fixes "today" in the local time
-// zone (TZ); a record's hour is its start in local time. A serial number
-// whose first run with a verdict ("passed"/"failed"; interrupted runs are no
-// verdict) at this station and method was before today does not count today.
-// Records without a serial number count in no yield. Of two verdict runs
-// that started at the same time, the one with the lower record id is first.
-// Returns the history, or why the tables could not be read (naming the table
-// or column).
+// zone (TZ): the yield counts the serial numbers whose first run at this
+// station with this method (see first_pass_yield.h) started today, per local
+// hour of that start. Returns the history, or why the tables could not be
+// read (naming the table or column).
 std::variant<StationHistory, std::string> readStationHistory(SQLConnection& connection, const std::string& station,
                                                              const std::string& method,
                                                              std::chrono::system_clock::time_point now);

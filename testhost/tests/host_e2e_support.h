@@ -80,6 +80,33 @@ inline e2e::ErrorWatcher interruptOnceShown(const std::string& text, bool& sent)
     };
 }
 
+// The program's standard output read as a JSON array (the test fails when it
+// is not one).
+inline QJsonArray jsonArray(const e2e::RunResult& r) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    EXPECT_TRUE(document.isArray()) << r.out;
+    return document.array();
+}
+
+// One line per object: the values of the keys, joined with "|" (null: "-").
+inline std::vector<std::string> summary(const QJsonArray& array, const std::vector<std::string>& keys) {
+    std::vector<std::string> out;
+    for (const auto& value : array) {
+        std::string line;
+        for (const std::string& key : keys) {
+            const QJsonValue field = value.toObject()[QString::fromStdString(key)];
+            std::string text = field.isNull()     ? "-"
+                               : field.isString() ? field.toString().toStdString()
+                                                  : QString::number(field.toDouble(), 'g', 4).toStdString();
+            line += (line.empty() ? "" : "|") + text;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
 // A scratch folder with the shipped example method in it.
 class MethodFolder {
 public:

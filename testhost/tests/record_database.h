@@ -6,6 +6,10 @@
 // straight into the run-record tables, and their rows read back.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <time.h>
+
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +99,30 @@ private:
     sqltest::DatabaseAddress address_;
     std::unique_ptr<sqltest::ScratchPostgresDatabase> postgres_;
     std::optional<std::string> unavailable_;
+};
+
+// Sets an environment variable for the life of the object; the time zone
+// follows TZ at once.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        ::setenv(name, value.c_str(), 1);
+        ::tzset();
+    }
+    ~ScopedEnvironment() {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+        ::tzset();
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
 };
 
 // A run record written straight into the tables, with its warnings.

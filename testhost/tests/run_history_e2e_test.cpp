@@ -5,10 +5,6 @@
 // frequent warnings, the filters, and the usage errors.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "host_e2e_support.h"
 #include "record_database.h"
 
@@ -37,31 +33,6 @@ const std::vector<FixtureRun> kRuns = {
     {"r08", "Station A", "Final test", "S2", "2024-04-30T23:59:59.999Z", "failed", "ReadVersion",
      {"W2", "W1", "W3", "W6", "W4", "W5", "W1"}},
 };
-
-QJsonArray jsonArray(const e2e::RunResult& r) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out;
-    EXPECT_TRUE(document.isArray()) << r.out;
-    return document.array();
-}
-
-// One line per object: the values of the keys, joined with "|" (null: "-").
-Strings summary(const QJsonArray& array, const Strings& keys) {
-    Strings out;
-    for (const auto& value : array) {
-        std::string line;
-        for (const std::string& key : keys) {
-            const QJsonValue field = value.toObject()[QString::fromStdString(key)];
-            std::string text = field.isNull()     ? "-"
-                               : field.isString() ? field.toString().toStdString()
-                                                  : QString::number(field.toDouble(), 'g', 4).toStdString();
-            line += (line.empty() ? "" : "|") + text;
-        }
-        out.push_back(line);
-    }
-    return out;
-}
 
 class RunHistoryEndToEnd : public ::testing::TestWithParam<Engine> {
 protected:

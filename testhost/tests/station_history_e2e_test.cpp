@@ -7,9 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -23,32 +20,9 @@ using namespace std::chrono_literals;
 using recordtest::Engine;
 using recordtest::FixtureRun;
 using recordtest::RecordDatabase;
+using recordtest::ScopedEnvironment;
 using Strings = std::vector<std::string>;
 using ::testing::HasSubstr;
-
-// Sets an environment variable for the life of the object; the time zone
-// follows TZ at once.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        ::setenv(name, value.c_str(), 1);
-        ::tzset();
-    }
-    ~ScopedEnvironment() {
-        if (previous_)
-            ::setenv(name_, previous_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-        ::tzset();
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 // Ten hours east of UTC without summer time: its day starts at 14:00 UTC
 // of the day before.

@@ -1,0 +1,103 @@
+#include "first_pass_yield.h"
+
+#include <QDateTime>
+
+#include <map>
+
+#include "record_row.h"
+
+namespace host {
+namespace {
+
+// The first runs in the window, one row per station, method and serial
+// number, with the columns station, method_name, serial_number, started
+// and outcome; the window's values are appended to `values` in order.
+// Every run before `until` is ranked, whatever `from` says, so that a
+// verdict before the window keeps a later run from being a first run; runs
+// after `until` cannot come before a run in the window and are not read.
+std::string firstRunsOf(const FirstPassWindow& window, std::vector<SQLParameter>& values) {
+    std::string ranked =
+        "SELECT r.station, r.method_name, r.serial_number, r.started, r.outcome, ROW_NUMBER() OVER ("
+        "PARTITION BY r.station, r.method_name, r.serial_number ORDER BY r.started, r.record_id) AS nth "
+        "FROM run_records r WHERE r.serial_number IS NOT NULL AND r.serial_number <> '' "
+        "AND r.outcome IN ('passed', 'failed')";
+    if (window.station) {
+        ranked += " AND r.station = ?";
+        values.emplace_back(*window.station);
+    }
+    if (window.method) {
+        ranked += " AND r.method_name = ?";
+        values.emplace_back(*window.method);
+    }
+    if (window.until) {
+        ranked += " AND r.started < ?";
+        values.emplace_back(*window.until);
+    }
+    std::string firsts = "SELECT station, method_name, serial_number, started, outcome FROM (" + ranked +
+                         ") ranked WHERE nth = 1";
+    if (window.from) {
+        firsts += " AND started >= ?";
+        values.emplace_back(*window.from);
+    }
+    return firsts;
+}
+
+}  // namespace
+
+std::optional<double> FirstPassCount::firstPassYield() const {
+    if (serialNumbers <= 0) return std::nullopt;
+    return static_cast<double>(firstPassed) / static_cast<double>(serialNumbers);
+}
+
+std::variant<std::vector<StationMethodFirstPasses>, std::string> firstPassesByStationAndMethod(
+    SQLConnection& connection, const FirstPassWindow& window) {
+    std::vector<SQLParameter> values;
+    const std::string firsts = firstRunsOf(window, values);
+    auto rows = connection.openFromCommand(
+        "SELECT station, method_name, count(*) AS serials, "
+        "sum(CASE WHEN outcome = 'passed' THEN 1 ELSE 0 END) AS first_passed FROM (" +
+            firsts + ") firsts GROUP BY station, method_name ORDER BY station, method_name",
+        values);
+    if (!rows) return connection.getErrorMessage();
+    std::vector<StationMethodFirstPasses> groups;
+    while (rows->readRow() == 1) {
+        RecordRow row(*rows);
+        StationMethodFirstPasses group;
+        group.station = row.text("station");
+        group.method = row.text("method_name");
+        group.count.serialNumbers = row.whole("serials");
+        group.count.firstPassed = row.whole("first_passed");
+        if (!row.error().empty()) return row.error();
+        groups.push_back(std::move(group));
+    }
+    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
+    return groups;
+}
+
+std::variant<std::vector<HourYield>, std::string> firstPassesByLocalHour(SQLConnection& connection,
+                                                                         const FirstPassWindow& window) {
+    std::vector<SQLParameter> values;
+    const std::string firsts = firstRunsOf(window, values);
+    auto rows = connection.openFromCommand(firsts, values);
+    if (!rows) return connection.getErrorMessage();
+    std::map<int, HourYield> byHour;
+    while (rows->readRow() == 1) {
+        RecordRow row(*rows);
+        const std::string started = row.text("started");
+        const std::string outcome = row.text("outcome");
+        const QDateTime start = QDateTime::fromString(QString::fromStdString(started), Qt::ISODateWithMs);
+        if (!start.isValid()) row.fail("column started holds '" + started + "', not an ISO 8601 time");
+        if (!row.error().empty()) return row.error();
+        const int hour = start.toLocalTime().time().hour();
+        HourYield& yield = byHour[hour];
+        yield.hour = hour;
+        ++yield.serialNumbers;
+        if (outcome == "passed") ++yield.firstPassed;
+    }
+    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
+    std::vector<HourYield> hours;
+    for (const auto& [hour, yield] : byHour) hours.push_back(yield);
+    return hours;
+}
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#pragma once
+// The first-pass yield, read from the run-record tables: the one definition
+// that `tavrix-host yield` and the station window's chart share.
+//
+// A serial number's first run is its earliest run with a verdict ("passed"
+// or "failed"; an interrupted run is no verdict on the sensor) at a station
+// with a method, over all time; of two such runs that started at the same
+// time the one with the lower record id is first. The serial number counts
+// in the window, and in the hour, in which that first run started, and in no
+// other: a sensor that failed yesterday and passed today is not counted
+// today at all. Records without a serial number count in no yield.
+//
+// Values are bound, never written into the statements. Call on the thread
+// that owns the connection.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "basekit/sql_connection.h"
+
+namespace host {
+
+struct FirstPassCount {
+    long serialNumbers = 0;  // serial numbers whose first run falls in the window (or hour)
+    long firstPassed = 0;    // of those, the ones whose first run passed
+
+    // firstPassed / serialNumbers, 0 to 1; none without serial numbers.
+    std::optional<double> firstPassYield() const;
+};
+
+// Which first runs count. The bounds compare with the stored start times
+// (ISO 8601 UTC texts, which sort as they compare), so a date YYYY-MM-DD
+// stands for the start of that day in UTC.
+struct FirstPassWindow {
+    std::optional<std::string> from;   // first runs started then or later
+    std::optional<std::string> until;  // first runs started before it
+    std::optional<std::string> station;
+    std::optional<std::string> method;
+};
+
+struct StationMethodFirstPasses {
+    std::string station;
+    std::string method;
+    FirstPassCount count;
+};
+
+// Per station and method (ordered by both) that has a first run in the
+// window; or why the tables could not be read.
+std::variant<std::vector<StationMethodFirstPasses>, std::string> firstPassesByStationAndMethod(
+    SQLConnection& connection, const FirstPassWindow& window);
+
+struct HourYield : FirstPassCount {
+    int hour = 0;  // local hour of the day (TZ), 0 to 23
+};
+
+// The first runs in the window per local hour of their start, summed over
+// the stations and methods the window selects; only hours that have one,
+// ascending. Or why the tables could not be read (a start time that is not
+// ISO 8601 is named).
+std::variant<std::vector<HourYield>, std::string> firstPassesByLocalHour(SQLConnection& connection,
+                                                                         const FirstPassWindow& window);
+
+}  // namespace host

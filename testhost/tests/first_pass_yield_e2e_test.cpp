@@ -1,0 +1,150 @@
+// The first-pass yield as `tavrix-host yield` (text and JSON) and the station
+// window's chart count it, on one fixture of runs over three days at two
+// stations, on SQLite and PostgreSQL: a sensor that failed yesterday and
+// passed today is no first pass and is not counted today, an interrupted run
+// before a pass leaves a first pass, two verdicts at one time go by record
+// id, another method or station is a grouping of its own, and the local
+// hours follow TZ in two zones, where a run near midnight falls on
+// different days.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "host_e2e_support.h"
+#include "record_database.h"
+#include "station_history.h"
+
+namespace {
+
+using namespace hoste2e;
+using namespace std::chrono_literals;
+using recordtest::Engine;
+using recordtest::FixtureRun;
+using recordtest::RecordDatabase;
+using recordtest::ScopedEnvironment;
+using Strings = std::vector<std::string>;
+
+// Ten hours east of UTC: the local day 2024-05-02 runs from 05-01 14:00 UTC
+// to 05-02 14:00 UTC. Seven hours west: from 05-02 07:00 UTC to 05-03 07:00.
+constexpr const char* kEast = "XST-10";
+constexpr const char* kWest = "YST7";
+// 2024-05-02 in both zones (22:00 east, 05:00 west).
+const auto kNow = std::chrono::sys_days{std::chrono::year{2024} / 5 / 2} + 12h;
+
+// Local times as (east, west) in the comments.
+const std::vector<FixtureRun> kRuns = {
+    // S1 failed yesterday (19:00, 02:00) and passed today (19:00, 02:00).
+    {"f1", "Station A", "Production test", "S1", "2024-05-01T09:00:00.000Z", "failed", "Firmware"},
+    {"f2", "Station A", "Production test", "S1", "2024-05-02T09:00:00.000Z", "passed", nullptr},
+    // S2 interrupted, then passed (18:30, 01:30); it failed at 18:10 / 01:10
+    // with another method, which is a grouping of its own.
+    {"f3", "Station A", "Production test", "S2", "2024-05-02T08:00:00.000Z", "interrupted", "Online"},
+    {"f4", "Station A", "Production test", "S2", "2024-05-02T08:30:00.000Z", "passed", nullptr},
+    {"g1", "Station A", "Final test", "S2", "2024-05-02T08:10:00.000Z", "failed", "ReadVersion"},
+    // Near midnight: 16:30 today east, 23:30 yesterday west.
+    {"f5", "Station A", "Production test", "S3", "2024-05-02T06:30:00.000Z", "passed", nullptr},
+    // West's local midnight exactly (17:00, 00:00).
+    {"f6", "Station A", "Production test", "S8", "2024-05-02T07:00:00.000Z", "passed", nullptr},
+    // Two verdicts at 21:00 / 04:00, written pass first: the lower id (failed) is the first.
+    {"t2", "Station A", "Production test", "S5", "2024-05-02T11:00:00.000Z", "passed", nullptr},
+    {"t1", "Station A", "Production test", "S5", "2024-05-02T11:00:00.000Z", "failed", "Firmware"},
+    // Only interrupted; no serial number: no yield.
+    {"f7", "Station A", "Production test", "S6", "2024-05-02T10:00:00.000Z", "interrupted", "Online"},
+    {"f8", "Station A", "Production test", nullptr, "2024-05-02T09:45:00.000Z", "passed", nullptr},
+    // Tomorrow in both zones.
+    {"f9", "Station A", "Production test", "S9", "2024-05-03T20:00:00.000Z", "passed", nullptr},
+    // S1's first run at station B passed (19:30, 02:30).
+    {"b1", "Station B", "Production test", "S1", "2024-05-02T09:30:00.000Z", "passed", nullptr},
+};
+
+class FirstPassYield : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        database_ = std::make_unique<RecordDatabase>(
+            GetParam(), sqltest::sampleSchemaText() + recordtest::runRecordsSchemaText(),
+            folder_.file("production.db"));
+        RECORDTEST_REQUIRE(*database_);
+        for (const FixtureRun& run : kRuns) recordtest::insertRun(*database_, run);
+        registry_ = folder_.write("registry.ini", database_->registryText("Reader"));
+    }
+
+    e2e::RunResult host(const Strings& args) { return tavrixHost(args, {{"VELMOR_REGISTRY", registry_}}); }
+
+    // "hour: serials/first passed" of today's chart, one per hour.
+    Strings chartHours(const std::string& station) {
+        auto connection = database_->connect();
+        const auto read = host::readStationHistory(*connection, station, "Production test", kNow);
+        if (const auto* failure = std::get_if<std::string>(&read)) return {"read failed: " + *failure};
+        Strings lines;
+        for (const host::HourYield& yield : std::get<host::StationHistory>(read).todayByHour)
+            lines.push_back(std::to_string(yield.hour) + ": " + std::to_string(yield.serialNumbers) + "/" +
+                            std::to_string(yield.firstPassed));
+        return lines;
+    }
+
+    testsupport::TempDir folder_;
+    std::unique_ptr<RecordDatabase> database_;
+    std::string registry_;
+};
+
+TEST_P(FirstPassYield, YieldCountsASerialNumberWhereItsFirstVerdictRunFalls) {
+    const Strings keys{"station", "method",        "runs",        "passed",        "failed",
+                       "interrupted", "serialNumbers", "firstPassed", "firstPassYield"};
+    const struct {
+        const char* name;
+        Strings options;
+        Strings groups;
+    } windows[] = {
+        // S1's first run failed: S2, S3, S8 and S9 of six passed first.
+        {"all time",
+         {},
+         {"Station A|Final test|1|0|1|0|1|0|0", "Station A|Production test|11|7|2|2|6|4|0.6667",
+          "Station B|Production test|1|1|0|0|1|1|1"}},
+        // S1's pass today is a run of the window, but S1 is no serial number of it.
+        {"since today",
+         {"--since", "2024-05-02"},
+         {"Station A|Final test|1|0|1|0|1|0|0", "Station A|Production test|10|7|1|2|5|4|0.8",
+          "Station B|Production test|1|1|0|0|1|1|1"}},
+        {"since tomorrow at station A",
+         {"--since", "2024-05-03", "--station", "Station A"},
+         {"Station A|Production test|1|1|0|0|1|1|1"}},
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.name);
+        Strings args{"yield", "--json"};
+        args.insert(args.end(), window.options.begin(), window.options.end());
+        const e2e::RunResult r = host(args);
+        ASSERT_EQ(r.exitCode, 0) << describe(r);
+        EXPECT_EQ(summary(jsonArray(r), keys), window.groups);
+    }
+
+    const e2e::RunResult text = host({"yield", "--since", "2024-05-02", "--method", "Production test"});
+    ASSERT_EQ(text.exitCode, 0) << describe(text);
+    EXPECT_TRUE(contains(text.out, "Station A, Production test: 10 run(s), 7 passed, 1 failed, 2 interrupted; "
+                                   "first-pass yield 80.0 % (4 of 5 serial numbers)\n"))
+        << text.out;
+}
+
+TEST_P(FirstPassYield, ChartCountsTodaysFirstRunsPerLocalHourInEachZone) {
+    const struct {
+        const char* zone;
+        Strings stationA;
+        Strings stationB;
+    } zones[] = {
+        // S3 near midnight is today's; S1 at 19:00 is not counted.
+        {kEast, {"16: 1/1", "17: 1/1", "18: 1/1", "21: 1/0"}, {"19: 1/1"}},
+        // S3 was yesterday evening; S8 opens the day; S1 at 02:00 is not counted.
+        {kWest, {"0: 1/1", "1: 1/1", "4: 1/0"}, {"2: 1/1"}},
+    };
+    for (const auto& zone : zones) {
+        SCOPED_TRACE(zone.zone);
+        const ScopedEnvironment timeZone("TZ", zone.zone);
+        EXPECT_EQ(chartHours("Station A"), zone.stationA);
+        EXPECT_EQ(chartHours("Station B"), zone.stationB);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FirstPassYield, ::testing::Values(Engine::sqlite, Engine::postgres),
+                         recordtest::engineName);
+
+}  // namespace
