@@ -82,7 +82,8 @@ bool askDeviceSettings(QWidget* owner, DeviceQuestion& question) {
     auto* form = new QFormLayout(&dialog);
     auto* nameEdit = new QLineEdit(QString::fromStdString(question.name));
     nameEdit->setObjectName("deviceName");
-    nameEdit->setReadOnly(question.nameFixed);
+    // A fixed name shows greyed, so that it does not look editable.
+    nameEdit->setEnabled(!question.nameFixed);
     nameEdit->setMinimumWidth(360);
     form->addRow("Name:", nameEdit);
 
