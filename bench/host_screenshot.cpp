@@ -3,6 +3,12 @@
 //   host-screenshot add METHOD PICTURE        the whole screen with the Segment > Add menu open
 //   host-screenshot close METHOD PICTURE      the whole screen with the question of a close
 //                                             after an edit
+//   host-screenshot new METHOD PICTURE        the whole screen with the name question of a
+//                                             new method (METHOD missing or empty)
+//   host-screenshot device METHOD PICTURE [CONFIGURED]
+//                                             the whole screen with the dialog of a new
+//                                             serial device; CONFIGURED: then with the
+//                                             Configure Device dialog of the method's first device
 //   host-screenshot prompt METHOD PICTURE     the whole screen with the first question of
 //                                             a run (manual mode's "Turn Off PS"); the run
 //                                             is then stopped
@@ -112,6 +118,31 @@ int shootClose(const std::string& method, const QString& picture) {
     return taken ? 0 : 1;
 }
 
+int shootNew(const std::string& method, const QString& picture) {
+    bool taken = false;
+    shootQuestion(picture, taken, [](QWidget& question) { clickButton(question, "OK"); });
+    auto window = openEditor(method);
+    if (!window) return 1;
+    settle();
+    return taken ? 0 : 1;
+}
+
+int shootDevice(const std::string& method, const QString& picture, const QString& configuredPicture) {
+    auto window = openEditor(method);
+    if (!window) return 1;
+    settle();
+    bool taken = false;
+    shootQuestion(picture, taken, [](QWidget& question) { clickButton(question, "Cancel"); });
+    if (auto error = window->newDevice("TavrixAnalogSerialDevice")) std::cerr << *error << "\n";
+    if (!taken || configuredPicture.isEmpty()) return taken ? 0 : 1;
+    taken = false;
+    window->deviceList()->setCurrentRow(0);
+    settle();
+    shootQuestion(configuredPicture, taken, [](QWidget& question) { clickButton(question, "Cancel"); });
+    window->configureButton()->click();
+    return taken ? 0 : 1;
+}
+
 int shootPrompt(const std::string& method, const QString& picture) {
     auto window = openEditor(method);
     if (!window) return 1;
@@ -179,7 +210,11 @@ int main(int argc, char** argv) {
         return shootSetup(args[1], QString::fromStdString(args[2]), args.size() == 4 ? QString::fromStdString(args[3]) : QString());
     if (args.size() == 3 && args[0] == "add") return shootAdd(args[1], QString::fromStdString(args[2]));
     if (args.size() == 3 && args[0] == "close") return shootClose(args[1], QString::fromStdString(args[2]));
+    if (args.size() == 3 && args[0] == "new") return shootNew(args[1], QString::fromStdString(args[2]));
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "device")
+        return shootDevice(args[1], QString::fromStdString(args[2]), args.size() == 4 ? QString::fromStdString(args[3]) : QString());
     if (args.size() == 3 && args[0] == "prompt") return shootPrompt(args[1], QString::fromStdString(args[2]));
-    std::cerr << "usage: host-screenshot edit METHOD ROW PICTURE | add|close|prompt METHOD PICTURE | setup PORT PICTURE [REFUSED]\n";
+    std::cerr << "usage: host-screenshot edit METHOD ROW PICTURE | add|close|new|prompt METHOD PICTURE | device METHOD "
+                 "PICTURE [CONFIGURED] | setup PORT PICTURE [REFUSED]\n";
     return 2;
 }

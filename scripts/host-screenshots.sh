@@ -7,6 +7,9 @@
 #   docs/host-setup-refused.png    the same with a typed value that Write refuses
 #   docs/host-edit-add.png         the screen with the Segment > Add menu open
 #   docs/host-edit-close.png       the screen with the question of a close after an edit
+#   docs/host-edit-new.png         the screen with the name question of a new method
+#   docs/host-edit-new-device.png  the screen with the dialog of a new serial device
+#   docs/host-edit-configure.png   the screen with Configure Device of the sensor device
 #   docs/host-manual-prompt.png    the screen with manual mode's "Turn Off PS" during a run
 #   docs/host-station-running.png  the station window during a run
 #   docs/host-station-fail.png     the station window after a failed run
@@ -54,6 +57,9 @@ on_desktop "$PWD/$bin/host-screenshot" setup "$terminal" "$PWD/docs/host-setup-d
 # mode's prompt in a run from the window (the run is stopped after it).
 on_desktop "$PWD/$bin/host-screenshot" add "$work/final-test.method" "$PWD/docs/host-edit-add.png"
 on_desktop "$PWD/$bin/host-screenshot" close "$work/final-test.method" "$PWD/docs/host-edit-close.png"
+on_desktop "$PWD/$bin/host-screenshot" new "$work/new.method" "$PWD/docs/host-edit-new.png"
+on_desktop "$PWD/$bin/host-screenshot" device "$work/final-test.method" "$PWD/docs/host-edit-new-device.png" \
+  "$PWD/docs/host-edit-configure.png"
 printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nTavrixAnalogOnlineTSManualMode=1\n' > "$work/manual.ini"
 VELMOR_REGISTRY="$work/manual.ini" \
   on_desktop "$PWD/$bin/host-screenshot" prompt "$work/final-test.method" "$PWD/docs/host-manual-prompt.png"

@@ -99,8 +99,10 @@ Commands:
                             writes the changes back into METHOD, asking first
                             when another program changed it; Run saves and
                             runs it once, Stop stops that run; closing asks
-                            to save changes and to stop a run; needs a
-                            display
+                            to save changes and to stop a run; a missing or
+                            empty METHOD starts a new method, asking its
+                            name; the devices' ports stay free outside a
+                            run; needs a display
   station METHOD            open the operator's station window: the serial
                             number (typed or scanned, or read from the
                             sensor when the method reads it), Start (Enter

@@ -99,7 +99,7 @@ std::optional<std::string> readSegmentList(const IniText& ini, const IniSection&
 
 }  // namespace
 
-std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::string& folder) {
+std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::string& folder, PlanFor purpose) {
     MethodPlan plan;
     plan.folder = folder;
     const IniSection* method = ini.find(kMethodSection);
@@ -107,7 +107,9 @@ std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::
     const IniEntry* name = method->find("Name");
     if (name == nullptr || name->value.empty()) return named(kMethodSection, "Name") + ": missing";
     plan.name = name->value;
-    if (auto problem = readSegmentList(ini, *method, "Segments", true, folder, plan.segments)) return *problem;
+    const bool segmentsRequired = purpose == PlanFor::kRun;
+    if (auto problem = readSegmentList(ini, *method, "Segments", segmentsRequired, folder, plan.segments))
+        return *problem;
     if (auto problem = readSegmentList(ini, *method, "PostTest", false, folder, plan.postTest)) return *problem;
 
     std::set<std::string> used{kMethodSection};

@@ -60,8 +60,13 @@ struct MethodPlan {
     std::vector<std::string> unusedSections;
 };
 
+// What a plan must hold: a method to run names its segments; a method
+// being made in the method window may have none yet.
+enum class PlanFor { kRun, kEditing };
+
 // The plan, or what is wrong, naming the section and key.
-std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::string& folder);
+std::variant<MethodPlan, std::string> planMethod(const IniText& ini, const std::string& folder,
+                                                 PlanFor purpose = PlanFor::kRun);
 
 // Reads, parses and plans the file; the message of an error starts with the
 // file's path. Every error is kExitBadMethod.

@@ -1,13 +1,17 @@
 // The host's method window with the real brick: segment dialogs embedded,
 // edits saved into the method file, the devices' dialogs, the Tools menu;
 // nothing lost on closing or to another writer; segments, devices and
-// variables added, removed and moved; a run stopped from the window.
+// variables added, removed and moved; a run stopped from the window; a new
+// method made from an empty file; the devices' ports left free outside a run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <QApplication>
@@ -18,12 +22,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "brick_library.h"
 #include "devkit/platform_services.h"
 #include "method_editor_window.h"
+#include "method_objects.h"
+#include "method_plan.h"
+#include "platform/serial_line.h"
 #include "platform/testing/temp_dir.h"
+#include "uikit/serial_port_combo_box.h"
 #include "uikit/testing/scripted_answers.h"
 
 namespace host {
@@ -83,6 +96,21 @@ protected:
                 }
             ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog.windowTitle().toStdString();
             return 0;
+        });
+    }
+
+    // Answers the next dialog: `fill` sets its fields, then OK is clicked
+    // (nothing happens when OK is disabled: the dialog is then cancelled).
+    void fillNextDialog(std::function<void(QDialog&)> fill) {
+        answers->answerDialog([fill](QDialog& dialog) {
+            fill(dialog);
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            if (buttons == nullptr) {
+                ADD_FAILURE() << "no OK in " << dialog.windowTitle().toStdString();
+                return 0;
+            }
+            buttons->button(QDialogButtonBox::Ok)->click();
+            return dialog.result();
         });
     }
 
@@ -418,6 +446,247 @@ TEST_F(MethodEditorWindowTest, TheWindowStopsItsRunAndClosingDuringARunStopsIt) 
         window.reset();
     }
     ::unsetenv("VELMOR_REGISTRY");
+    ::close(terminal);
+}
+
+// The machine registry of one test, with COM names mapped to devices.
+class ScopedRegistry {
+public:
+    ScopedRegistry(const testsupport::TempDir& dir, const std::string& text) {
+        ::setenv("VELMOR_REGISTRY", dir.write("registry.ini", text).c_str(), 1);
+    }
+    ~ScopedRegistry() { ::unsetenv("VELMOR_REGISTRY"); }
+    ScopedRegistry(const ScopedRegistry&) = delete;
+    ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+};
+
+// What `tavrix-host run` does with a method file before it opens a port:
+// reads and plans it, loads the brick and makes the objects; the error, if any.
+std::optional<std::string> runRefuses(const std::string& path) {
+    auto planned = readMethodFile(path);
+    if (auto* error = std::get_if<HostError>(&planned)) return error->message;
+    auto brick = BrickLibrary::open(TAVRIX_BRICK_PATH);
+    if (auto* error = std::get_if<HostError>(&brick)) return error->message;
+    auto built = MethodObjects::build(std::get<MethodPlan>(planned), std::get<BrickLibrary>(brick));
+    if (auto* error = std::get_if<HostError>(&built)) return error->message;
+    return std::nullopt;
+}
+
+// A missing, empty or comments-only file starts a new method: the window
+// asks its name, takes a segment and a device, and Save writes a file that a
+// run accepts and that the window opens again without asking.
+TEST_F(MethodEditorWindowTest, ANewMethodIsNamedMadeAndSavedAsAFileThatARunAccepts) {
+    const struct {
+        const char* what;
+        std::optional<std::string> content;  // none: no file
+    } cases[] = {{"missing", std::nullopt}, {"empty", ""}, {"comments only", "; the bench check\n\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        methodPath = dir.file("bench.method");
+        std::filesystem::remove(methodPath);
+        if (c.content) dir.write("bench.method", *c.content);
+        std::string offered;
+        fillNextDialog([&offered](QDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>("methodName");
+            ASSERT_NE(name, nullptr);
+            offered = name->text().toStdString();
+            name->setText("Bench check");
+        });
+        MethodEditorWindow& w = openWindow();
+        EXPECT_EQ(offered, "bench") << "the file's name is offered";
+        EXPECT_EQ(w.segmentList()->count(), 0);
+        EXPECT_TRUE(w.isModified());
+        EXPECT_EQ(std::filesystem::exists(methodPath), c.content.has_value()) << "nothing written before Save";
+
+        ASSERT_EQ(w.addSegment("TavrixAnalogBringOnlineTestSegment"), std::nullopt);
+        ASSERT_EQ(w.addDevice("TavrixAnalogSerialDevice", "Sensor", {{"Port", "COM0"}}), std::nullopt);
+        ASSERT_EQ(w.save(), std::nullopt);
+        EXPECT_FALSE(w.isModified());
+        EXPECT_EQ(runRefuses(methodPath), std::nullopt) << file();
+        const auto plan = readMethodFile(methodPath);
+        ASSERT_TRUE(std::holds_alternative<MethodPlan>(plan));
+        EXPECT_EQ(std::get<MethodPlan>(plan).name, "Bench check");
+        EXPECT_THAT(file(), ::testing::StartsWith(c.content.value_or(""))) << "comments stay above";
+
+        const int asked = answers->dialogsRun();
+        MethodEditorWindow& again = openWindow();
+        EXPECT_EQ(answers->dialogsRun(), asked) << "a method with a name is not asked for one";
+        EXPECT_EQ(again.segmentList()->count(), 1);
+        EXPECT_EQ(again.deviceList()->count(), 1);
+        window.reset();
+    }
+}
+
+// A new method saved before it has a segment is kept, saying what a run
+// needs; cancelling the name question makes nothing.
+TEST_F(MethodEditorWindowTest, ANewMethodWithoutSegmentsIsSavedAndANamelessOneIsNotMade) {
+    methodPath = dir.file("draft.method");
+    fillNextDialog([](QDialog& dialog) { dialog.findChild<QLineEdit*>("methodName")->setText("Draft"); });
+    MethodEditorWindow& w = openWindow();
+    ASSERT_EQ(w.save(), std::nullopt);
+    EXPECT_THAT(w.statusText().toStdString(), ::testing::HasSubstr("no segments yet"));
+    EXPECT_THAT(file(), ::testing::HasSubstr("Name=Draft"));
+    ASSERT_NE(runRefuses(methodPath), std::nullopt);
+    EXPECT_THAT(*runRefuses(methodPath), ::testing::HasSubstr("[Method] Segments: missing"));
+    window.reset();
+
+    const std::string nameless = dir.file("nameless.method");
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(std::string("typed '") + typed + "'");
+        fillNextDialog([typed](QDialog& dialog) { dialog.findChild<QLineEdit*>("methodName")->setText(typed); });
+        auto opened = MethodEditorWindow::open(nameless, TAVRIX_BRICK_PATH);
+        ASSERT_TRUE(std::holds_alternative<HostError>(opened));
+        EXPECT_EQ(std::get<HostError>(opened).message, nameless + ": no new method made: it was given no name");
+    }
+    answers->answerDialog([](QDialog&) { return 0; });  // Cancel
+    EXPECT_TRUE(std::holds_alternative<HostError>(MethodEditorWindow::open(nameless, TAVRIX_BRICK_PATH)));
+    EXPECT_FALSE(std::filesystem::exists(nameless));
+}
+
+// A new serial device is named and given a port from the list the field
+// setup program shows: the ports the registry maps.
+TEST_F(MethodEditorWindowTest, ANewSerialDeviceIsNamedAndGivenAMappedPort) {
+    const ScopedRegistry registry(dir, "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
+                                       "COM7=" + dir.file("adapter-a") + "\nCOM12=" + dir.file("adapter-b") + "\n");
+    uikit::SerialPortComboBox fieldSetupList;
+    fieldSetupList.init();
+    MethodEditorWindow& w = openWindow();
+    const int devices = w.deviceList()->count();
+
+    QStringList shown;
+    fillNextDialog([&shown](QDialog& dialog) {
+        auto* port = dialog.findChild<QComboBox*>("Port");
+        ASSERT_NE(port, nullptr);
+        for (int i = 0; i < port->count(); ++i) shown << port->itemText(i);
+        port->setCurrentIndex(port->findData(12));
+        dialog.findChild<QLineEdit*>("deviceName")->setText("Gauge");
+    });
+    ASSERT_EQ(w.newDevice("TavrixAnalogSerialDevice"), std::nullopt);
+    QStringList listed;
+    for (int i = 0; i < fieldSetupList.count(); ++i) listed << fieldSetupList.itemText(i);
+    EXPECT_EQ(shown, listed);
+    EXPECT_TRUE(shown.contains("COM12 - " + QString::fromStdString(dir.file("adapter-b")) + " (not present)")) << shown.join("|").toStdString();
+    ASSERT_EQ(w.deviceList()->count(), devices + 1);
+    EXPECT_THAT(w.deviceList()->currentItem()->text().toStdString(), ::testing::StartsWith("Gauge"));
+    ASSERT_EQ(w.save(), std::nullopt);
+    EXPECT_THAT(file(), ::testing::HasSubstr("[Device Gauge]\nClass=TavrixAnalogSerialDevice\nPort=COM12\n"));
+
+    // A name that is taken or cannot stand in a section header is refused,
+    // naming it; the method stays as it was.
+    const std::string before = file();
+    for (const char* name : {"Sensor", "Gauge", "Ro]d", "Rod = 2"}) {
+        SCOPED_TRACE(name);
+        fillNextDialog([name](QDialog& dialog) { dialog.findChild<QLineEdit*>("deviceName")->setText(name); });
+        const auto refused = w.newDevice("TavrixAnalogSerialDevice");
+        ASSERT_NE(refused, std::nullopt);
+        EXPECT_THAT(*refused, ::testing::HasSubstr(name));
+    }
+    EXPECT_EQ(w.deviceList()->count(), devices + 1);
+    EXPECT_FALSE(w.isModified());
+
+    answers->answerDialog([](QDialog&) { return 0; });  // Cancel
+    EXPECT_EQ(w.newDevice("TavrixAnalogSerialDevice"), std::nullopt);
+    EXPECT_EQ(w.deviceList()->count(), devices + 1);
+}
+
+// Configure Device works for the devices without a dialog of the brick's (a
+// serial device, the host's power supplies), is disabled with no device
+// selected, and a value the device refuses is refused naming its key.
+TEST_F(MethodEditorWindowTest, ConfigureDeviceFollowsTheSelectionAndSetsEveryDevicesSettings) {
+    const ScopedRegistry registry(dir, "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
+                                       "COM7=" + dir.file("adapter-a") + "\n");
+    MethodEditorWindow& w = openWindow();
+    ASSERT_EQ(w.addDevice("SimulatedPowerSupply", "Supply"), std::nullopt);
+    ASSERT_EQ(w.save(), std::nullopt);
+
+    w.deviceList()->setCurrentRow(-1);
+    EXPECT_FALSE(w.configureButton()->isEnabled());
+    for (int row = 0; row < w.deviceList()->count(); ++row) {
+        w.deviceList()->setCurrentRow(row);
+        EXPECT_TRUE(w.configureButton()->isEnabled()) << w.deviceList()->item(row)->text().toStdString();
+    }
+    w.deviceList()->setCurrentRow(-1);
+    EXPECT_FALSE(w.configureButton()->isEnabled());
+
+    // The sensor: its port as written is offered first, COM7 chosen instead.
+    w.deviceList()->setCurrentRow(0);
+    QString offered;
+    fillNextDialog([&offered](QDialog& dialog) {
+        auto* port = dialog.findChild<QComboBox*>("Port");
+        ASSERT_NE(port, nullptr);
+        offered = port->currentText();
+        port->setCurrentIndex(port->findData(7));
+    });
+    w.configureButton()->click();
+    EXPECT_EQ(offered, "no-such-port");
+    EXPECT_TRUE(w.configureButton()->isEnabled()) << "the device stays selected";
+
+    // The supply: its control channel typed.
+    w.deviceList()->setCurrentRow(2);
+    fillNextDialog([](QDialog& dialog) { dialog.findChild<QLineEdit*>("Control")->setText("other.control"); });
+    w.configureDevice(2);
+    ASSERT_EQ(w.save(), std::nullopt);
+    const std::string saved = file();
+    EXPECT_THAT(saved, ::testing::HasSubstr("Class=TavrixAnalogSerialDevice\nPort=COM7"));
+    EXPECT_THAT(saved, ::testing::HasSubstr("Control=other.control"));
+
+    const struct {
+        const char* key;
+        const char* value;
+    } refused[] = {{"Timeout", "soon"}, {"Control", ""}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.key);
+        KeyValues settings = w.deviceSettings(2);
+        for (auto& [key, value] : settings)
+            if (key == c.key) value = c.value;
+        const auto error = w.setDeviceSettings(2, settings);
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_THAT(*error, ::testing::HasSubstr(std::string("[Device Supply] ") + c.key));
+        EXPECT_FALSE(w.isModified());
+    }
+    EXPECT_THAT(w.setDeviceSettings(2, {{"Colour", "red"}}), ::testing::Optional(::testing::HasSubstr("Colour")));
+    EXPECT_EQ(file(), saved);
+}
+
+// The window leaves its devices' ports free: another program (here a line
+// opened as `tavrix-host run` opens it) can take the sensor's port while the
+// window is open and after a Tools command used it; a run that finds the
+// port taken names the port, and leaves Configure Device greyed while no
+// device is selected.
+TEST_F(MethodEditorWindowTest, TheWindowHoldsNoPortOutsideARunAndARunNamesATakenPort) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string port = ::ptsname(terminal);
+    std::string text = kMethod;
+    text.replace(text.find("no-such-port"), 12, port);
+    methodPath = dir.write("edit.method", text);
+
+    MethodEditorWindow& w = openWindow();
+    const auto takePort = [&port] {
+        int error = 0;
+        auto line = platform::openSerialLine(port, error);
+        EXPECT_NE(line, nullptr) << port << ": " << std::strerror(error);
+        return line;
+    };
+    takePort();
+    answers->answerDialog([](QDialog&) { return 1; });
+    w.toolsMenu()->actions().front()->trigger();
+    takePort();
+
+    {
+        const auto taken = takePort();
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(w.run(), kExitNoDevice);
+        const std::string log = w.runLog()->toPlainText().toStdString();
+        EXPECT_THAT(log, ::testing::HasSubstr("[Device Sensor] Port: cannot open " + port));
+        EXPECT_THAT(log, ::testing::HasSubstr(std::strerror(EBUSY)));
+        EXPECT_EQ(w.deviceList()->currentRow(), -1);
+        EXPECT_FALSE(w.configureButton()->isEnabled()) << "after a run, with no device selected";
+    }
+    takePort();
+    window.reset();
     ::close(terminal);
 }
 

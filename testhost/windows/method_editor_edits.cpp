@@ -34,6 +34,7 @@ constexpr NeededSetting kNewDeviceSettings[] = {
     {"SimulatedPowerSupply", "Control", "sensor.control"},
 };
 constexpr const char* kNewDevicePort = "COM1";
+constexpr const char* kDisplayNameKey = "DisplayName";
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
@@ -163,35 +164,125 @@ std::optional<std::string> MethodEditorWindow::addSegment(const std::string& cla
     return adopt(text, section);
 }
 
-std::optional<std::string> MethodEditorWindow::addDevice(const std::string& className) {
-    if (auto error = foldObjectEdits()) return error;
+std::variant<MethodEditorWindow::FreshDevice, std::string> MethodEditorWindow::freshDevice(
+    const std::string& className) const {
     const auto classes = deviceClasses();
     if (std::find(classes.begin(), classes.end(), className) == classes.end())
         return "neither the brick nor the host makes a device " + className;
     std::unique_ptr<BaseObject> fresh;
-    if (brick_.describe(className, BrickDescriptor::kDevice))
+    FreshDevice made;
+    made.displayName = className;
+    if (const auto descriptor = brick_.describe(className, BrickDescriptor::kDevice)) {
         fresh = brick_.produce(className);
-    else if (const RuntimeClass* record = RuntimeClass::fromName(className))
+        made.displayName = descriptor->displayName();
+    } else if (const RuntimeClass* record = RuntimeClass::fromName(className)) {
         fresh.reset(record->CreateObject());
+    }
     auto* device = dynamic_cast<BaseDevice*>(fresh.get());
     if (device == nullptr) return "no device of class " + className + " could be made";
-    const std::string name = freeSectionName(shortName(className, "Device"));
-    const std::string section = kDeviceSectionPrefix + name;
+    made.serial = dynamic_cast<GenericSerialDevice*>(device) != nullptr;
+    made.settings = freshSettings(device, kDeviceSectionPrefix + shortName(className, "Device"));
+    // A fresh device's display name is blank; left out, the device shows its
+    // own name, as one written without DisplayName does.
+    std::erase_if(made.settings, [](const auto& kv) { return kv.first == kDisplayNameKey && kv.second.empty(); });
+    for (const NeededSetting& needed : kNewDeviceSettings) {
+        if (className != needed.className) continue;
+        const auto at = std::find_if(made.settings.begin(), made.settings.end(),
+                                     [&needed](const auto& kv) { return kv.first == needed.key; });
+        if (at == made.settings.end())
+            made.settings.emplace_back(needed.key, needed.value);
+        else if (at->second.empty())
+            at->second = needed.value;
+    }
+    return made;
+}
+
+std::optional<std::string> MethodEditorWindow::addDevice(const std::string& className, const std::string& name,
+                                                         const KeyValues& settings) {
+    if (auto error = foldObjectEdits()) return error;
+    auto fresh = freshDevice(className);
+    if (auto* error = std::get_if<std::string>(&fresh)) return *error;
+    const FreshDevice& device = std::get<FreshDevice>(fresh);
+    std::string deviceName = name;
+    if (deviceName.empty()) {
+        deviceName = freeSectionName(shortName(className, "Device"));
+    } else {
+        // The name stands in a section header and in the segments' settings
+        // that name a device.
+        if (deviceName.find_first_of("[];=\"\r\n") != std::string::npos || deviceName.front() == ' ' ||
+            deviceName.back() == ' ')
+            return "'" + deviceName + "' cannot name a device (no [ ] ; = or quotes, no blanks at either end)";
+        if (freeSectionName(deviceName) != deviceName) return "the name " + deviceName + " is already taken";
+    }
+    const std::string section = kDeviceSectionPrefix + deviceName;
     KeyValues values{{"Class", className}};
-    for (const auto& setting : freshSettings(device, section)) values.push_back(setting);
-    const auto need = [&values](const std::string& key, const std::string& value) {
+    for (const auto& setting : device.settings) values.push_back(setting);
+    const auto set = [&values](const std::string& key, const std::string& value) {
         const auto at = std::find_if(values.begin(), values.end(), [&key](const auto& kv) { return kv.first == key; });
         if (at == values.end())
             values.emplace_back(key, value);
-        else if (at->second.empty())
+        else
             at->second = value;
     };
-    for (const NeededSetting& needed : kNewDeviceSettings)
-        if (className == needed.className) need(needed.key, needed.value);
-    if (dynamic_cast<GenericSerialDevice*>(device) != nullptr) need(MethodObjects::kPortKey, kNewDevicePort);
+    for (const auto& [key, value] : settings) set(key, value);
+    if (device.serial) {
+        const auto port = std::find_if(values.begin(), values.end(),
+                                       [](const auto& kv) { return kv.first == MethodObjects::kPortKey; });
+        if (port == values.end() || port->second.empty()) set(MethodObjects::kPortKey, kNewDevicePort);
+    }
     auto added = addSection(text_, section, values);
     if (auto error = errorOf(added)) return error;
     return adopt(std::get<std::string>(added), section);
+}
+
+std::optional<std::string> MethodEditorWindow::newDevice(const std::string& className) {
+    auto fresh = freshDevice(className);
+    if (auto* error = std::get_if<std::string>(&fresh)) return *error;
+    const FreshDevice& device = std::get<FreshDevice>(fresh);
+    DeviceQuestion question;
+    question.title = "Add " + device.displayName;
+    question.name = freeSectionName(shortName(className, "Device"));
+    question.settings = device.settings;
+    if (device.serial) {
+        // The port comes first, chosen from the machine's ports: none is preset.
+        question.portKey = MethodObjects::kPortKey;
+        question.settings.insert(question.settings.begin(), {MethodObjects::kPortKey, ""});
+    }
+    if (!askDeviceSettings(this, question)) return std::nullopt;
+    return addDevice(className, question.name, question.settings);
+}
+
+KeyValues MethodEditorWindow::deviceSettings(int row) {
+    if (row < 0 || row >= static_cast<int>(deviceEntries_.size())) return {};
+    const Entry& entry = deviceEntries_[static_cast<std::size_t>(row)];
+    KeyValues settings;
+    if (dynamic_cast<GenericSerialDevice*>(entry.object) != nullptr) {
+        // The port as the method writes it (a relative path stays relative).
+        std::string port;
+        auto parsed = parseIniText(text_);
+        if (const auto* ini = std::get_if<IniText>(&parsed))
+            if (const IniSection* section = ini->find(entry.section))
+                if (const IniEntry* written = section->find(MethodObjects::kPortKey)) port = written->value;
+        settings.emplace_back(MethodObjects::kPortKey, port);
+    }
+    for (const auto& setting : writtenSettings(entry.object)) settings.push_back(setting);
+    return settings;
+}
+
+std::optional<std::string> MethodEditorWindow::setDeviceSettings(int row, const KeyValues& settings) {
+    if (row < 0 || row >= static_cast<int>(deviceEntries_.size())) return "no device in row " + std::to_string(row);
+    if (auto error = foldObjectEdits()) return error;
+    const KeyValues before = deviceSettings(row);
+    SectionChanges changes{deviceEntries_[static_cast<std::size_t>(row)].section, {}};
+    for (const auto& [key, value] : settings) {
+        const auto old = std::find_if(before.begin(), before.end(), [&key](const auto& kv) { return kv.first == key; });
+        if (old == before.end()) return "[" + changes.section + "] has no setting " + key;
+        if (old->second != value) changes.values.emplace_back(key, value);
+    }
+    if (changes.values.empty()) return std::nullopt;
+    auto updated = updateMethodText(text_, {changes});
+    if (auto error = errorOf(updated)) return error;
+    return adopt(std::get<std::string>(updated), changes.section);
 }
 
 std::optional<std::string> MethodEditorWindow::addVariable(const std::string& name, const std::string& value) {

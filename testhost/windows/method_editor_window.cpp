@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <tuple>
 
 #include "basekit/base_command.h"
+#include "devkit/generic_serial_device.h"
 #include "method_editor_questions.h"
 #include "method_plan.h"
 #include "method_variables.h"
@@ -32,11 +34,23 @@
 namespace host {
 namespace {
 
+constexpr const char* kMethodSection = "Method";
 constexpr const char* kVariablesSection = "Variables";
 
 std::optional<std::string> readFile(const std::string& path, std::string& text) {
     if (const int error = platform::readWholeFile(path, kMaxMethodFileBytes, text))
         return "cannot read " + path + ": " + platform::wholeFileErrorText(error, kMaxMethodFileBytes);
+    return std::nullopt;
+}
+
+// A file that is not there reads as empty: a new method's file is made by
+// its first save.
+std::optional<std::string> readFileOrNothing(const std::string& path, std::string& text) {
+    text.clear();
+    if (const int error = platform::readWholeFile(path, kMaxMethodFileBytes, text)) {
+        if (error == ENOENT) return std::nullopt;
+        return "cannot read " + path + ": " + platform::wholeFileErrorText(error, kMaxMethodFileBytes);
+    }
     return std::nullopt;
 }
 
@@ -91,6 +105,7 @@ void MethodEditorWindow::buildWidgets() {
     left->addWidget(devices_, 1);
     configure_ = new QPushButton("Configure Device...");
     configure_->setEnabled(false);
+    configure_->setObjectName("configureDevice");
     left->addWidget(configure_);
     left->addWidget(new QLabel("Variables"));
     variables_ = new QListWidget;
@@ -137,14 +152,13 @@ void MethodEditorWindow::buildWidgets() {
     connect(stopButton, &QPushButton::clicked, stopAction_, &QAction::trigger);
     connect(stopAction_, &QAction::enabledChanged, stopButton, &QPushButton::setEnabled);
     stopButton->setEnabled(false);
-    editing_ = {segments_, devices_, variables_, dialogArea_, configure_, saveButton, runButton};
+    // The Configure button follows the selection as well (updateConfigureButton).
+    editing_ = {segments_, devices_, variables_, dialogArea_, saveButton, runButton};
 
     connect(segments_, &QListWidget::currentRowChanged, this, [this](int row) { selectSegment(row); });
-    connect(devices_, &QListWidget::currentRowChanged, this, [this](int row) {
-        configure_->setEnabled(row >= 0 && row < static_cast<int>(deviceEntries_.size()) &&
-                               !deviceEntries_[static_cast<std::size_t>(row)].dialogClass.empty());
-    });
+    connect(devices_, &QListWidget::currentRowChanged, this, [this] { updateConfigureButton(); });
     connect(configure_, &QPushButton::clicked, this, [this] { configureDevice(devices_->currentRow()); });
+    connect(devices_, &QListWidget::itemActivated, this, [this] { configureDevice(devices_->currentRow()); });
     connect(variables_, &QListWidget::itemActivated, this, [this] { editVariable(variables_->currentRow()); });
     resize(1000, 680);
 }
@@ -175,7 +189,7 @@ void MethodEditorWindow::buildMenus() {
          [this](const std::string& c) { return addSegment(c); }, [this](int row) { return removeSegment(row); },
          [this](int row, int step) { return moveSegment(row, step); }},
         {&deviceMenu_, "&Device", devices_, nullptr, deviceClasses(),
-         [this](const std::string& c) { return addDevice(c); }, [this](int row) { return removeDevice(row); },
+         [this](const std::string& c) { return newDevice(c); }, [this](int row) { return removeDevice(row); },
          [this](int row, int step) { return moveDevice(row, step); }},
         {&variableMenu_, "&Variable", variables_,
          [this] {
@@ -244,31 +258,55 @@ void MethodEditorWindow::runCommand(const std::string& className) {
         note("The brick made no command " + className);
         return;
     }
+    // The command talks to the method's devices: their ports are open while
+    // it runs, and only then. A command that needs a port that did not open says so.
+    if (objects_)
+        if (auto error = objects_->openPorts()) note(error->message);
     command->doCommand();
+    if (objects_) objects_->closePorts();
 }
 
-std::map<std::string, std::string> MethodEditorWindow::configOf(BaseObject* object) {
+KeyValues MethodEditorWindow::writtenSettings(BaseObject* object) {
     IniStorage storage;
     if (auto* device = dynamic_cast<BaseDevice*>(object))
         device->writeConfig(&storage);
     else if (auto* model = dynamic_cast<BaseModel*>(object))
         model->writeConfig(&storage);
-    std::map<std::string, std::string> values;
+    KeyValues values;
     std::istringstream lines(storage.toText());
     std::string line;
     while (std::getline(lines, line)) {
         const auto equals = line.find('=');
-        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+        if (equals != std::string::npos) values.emplace_back(line.substr(0, equals), line.substr(equals + 1));
     }
+    return values;
+}
+
+std::map<std::string, std::string> MethodEditorWindow::configOf(BaseObject* object) {
+    std::map<std::string, std::string> values;
+    for (auto& [key, value] : writtenSettings(object)) values[key] = std::move(value);
     return values;
 }
 
 std::optional<HostError> MethodEditorWindow::load() {
     std::string text;
-    if (auto error = readFile(methodPath_, text)) return HostError{kExitBadMethod, *error};
+    if (auto error = readFileOrNothing(methodPath_, text)) return HostError{kExitBadMethod, *error};
+    fileText_ = text;
+    auto parsed = parseIniText(text);
+    if (const auto* ini = std::get_if<IniText>(&parsed); ini != nullptr && ini->sections.empty()) {
+        // Nothing but blanks and comments: a new method, which the comments
+        // stay above.
+        std::string name = std::filesystem::path(methodPath_).stem().string();
+        if (!askMethodName(this, methodPath_, name))
+            return HostError{kExitBadMethod, methodPath_ + ": no new method made: it was given no name"};
+        auto made = addSection(text, kMethodSection, {{"Name", name}});
+        if (auto error = errorOf(made)) return HostError{kExitBadMethod, methodPath_ + ": " + *error};
+        text = std::get<std::string>(std::move(made));
+        note("New method " + name + ": add its segments and devices, then save it");
+        showStatus("New method " + name);
+    }
     if (auto error = build(text)) return error;
     text_ = text;
-    fileText_ = text;
     return std::nullopt;
 }
 
@@ -277,15 +315,13 @@ std::optional<HostError> MethodEditorWindow::build(const std::string& text) {
     if (auto* error = std::get_if<std::string>(&parsed)) return HostError{kExitBadMethod, methodPath_ + ": " + *error};
     const IniText& ini = std::get<IniText>(parsed);
     const std::string folder = std::filesystem::absolute(std::filesystem::path(methodPath_)).parent_path().string();
-    auto planned = planMethod(ini, folder);
+    auto planned = planMethod(ini, folder, PlanFor::kEditing);
     if (auto* error = std::get_if<std::string>(&planned)) return HostError{kExitBadMethod, methodPath_ + ": " + *error};
     const MethodPlan plan = std::get<MethodPlan>(std::move(planned));
     if (auto error = declareVariables(plan.variables)) return *error;
     auto built = MethodObjects::build(plan, brick_);
     if (auto* error = std::get_if<HostError>(&built)) return *error;
     objects_ = std::get<std::unique_ptr<MethodObjects>>(std::move(built));
-    // The editor works without the devices; a command that needs one says so.
-    if (auto error = objects_->openPorts()) note(error->message);
 
     segmentEntries_.clear();
     deviceEntries_.clear();
@@ -362,7 +398,7 @@ void MethodEditorWindow::fillLists() {
     }
     variables_->clear();
     for (const auto& [name, value] : variableEntries_) variables_->addItem(QString::fromStdString(name + " = " + value));
-    configure_->setEnabled(false);
+    updateConfigureButton();
     // The lists are as wide as their longest entry, so that none is cut.
     int width = 0;
     for (QListWidget* list : {segments_, devices_, variables_})
@@ -418,10 +454,28 @@ void MethodEditorWindow::selectSegment(int row) {
     shownSegment_ = row;
 }
 
+void MethodEditorWindow::updateConfigureButton() {
+    // Every device writes at least its display name, so every device has
+    // settings to configure.
+    const int row = devices_->currentRow();
+    configure_->setEnabled(!running_ && row >= 0 && row < static_cast<int>(deviceEntries_.size()));
+}
+
 void MethodEditorWindow::configureDevice(int row) {
-    if (row < 0 || row >= static_cast<int>(deviceEntries_.size())) return;
+    if (running_ || row < 0 || row >= static_cast<int>(deviceEntries_.size())) return;
     const Entry& entry = deviceEntries_[static_cast<std::size_t>(row)];
-    if (entry.dialogClass.empty()) return;
+    if (entry.dialogClass.empty()) {
+        auto* device = static_cast<BaseDevice*>(entry.object);
+        DeviceQuestion question;
+        question.title = "Configure " + entry.section.substr(std::strlen(kDeviceSectionPrefix)) + "  (" +
+                         device->runtimeClassName() + ")";
+        question.name = entry.section.substr(std::strlen(kDeviceSectionPrefix));
+        question.nameFixed = true;
+        question.settings = deviceSettings(row);
+        if (dynamic_cast<GenericSerialDevice*>(device) != nullptr) question.portKey = MethodObjects::kPortKey;
+        if (askDeviceSettings(this, question)) report(setDeviceSettings(row, question.settings), "Not changed");
+        return;
+    }
     std::unique_ptr<BaseObject> made = brick_.produce(entry.dialogClass);
     auto* dialog = dynamic_cast<uikit::BaseDialog*>(made.get());
     if (dialog == nullptr) return;
@@ -468,7 +522,7 @@ bool MethodEditorWindow::isModified() { return text_ != fileText_ || !objectEdit
 std::optional<std::string> MethodEditorWindow::save() {
     if (auto error = foldObjectEdits()) return error;
     std::string onDisk;
-    const auto unreadable = readFile(methodPath_, onDisk);
+    const auto unreadable = readFileOrNothing(methodPath_, onDisk);
     if (text_ == fileText_) {
         showStatus("No changes to save");
         // Nothing of this window's to lose: another program's version is
@@ -507,14 +561,18 @@ std::optional<std::string> MethodEditorWindow::writeFile() {
     if (const int error = platform::writeFileAtomically(methodPath_, text_))
         return "cannot write " + methodPath_ + ": " + std::strerror(error);
     fileText_ = text_;
-    note("Saved " + methodPath_);
-    showStatus("Saved " + methodPath_);
+    // A method still being made may have no segment yet; a run refuses it
+    // until it has one.
+    const std::string unfinished = segmentEntries_.empty() ? " (no segments yet: a run needs one)" : "";
+    note("Saved " + methodPath_ + unfinished);
+    showStatus("Saved " + methodPath_ + unfinished);
     return std::nullopt;
 }
 
 void MethodEditorWindow::setRunning(bool running) {
     running_ = running;
     for (QWidget* widget : editing_) widget->setEnabled(!running);
+    updateConfigureButton();
     for (QMenu* menu : {segmentMenu_, deviceMenu_, variableMenu_, tools_}) menu->setEnabled(!running);
     saveAction_->setEnabled(!running);
     runAction_->setEnabled(!running);

@@ -14,9 +14,14 @@
 // file still holds what the window read, and otherwise asks. Closing with
 // unsaved changes asks to save them; closing during a run asks to stop it.
 //
+// A missing or empty method file makes a new method: the window asks for its
+// name, and the method gets its segments and devices in the window; Save
+// then writes the file.
+//
 // The objects live while the window shows them: their devices are in the
-// Platform (so that the commands find them) with their ports open when they
-// open. User-interface thread only.
+// Platform (so that the commands find them). Their ports stay closed, free
+// for a run by another program, and open only while a Tools command runs;
+// a run from the window opens them itself. User-interface thread only.
 #include <QAction>
 #include <QListWidget>
 #include <QMainWindow>
@@ -66,8 +71,17 @@ public:
     bool isRunning() const { return running_; }
     // The exit status of the last run that ended (kExitBadMethod before any).
     int lastStatus() const { return lastStatus_; }
-    // Opens the dialog of the device in that row, if the brick has one.
+    // Opens the dialog of the device in that row: the brick's, if the brick
+    // makes one for the device, else the window's own dialog of the
+    // device's settings (a serial device's port chosen from the machine's
+    // ports), whose values go into the method when it closes with OK.
     void configureDevice(int row);
+    // The device's settings as the window's own dialog shows them: a serial
+    // device's port (as the method writes it) first, then what its object writes.
+    KeyValues deviceSettings(int row);
+    // Writes the values that differ from deviceSettings into the device's
+    // section; what refused them.
+    std::optional<std::string> setDeviceSettings(int row, const KeyValues& settings);
     // True when the window holds changes that the file does not.
     bool isModified();
 
@@ -75,7 +89,15 @@ public:
     // the selected one (in its part), with the settings a fresh object of its
     // class writes; a new device or variable goes to the end.
     std::optional<std::string> addSegment(const std::string& className);
-    std::optional<std::string> addDevice(const std::string& className);
+    // A new device is named `name` (empty: a free name from its class) and
+    // has `settings` in place of the fresh object's (a serial device without
+    // a Port gets COM1).
+    std::optional<std::string> addDevice(const std::string& className, const std::string& name = "",
+                                         const KeyValues& settings = {});
+    // What the Device > Add menu does: asks the new device's name and
+    // settings (a serial device's port from the machine's ports), then adds
+    // it; what refused it (nothing when the user cancelled).
+    std::optional<std::string> newDevice(const std::string& className);
     std::optional<std::string> addVariable(const std::string& name, const std::string& value);
     std::optional<std::string> setVariable(const std::string& name, const std::string& value);
     std::optional<std::string> removeSegment(int row);
@@ -120,8 +142,17 @@ private:
         bool postTest = false;
     };
 
+    // The settings a new device of a class starts with, and whether it is a
+    // serial device.
+    struct FreshDevice {
+        KeyValues settings;
+        bool serial = false;
+        std::string displayName;
+    };
+
     MethodEditorWindow(std::string methodPath, BrickLibrary brick);
-    // Reads the file and makes the method from it.
+    // Reads the file and makes the method from it; a missing or empty file
+    // starts a new method, whose name the user gives.
     std::optional<HostError> load();
     // Makes the objects from the text; on an error nothing is made.
     std::optional<HostError> build(const std::string& text);
@@ -152,6 +183,10 @@ private:
     // The settings a fresh object of a class writes that its section can hold.
     static KeyValues freshSettings(BaseObject* fresh, const std::string& section);
     static std::map<std::string, std::string> configOf(BaseObject* object);
+    // What the object writes, in its order.
+    static KeyValues writtenSettings(BaseObject* object);
+    std::variant<FreshDevice, std::string> freshDevice(const std::string& className) const;
+    void updateConfigureButton();
 
     std::string methodPath_;
     BrickLibrary brick_;
