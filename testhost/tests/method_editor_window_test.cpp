@@ -678,7 +678,9 @@ TEST_F(MethodEditorWindowTest, TheWindowHoldsNoPortOutsideARunAndARunNamesATaken
     {
         const auto taken = takePort();
         ASSERT_NE(taken, nullptr);
-        EXPECT_EQ(w.run(), kExitNoDevice);
+        ASSERT_TRUE(w.run());
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.isRunning(); }, 60000));
+        EXPECT_EQ(w.lastStatus(), kExitNoDevice);
         const std::string log = w.runLog()->toPlainText().toStdString();
         EXPECT_THAT(log, ::testing::HasSubstr("[Device Sensor] Port: cannot open " + port));
         EXPECT_THAT(log, ::testing::HasSubstr(std::strerror(EBUSY)));
