@@ -165,7 +165,9 @@ int showHistory(const HistoryCommand& command, std::ostream& out, std::ostream& 
         // An operator's stop or an interrupt is no failure of the sensor.
         const std::string outcome = run.outcome == kOutcomeInterrupted ? "stopped" : run.outcome;
         out << run.started << "  " << outcome << "  " << run.station << "  " << run.method;
-        if (run.failedSegment) out << "  failed in " << *run.failedSegment;
+        // Records written before interrupted runs had no failed segment
+        // still name the one the stop cut.
+        if (run.failedSegment && run.outcome != kOutcomeInterrupted) out << "  failed in " << *run.failedSegment;
         out << "\n";
     }
     return kExitPassed;

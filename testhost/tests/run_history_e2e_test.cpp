@@ -70,6 +70,12 @@ TEST_P(RunHistoryEndToEnd, HistoryListsASensorsRunsNewestFirst) {
     EXPECT_TRUE(text.out.ends_with("2024-05-01T08:00:00.000Z  failed  Station A  Production test  failed in Firmware\n"))
         << text.out;
 
+    // An operator's stop is no failure of the sensor.
+    const e2e::RunResult stopped = host({"history", "S3"});
+    ASSERT_EQ(stopped.exitCode, 0) << describe(stopped);
+    EXPECT_TRUE(stopped.out.ends_with("2024-05-02T10:00:00.000Z  stopped  Station A  Production test\n"))
+        << stopped.out;
+
     const e2e::RunResult none = host({"history", "S1' OR '1'='1", "--json"});
     ASSERT_EQ(none.exitCode, 0) << describe(none);
     EXPECT_TRUE(jsonArray(none).isEmpty()) << "the serial number is a value, never statement text";
