@@ -17,7 +17,6 @@
 #include "basekit/sql_connection.h"
 #include "basekit/state_machine.h"
 #include "brick_library.h"
-#include "db_flush.h"
 #include "device_sampler.h"
 #include "formula_variables.h"
 #include "method_objects.h"
@@ -272,18 +271,7 @@ int runMethod(const RunOptions& options, RunControl& control, std::ostream& out,
     report.method = plan.name;
     const RunContext context = runContextOf(plan, options.methodPath);
     const ProductionDatabase database = productionDatabaseFromRegistry();
-    // What earlier runs left in the journal (a process that ended before
-    // its record reached the database, or a database that was away) goes
-    // first, each record exactly once.
     RunRecorder recorder(database, defaultSpoolPath(), err);
-    if (database.named() && spoolHoldsRecords(defaultSpoolPath())) {
-        std::ostringstream sent, problems;
-        // A database that cannot be reached now is not waited for again by
-        // this run's own records.
-        if (flushSpool(defaultSpoolPath(), sent, problems) == kExitNoDevice)
-            recorder.setUnavailable("the database did not answer at the run's start");
-        err << "tavrix-host: records left in the journal: " << sent.str() << problems.str() << std::flush;
-    }
     bool reportWritten = true;
     for (int n = 1; n <= options.specimens && !control.stopRequested(); ++n) {
         std::string started = utcTimestamp();

@@ -1,5 +1,8 @@
 #include "run_recorder.h"
 
+#include <sstream>
+
+#include "db_flush.h"
 #include "run_record_spool.h"
 
 namespace host {
@@ -76,6 +79,13 @@ std::optional<std::string> RunRecorder::send(const RunRecord& record) {
         if (auto failure = settleSpooledRecord(spoolPath_, record.id, std::nullopt))
             err_ << "tavrix-host: note: the record is in " << database_.description()
                  << "; its journal entry stays for the next flush to find there: " << *failure << "\n";
+    }
+    if (!leftoversSent_ && spoolHoldsRecords(spoolPath_)) {
+        leftoversSent_ = true;
+        std::ostringstream sent, problems;
+        flushSpool(spoolPath_, sent, problems);
+        err_ << "tavrix-host: records left in the journal by earlier runs: " << sent.str() << problems.str()
+             << std::flush;
     }
     return std::nullopt;
 }

@@ -8,7 +8,11 @@
 //      first record and kept for the whole run; once committed, its journal
 //      entry is taken out. One the database does not take stays in the
 //      journal with the reason, for `tavrix-host db flush`; the record id
-//      makes a second send a no-op.
+//      makes a second send a no-op. Once the database has taken a record,
+//      what earlier runs left in the journal (a process that ended before
+//      its record reached the database, or a database that was away) is
+//      sent as `db flush` sends it, each record exactly once; a database
+//      that is away is thus waited for once, by the run's own record.
 // A record that cannot be written leaves the run's verdict alone; the reason
 // goes to standard error, in one line, once per reason. Once the database
 // has failed a record, the run's later records stay in the journal without
@@ -43,9 +47,6 @@ public:
     // Step 2 left for later (a run that a signal stopped does not wait on
     // the database again): why the record waits, and where.
     std::string keep(const RunRecord& record, const std::string& reason);
-    // The database is known to be away: this run's records stay in the
-    // journal without waiting on it.
-    void setUnavailable(const std::string& reason) { unavailable_ = reason; }
 
 private:
     // Empty when stored; else why not.
@@ -60,6 +61,7 @@ private:
     bool open_ = false;
     std::optional<std::string> unavailable_;  // why the database takes no more records in this run
     std::set<std::string> journalled_;        // ids of this run's records in the journal
+    bool leftoversSent_ = false;              // what earlier runs left, once a run
     std::set<std::string> told_;              // reasons said on standard error
 };
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -46,11 +47,14 @@ inline void holdFirmwareRule(SQLConnection& holder, const std::string& version) 
         << holder.getErrorMessage();
 }
 
-// A user data folder for the whole test program: a run that cannot record
-// itself spools its record there, never in the user's own folder.
+// A user data folder of its own for each program started (never the
+// user's own folder): a run keeps its record's journal entry there, and the
+// next run's start would send what one test left into another test's
+// database. A test that follows a journal from run to flush names its own.
 inline std::string scratchDataHome() {
     static const testsupport::TempDir folder;
-    return folder.file("data");
+    static std::atomic<int> made{0};
+    return folder.file("data-" + std::to_string(++made));
 }
 
 inline e2e::RunResult tavrixHost(const std::vector<std::string>& args,

@@ -303,8 +303,9 @@ TEST(RunRecordsSpool, ADatabaseGoneAtTheEndKeepsTheVerdictAndFlushSendsTheRecord
 
 // The evidence comes before the database: a process killed while its record
 // waits on a server that never answers leaves its report and the record's
-// journal entry; `db flush` then sends that record, exactly once, also when
-// the journal still holds it after it reached the database.
+// journal entry; the next run sends that record once its own is stored, and
+// `db flush` stores nothing twice when the journal still holds a record
+// that reached the database.
 TEST(RunJournalEndToEnd, AKillWhileTheRecordWaitsOnTheDatabaseLeavesReportAndJournal) {
     MethodFolder folder;
     folder.startSensor();
@@ -346,20 +347,28 @@ TEST(RunJournalEndToEnd, AKillWhileTheRecordWaitsOnTheDatabaseLeavesReportAndJou
                                   folder.file("production.db"));
     const std::string registry = folder.write("registry.ini", database.registryText("line-1"));
     const std::map<std::string, std::string> env{{"VELMOR_REGISTRY", registry}, {"XDG_DATA_HOME", folder.file("data")}};
-    const e2e::RunResult flushed = tavrixHost({"db", "flush"}, env);
-    EXPECT_EQ(flushed.exitCode, 0) << describe(flushed);
-    EXPECT_TRUE(contains(flushed.out, "sent 1 run record(s)")) << describe(flushed);
+    // The next run, once the database has taken its own record, sends what
+    // the killed one left.
+    const e2e::RunResult next =
+        tavrixHost({"run", folder.file("test.method"), "--report", folder.file("next.json")}, env);
+    EXPECT_EQ(next.exitCode, 0) << describe(next);
+    EXPECT_TRUE(contains(next.err, "records left in the journal by earlier runs: sent 1 run record(s)"))
+        << describe(next);
     EXPECT_FALSE(fs::exists(spool));
-    const auto stored = [&] { return database.rows("SELECT record_id FROM run_records", {"record_id"}); };
-    EXPECT_EQ(stored(), Strings{id});
+    const auto stored = [&] { return database.rows("SELECT record_id FROM run_records ORDER BY started", {"record_id"}); };
+    const Strings both = stored();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], id);
 
     // Killed after the commit and before its entry was taken out: the
     // next flush finds the record there and stores nothing twice.
     folder.write("data/tavrix-analog/run-records.spool", journal[0] + "\n");
     const e2e::RunResult again = tavrixHost({"db", "flush"}, env);
     EXPECT_EQ(again.exitCode, 0) << describe(again);
+    EXPECT_TRUE(contains(again.out, "sent 0 run record(s)")) << describe(again);
     EXPECT_TRUE(contains(again.out, "1 were there already")) << describe(again);
-    EXPECT_EQ(stored(), Strings{id});
+    EXPECT_FALSE(fs::exists(spool));
+    EXPECT_EQ(stored(), both);
 }
 
 }  // namespace
