@@ -52,6 +52,10 @@ std::optional<std::string> RunRecorder::journal(const RunRecord& record) {
 }
 
 std::string RunRecorder::keep(const RunRecord& record, const std::string& reason) {
+    if (!database_.named()) {
+        tell(noDatabaseNamedText());
+        return noDatabaseNamedText();
+    }
     std::string said = reason;
     if (!journalled_.count(record.id)) {
         // Not in the journal: nowhere to send it from later.
