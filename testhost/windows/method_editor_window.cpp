@@ -3,6 +3,8 @@
 #include "observer_on_window_thread.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -84,8 +86,10 @@ MethodEditorWindow::MethodEditorWindow(std::string methodPath, BrickLibrary bric
 }
 
 MethodEditorWindow::~MethodEditorWindow() {
-    // Closing waits for a run to end (confirmClose stops it first).
-    if (engine_) engine_->wait();
+    // A window that goes during a run (the program ends) stops it and lets
+    // its end come here: the engine may still hand a window to this thread.
+    if (engine_) engine_->control().requestStop(StopSource::Operator);
+    while (running_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     closeSegmentDialog();
     unload();
     if (uikit::applicationMainWindow() == this) uikit::setApplicationMainWindow(nullptr);

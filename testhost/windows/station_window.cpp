@@ -102,9 +102,10 @@ StationWindow::StationWindow(StationOptions options, MethodPlan plan)
 }
 
 StationWindow::~StationWindow() {
-    // A window closed during a run waits for its end (closeEvent stops it
-    // first); the engine's last events to this window are dropped.
-    if (engine_) engine_->wait();
+    // A window that goes during a run (the program ends) stops it and lets
+    // its end come here: the engine may still hand a window to this thread.
+    if (engine_) engine_->control().requestStop(StopSource::Operator);
+    waitForRunEnd();
 }
 
 void StationWindow::buildLayout() {
