@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "basekit/sql_connection.h"
@@ -9,8 +10,6 @@
 
 namespace plugin {
 namespace {
-
-using Outcome = FirmwareRuleCount::Outcome;
 
 // Takes the row lock of the version's enabled rules without changing them.
 constexpr const char* kLockRules =
@@ -28,9 +27,10 @@ struct FoundRules {
 
 FoundRules lookUpRules(SQLConnection& connection, const std::string& version) {
     FoundRules found;
+    // Bound, not spliced: the version is whatever the caller was given.
     std::unique_ptr<SQLRecordset> rows = connection.openFromCommand(
-        "SELECT [Firmware Filename],Uploads FROM [Tavrix Firmware Rules] WHERE Enabled = 1 AND [Current SW Rev] = '" +
-        version + "'");
+        "SELECT [Firmware Filename],Uploads FROM [Tavrix Firmware Rules] WHERE Enabled = 1 AND [Current SW Rev] = ?",
+        {version});
     if (!rows) return found;
     found.ran = true;
     while (rows->readRow() == 1) {
@@ -49,61 +49,99 @@ std::string resolvedFile(const std::string& file, const std::string& baseFolder)
     return (std::filesystem::path(baseFolder) / path).lexically_normal().string();
 }
 
-FirmwareRuleCount failure(std::string reason) { return {Outcome::Failed, std::move(reason), "", 0}; }
+// Uploads as a count, or the reason it is none.
+struct UploadsValue {
+    std::optional<long long> count;
+    std::string fault;
+};
+
+UploadsValue uploadsCount(const std::string& text, const std::string& version) {
+    const TableNumber uploads = tableNumber(text, kUploadsRange);
+    if (uploads.value) return {*uploads.value, ""};
+    return {std::nullopt, "Invalid Uploads entry of '" + text + "' in [Tavrix Firmware Rules] for FW " + version +
+                              ": " + uploads.fault};
+}
+
+FirmwareRule ruleFailure(const std::string& version, std::string reason) {
+    FirmwareRule rule;
+    rule.outcome = FirmwareRule::Outcome::Failed;
+    rule.reason = std::move(reason);
+    rule.version = version;
+    return rule;
+}
+
+FirmwareUploadCount notCounted(std::string reason) { return {false, std::move(reason), 0}; }
 
 // The count inside the open transaction; the caller commits it, or rolls it
 // back when this fails.
-FirmwareRuleCount countUnderLock(SQLConnection& connection, const std::string& version, const std::string& file) {
+FirmwareUploadCount countUnderLock(SQLConnection& connection, const FirmwareRule& rule) {
     long rowsLocked = 0;
-    if (connection.runUpdateCommand(kLockRules, {version}, rowsLocked) != 1)
-        return failure(connection.getErrorMessage());
-    const FoundRules locked = lookUpRules(connection, version);
-    if (!locked.ran) return failure(connection.getErrorMessage());
-    if (locked.count != 1 || locked.file != file)
-        return failure("The firmware rule for FW " + version +
-                       " changed in [Tavrix Firmware Rules] while its upload was being counted");
-    const TableNumber uploads = tableNumber(locked.uploads, kUploadsRange);
-    if (!uploads.value)
-        return failure("Invalid Uploads entry of '" + locked.uploads + "' in [Tavrix Firmware Rules] for FW " +
-                       version + ": " + uploads.fault);
-    const long long next = *uploads.value + 1;
+    if (connection.runUpdateCommand(kLockRules, {rule.version}, rowsLocked) != 1)
+        return notCounted(connection.getErrorMessage());
+    const FoundRules locked = lookUpRules(connection, rule.version);
+    if (!locked.ran) return notCounted(connection.getErrorMessage());
+    if (locked.count != 1 || locked.file != rule.ruleFile)
+        return notCounted("The firmware rule for FW " + rule.version +
+                          " changed in [Tavrix Firmware Rules] while its upload was being counted");
+    const UploadsValue uploads = uploadsCount(locked.uploads, rule.version);
+    if (!uploads.count) return notCounted(uploads.fault);
+    const long long next = *uploads.count + 1;
     long written = 0;
-    if (connection.runUpdateCommand(kWriteUploads, {std::to_string(next), version}, written) != 1)
-        return failure(connection.getErrorMessage());
+    if (connection.runUpdateCommand(kWriteUploads, {std::to_string(next), rule.version}, written) != 1)
+        return notCounted(connection.getErrorMessage());
     if (written != 1)
-        return failure("The upload for FW " + version + " was counted in " + std::to_string(written) +
-                       " rows of [Tavrix Firmware Rules] instead of one");
-    return {Outcome::Counted, "", file, next};
+        return notCounted("The upload for FW " + rule.version + " was counted in " + std::to_string(written) +
+                          " rows of [Tavrix Firmware Rules] instead of one");
+    return {true, "", next};
 }
 
 }  // namespace
 
-FirmwareRuleCount countFirmwareRule(SQLConnection& connection, const std::string& version,
-                                    const std::string& baseFolder) {
-    // The lookup alone takes no lock: most sensors have no rule.
+FirmwareRule findFirmwareRule(SQLConnection& connection, const std::string& version, const std::string& baseFolder) {
+    // The lookup takes no lock: most sensors have no rule, and the count
+    // reads the rule again under its lock.
     const FoundRules rules = lookUpRules(connection, version);
-    if (!rules.ran) return failure(connection.getErrorMessage());
-    if (rules.count == 0) return {Outcome::NoRule, "", "", 0};
+    if (!rules.ran) return ruleFailure(version, connection.getErrorMessage());
+    if (rules.count == 0) {
+        FirmwareRule none;
+        none.outcome = FirmwareRule::Outcome::NoRule;
+        none.version = version;
+        return none;
+    }
     if (rules.count > 1)
-        return failure("Invalid record count for Tavrix Analog Firmware of " + std::to_string(rules.count) +
-                       " for FW " + version);
-    // Checked before counting: a refused file is no upload.
+        return ruleFailure(version, "Invalid record count for Tavrix Analog Firmware of " +
+                                        std::to_string(rules.count) + " for FW " + version);
+    // Checked before any download: a refused file, or an Uploads that
+    // cannot be counted, would leave the sensor in its bootloader for nothing.
     const std::string file = resolvedFile(rules.file, baseFolder);
     if (const sensorlink::FirmwareFileCheck check = sensorlink::checkFirmwareFile(file); !check.usable)
-        return failure("Firmware file '" + file + "' refused before the download: " + check.reason);
+        return ruleFailure(version, "Firmware file '" + file + "' refused before the download: " + check.reason);
+    const UploadsValue uploads = uploadsCount(rules.uploads, version);
+    if (!uploads.count) return ruleFailure(version, uploads.fault);
 
-    if (connection.beginTransaction() != 1) return failure(connection.getErrorMessage());
-    FirmwareRuleCount counted = countUnderLock(connection, version, rules.file);
-    if (counted.outcome != Outcome::Counted) {
+    FirmwareRule found;
+    found.outcome = FirmwareRule::Outcome::Found;
+    found.version = version;
+    found.ruleFile = rules.file;
+    found.firmwareFile = file;
+    found.uploads = *uploads.count;
+    return found;
+}
+
+FirmwareUploadCount countFirmwareUpload(SQLConnection& connection, const FirmwareRule& rule) {
+    if (rule.outcome != FirmwareRule::Outcome::Found)
+        return notCounted("No firmware rule was found for FW " + rule.version + ": nothing to count");
+    if (connection.beginTransaction() != 1) return notCounted(connection.getErrorMessage());
+    FirmwareUploadCount counted = countUnderLock(connection, rule);
+    if (!counted.counted) {
         connection.rollbackTransaction();
         return counted;
     }
     if (connection.commitTransaction() != 1) {
-        FirmwareRuleCount failed = failure(connection.getErrorMessage());
+        FirmwareUploadCount failed = notCounted(connection.getErrorMessage());
         connection.rollbackTransaction();
         return failed;
     }
-    counted.firmwareFile = file;  // the rule's name, resolved
     return counted;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "basekit/message_dispatch.h"
 #include "basekit/sql_connection.h"
@@ -109,6 +110,46 @@ std::string Segment::getDisplayName() {
     return displayName_;
 }
 
+void Segment::beginSegment() {
+    rule_ = plugin::FirmwareRule{};
+    count_.reset();
+    supplyOff_ = false;
+    BaseTavrixAnalogTestSegment::beginSegment();
+}
+
+void Segment::endSegment() {
+    // Before the base closes the status window, so the account is shown.
+    // The worker may still move the step from kStepAwaitBootloader to
+    // kStepTurnOffPower (the command's result): both mean the same here.
+    switch (step_.load()) {
+        case kStepAwaitBootloader:
+        case kStepTurnOffPower:
+        case kStepWaitPowerOff:
+        case kStepTurnOnPower:
+        case kStepWaitPowerOn:
+        case kStepDownload:  // not asked for yet: download() leaves this step before it returns
+            leaveSensorAwaitingDownload();
+            break;
+        default:  // before the command, or the segment's end already told
+            break;
+    }
+    BaseTavrixAnalogTestSegment::endSegment();
+}
+
+void Segment::leaveSensorAwaitingDownload() {
+    std::string supply;
+    if (supplyOff_) {
+        supplyOff_ = powerSupply_->executePDC("TurnOnVoltage", nullptr) != 1;
+        supply = supplyOff_ ? "; switching its supply back on failed, the supply is off"
+                            : "; its supply was switched back on";
+    }
+    showStatus("Stopped before the firmware download: the sensor was sent to its bootloader and awaits a firmware "
+               "download (no download counted)" +
+               supply);
+    reportAbort(statusText());
+    step_ = kStepDone;
+}
+
 double Segment::now() const { return timeChannel_->getValue(-1); }
 
 std::string Segment::versionText() const {
@@ -133,7 +174,10 @@ void Segment::newPoint() {
             break;
         case kStepTurnOffPower:
             step_ = kStepWaitPowerOff;
-            showStatus("Turining power off...");
+            showStatus("Turning power off...");
+            // Marked first: a stop must switch on a supply that may be off
+            // even when the command reported a failure.
+            supplyOff_ = true;
             powerSupply_->executePDC("TurnOffVoltage", nullptr);
             break;
         case kStepWaitPowerOff:
@@ -141,8 +185,8 @@ void Segment::newPoint() {
             break;
         case kStepTurnOnPower:
             step_ = kStepWaitPowerOn;
-            showStatus("Turining power on...");
-            powerSupply_->executePDC("TurnOnVoltage", nullptr);
+            showStatus("Turning power on...");
+            supplyOff_ = powerSupply_->executePDC("TurnOnVoltage", nullptr) != 1;
             break;
         case kStepWaitPowerOn:
             waitThenGoTo(kStepDownload);
@@ -181,14 +225,16 @@ void Segment::waitThenGoTo(Step next) {
 void Segment::download() {
     // The device's worker runs the burner on its line with the download's
     // reply time, as it runs every exchange; this thread waits for it (with
-    // the bound of the largest image).
+    // the bound of the largest image), and counts the upload while it waits,
+    // once the bootloader has accepted the first frame.
     sensorlink::BlockingRequester requester(device_->requestRunner());
     std::atomic<bool> abandoned{false};
+    const auto watch = std::make_shared<sensorlink::DownloadWatch>();
     sensorlink::RequestResult result;
     {
         // An interrupt lets the download end first: cut, it leaves the
         // sensor without firmware. Only the operator's insistence gives it up.
-        const std::size_t imageBytes = sensorlink::checkFirmwareFile(firmwareFile_).bytes;
+        const std::size_t imageBytes = sensorlink::checkFirmwareFile(rule_.firmwareFile).bytes;
         const auto started = std::chrono::steady_clock::now();
         const testkit::UninterruptibleWork work(
             [this, imageBytes, started] {
@@ -202,25 +248,25 @@ void Segment::download() {
                 requester.cancel();
             });
         showStatus("Downloading firmware...");
-        result = requester.run(sensorlink::DeviceRequest::downloadFirmware(firmwareFile_));
+        result = requester.run(sensorlink::DeviceRequest::downloadFirmware(rule_.firmwareFile, watch), {},
+                               kDownloadWatchPeriod, [this, &watch] { countOnceBegun(*watch); });
     }
+    // A first frame accepted after the last look (a short image, or an
+    // abandoned download) is counted here.
+    countOnceBegun(*watch);
     // A download that ended whole before the interrupt reached it stands.
     const bool downloaded = result.ok();
-    // The upload was counted before the download began; say which download
-    // that count stands for.
-    const std::string counted = formatted(" (download counted in [Tavrix Firmware Rules], Uploads now %lld)",
-                                          countedUploads_);
     if (!downloaded && abandoned.load()) {
         // The host stops the run: the segment ends stopped, not in the
         // post-test part, with the sensor's state in the warnings.
-        showStatus("Firmware download abandoned" + counted);
+        showStatus("Firmware download abandoned" + countText());
         reportAbort("Firmware download abandoned by an interrupt: the sensor is in its bootloader and needs a new "
                     "firmware download");
         step_ = kStepDone;
         return;
     }
     if (downloaded) {
-        showStatus("Firmware downloaded" + counted);
+        showStatus("Firmware downloaded" + countText());
         basekitProcessDelay(kRestartPauseMs);
         // The version the sensor runs now; a failed read leaves it unknown
         // and the segment's verdict as it is.
@@ -233,9 +279,41 @@ void Segment::download() {
         step_ = kStepNextSegment;
         return;
     }
-    showStatus("Error downloading firmware" + counted);
+    showStatus("Error downloading firmware" + countText());
     reportAbort(statusText());
     step_ = kStepPostTest;
+}
+
+void Segment::countOnceBegun(const sensorlink::DownloadWatch& watch) {
+    // Counted when it happens rather than at the rule check and taken back
+    // later: a take-back that a killed process never makes would leave a
+    // count with no download (see the header).
+    if (count_ || !watch.firstFrameAccepted.load()) return;
+    count_ = countUpload();
+    if (count_->counted) {
+        showStatus(formatted("Download begun: counted in [Tavrix Firmware Rules], Uploads now %lld",
+                             count_->uploadsNow));
+        return;
+    }
+    // The sensor is taking the image: the download goes on, uncounted.
+    showStatus("Download begun but not counted in [Tavrix Firmware Rules]: " + count_->reason);
+    reportAbort(statusText());
+}
+
+plugin::FirmwareUploadCount Segment::countUpload() {
+    SQLConnection connection;
+    connection.setServer(sqlServer_);
+    connection.setDatabase(sqlDatabase_);
+    if (connection.open() != 1) return {false, connection.getErrorMessage(), 0};
+    plugin::FirmwareUploadCount counted = plugin::countFirmwareUpload(connection, rule_);
+    connection.close();
+    return counted;
+}
+
+std::string Segment::countText() const {
+    if (!count_) return " (the bootloader accepted no frame: no download counted)";
+    if (!count_->counted) return " (download not counted in [Tavrix Firmware Rules])";
+    return formatted(" (download counted in [Tavrix Firmware Rules], Uploads now %lld)", count_->uploadsNow);
 }
 
 void Segment::onDeviceResult(int result) {
@@ -279,7 +357,7 @@ void Segment::onStateEvent(long) {
             step_ = kStepPostTest;
             break;
         case kUpdateNeeded:
-            showStatus("Rule found for firmware " + version + ": download of " + firmwareFile_);
+            showStatus("Rule found for firmware " + version + ": download of " + rule_.firmwareFile);
             step_ = kStepEnterBootloader;
             break;
     }
@@ -293,19 +371,17 @@ Segment::RuleCheck Segment::checkFirmwareRules() {
         reportAbort(connection.getErrorMessage());
         return kCheckFailed;
     }
-    const plugin::FirmwareRuleCount rule =
-        plugin::countFirmwareRule(connection, versionText(), getMethod() ? getMethod()->getFolder() : std::string());
+    rule_ = plugin::findFirmwareRule(connection, versionText(),
+                                     getMethod() ? getMethod()->getFolder() : std::string());
     connection.close();
-    switch (rule.outcome) {
-        case plugin::FirmwareRuleCount::Outcome::NoRule:
+    switch (rule_.outcome) {
+        case plugin::FirmwareRule::Outcome::NoRule:
             return kNoRule;
-        case plugin::FirmwareRuleCount::Outcome::Failed:
-            reportAbort(rule.reason);
+        case plugin::FirmwareRule::Outcome::Failed:
+            reportAbort(rule_.reason);
             return kCheckFailed;
-        case plugin::FirmwareRuleCount::Outcome::Counted:
+        case plugin::FirmwareRule::Outcome::Found:
             break;
     }
-    firmwareFile_ = rule.firmwareFile;
-    countedUploads_ = rule.uploadsNow;
     return kUpdateNeeded;
 }

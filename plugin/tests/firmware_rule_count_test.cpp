@@ -1,7 +1,8 @@
-// The count of a firmware rule's upload, on an SQLite file and on a
-// PostgreSQL server (skipped, naming why, where none answers): what the
-// lookup finds, the Uploads values that are no count, a count the database
-// refuses, and stations counting on one rule at once.
+// The lookup of a firmware rule and the count of its upload, on an SQLite
+// file and on a PostgreSQL server (skipped, naming why, where none answers):
+// what the lookup finds, the Uploads values that are no count, a rule that
+// changed between the lookup and the count, a count the database refuses,
+// and stations counting on one rule at once.
 #include "plugin/firmware_rule_count.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 
 namespace {
 
-using Outcome = plugin::FirmwareRuleCount::Outcome;
+using Outcome = plugin::FirmwareRule::Outcome;
 using Strings = std::vector<std::string>;
 
 enum class Engine { sqlite, postgres };
@@ -103,7 +104,7 @@ protected:
     SQLConnection station_;
 };
 
-TEST_P(FirmwareRuleCountTest, CountsOneUsableRuleAndRefusesWhatIsNoCount) {
+TEST_P(FirmwareRuleCountTest, FindsOneUsableRuleAndCountsItsUpload) {
     const std::string refusedFile = "Firmware file '" + broken_ + "' refused before the download: ";
     const auto badUploads = [](const char* value, const char* version, const char* why) {
         return std::string("Invalid Uploads entry of '") + value + "' in [Tavrix Firmware Rules] for FW " + version +
@@ -112,14 +113,14 @@ TEST_P(FirmwareRuleCountTest, CountsOneUsableRuleAndRefusesWhatIsNoCount) {
     const struct {
         const char* version;
         Outcome outcome;
-        long long uploadsNow;  // Counted
+        long long uploadsNow;  // Found: after its count
         std::string reason;    // Failed: the whole reason, or how it begins (file refused)
         Strings uploadsAfter;
     } cases[] = {
-        {"00000100", Outcome::Counted, 8, "", {"8"}},
-        {"00000101", Outcome::Counted, 42, "", {"42"}},
-        {"000000C9", Outcome::Counted, 13, "", {"13", "3"}},  // the disabled rule stays
-        {"00000106", Outcome::Counted, 1'000'000'000'000'000, "", {"1000000000000000"}},
+        {"00000100", Outcome::Found, 8, "", {"8"}},
+        {"00000101", Outcome::Found, 42, "", {"42"}},
+        {"000000C9", Outcome::Found, 13, "", {"13", "3"}},  // the disabled rule stays
+        {"00000106", Outcome::Found, 1'000'000'000'000'000, "", {"1000000000000000"}},
         {"0000010A", Outcome::NoRule, 0, "", {"6"}},
         {"00000000", Outcome::NoRule, 0, "", {}},
         {"00000102", Outcome::Failed, 0, badUploads("abc", "00000102", "not a whole number"), {"abc"}},
@@ -132,23 +133,82 @@ TEST_P(FirmwareRuleCountTest, CountsOneUsableRuleAndRefusesWhatIsNoCount) {
          {"3", "4"}},
         {"00000109", Outcome::Failed, 0, refusedFile, {"5"}},
         // After each failure above the station counts on as before.
-        {"00000100", Outcome::Counted, 9, "", {"9"}},
+        {"00000100", Outcome::Found, 9, "", {"9"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        const plugin::FirmwareRuleCount count = plugin::countFirmwareRule(station_, c.version, dir_.file(""));
-        EXPECT_EQ(count.outcome, c.outcome) << count.reason;
-        if (c.outcome == Outcome::Counted) {
+        const Strings before = uploadsOf(c.version);
+        const plugin::FirmwareRule rule = plugin::findFirmwareRule(station_, c.version, dir_.file(""));
+        EXPECT_EQ(rule.outcome, c.outcome) << rule.reason;
+        EXPECT_EQ(uploadsOf(c.version), before) << "the lookup writes nothing";
+        if (c.outcome == Outcome::Found) {
+            EXPECT_EQ(rule.firmwareFile, firmware_);
+            const plugin::FirmwareUploadCount count = plugin::countFirmwareUpload(station_, rule);
+            EXPECT_TRUE(count.counted) << count.reason;
             EXPECT_EQ(count.uploadsNow, c.uploadsNow);
-            EXPECT_EQ(count.firmwareFile, firmware_);
-        }
-        if (c.reason == refusedFile) {
-            EXPECT_TRUE(count.reason.starts_with(refusedFile)) << count.reason;
-            EXPECT_GT(count.reason.size(), refusedFile.size()) << "the file's fault follows";
+        } else if (c.reason == refusedFile) {
+            EXPECT_TRUE(rule.reason.starts_with(refusedFile)) << rule.reason;
+            EXPECT_GT(rule.reason.size(), refusedFile.size()) << "the file's fault follows";
         } else {
-            EXPECT_EQ(count.reason, c.reason);
+            EXPECT_EQ(rule.reason, c.reason);
         }
         EXPECT_EQ(uploadsOf(c.version), c.uploadsAfter);
+    }
+}
+
+TEST_P(FirmwareRuleCountTest, ARuleChangedSinceItWasFoundIsNotCounted) {
+    // Each case a rule of its own (Uploads 7), found, then changed by another
+    // station's session before the download begins.
+    const std::string changed =
+        " changed in [Tavrix Firmware Rules] while its upload was being counted";
+    const struct {
+        const char* version;
+        const char* change;  // ? is the version
+        std::string reason;  // after "The firmware rule for FW <version>", or whole
+        Strings uploadsAfter;
+    } cases[] = {
+        {"00000200", "UPDATE [Tavrix Firmware Rules] SET Enabled = 0 WHERE [Current SW Rev] = ?", changed, {"7"}},
+        {"00000201", "UPDATE [Tavrix Firmware Rules] SET [Firmware Filename] = 'other.hex' WHERE [Current SW Rev] = ?",
+         changed, {"7"}},
+        {"00000202",
+         "INSERT INTO [Tavrix Firmware Rules] ([Firmware Filename], Uploads, Enabled, [Current SW Rev]) "
+         "SELECT [Firmware Filename], '1', 1, [Current SW Rev] FROM [Tavrix Firmware Rules] WHERE [Current SW Rev] = ?",
+         changed, {"1", "7"}},
+        {"00000203", "UPDATE [Tavrix Firmware Rules] SET Uploads = 'x7' WHERE [Current SW Rev] = ?",
+         "Invalid Uploads entry of 'x7' in [Tavrix Firmware Rules] for FW 00000203: not a whole number", {"x7"}},
+    };
+    SQLConnection other;
+    ASSERT_EQ(openAt(other), 1) << other.getErrorMessage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        long rows = 0;
+        ASSERT_EQ(other.runUpdateCommand("INSERT INTO [Tavrix Firmware Rules] ([Firmware Filename], Uploads, Enabled, "
+                                         "[Current SW Rev]) VALUES (?, '7', 1, ?)",
+                                         {firmware_, c.version}, rows),
+                  1)
+            << other.getErrorMessage();
+        const plugin::FirmwareRule rule = plugin::findFirmwareRule(station_, c.version, "");
+        ASSERT_EQ(rule.outcome, Outcome::Found) << rule.reason;
+        ASSERT_EQ(other.runUpdateCommand(c.change, {c.version}, rows), 1) << other.getErrorMessage();
+        ASSERT_EQ(rows, 1);
+        const plugin::FirmwareUploadCount count = plugin::countFirmwareUpload(station_, rule);
+        EXPECT_FALSE(count.counted);
+        EXPECT_EQ(count.reason,
+                  c.reason == changed ? "The firmware rule for FW " + std::string(c.version) + changed : c.reason);
+        EXPECT_EQ(uploadsOf(c.version), c.uploadsAfter);
+    }
+}
+
+TEST_P(FirmwareRuleCountTest, OnlyAFoundRuleIsCounted) {
+    for (const char* version : {"00000000", "00000108"}) {  // no rule; two rules
+        SCOPED_TRACE(version);
+        const plugin::FirmwareRule rule = plugin::findFirmwareRule(station_, version, "");
+        ASSERT_NE(rule.outcome, Outcome::Found);
+        const Strings before = uploadsOf(version);
+        const plugin::FirmwareUploadCount count = plugin::countFirmwareUpload(station_, rule);
+        EXPECT_FALSE(count.counted);
+        EXPECT_EQ(count.reason, std::string("No firmware rule was found for FW ") + version + ": nothing to count");
+        EXPECT_EQ(uploadsOf(version), before);
     }
 }
 
@@ -173,26 +233,31 @@ TEST_P(FirmwareRuleCountTest, ACountTheDatabaseRefusesIsRolledBackWithItsMessage
             << station_.getErrorMessage();
     }
 
-    const plugin::FirmwareRuleCount refused = plugin::countFirmwareRule(station_, "000000C8", "");
-    EXPECT_EQ(refused.outcome, Outcome::Failed);
+    const plugin::FirmwareRule frozen = plugin::findFirmwareRule(station_, "000000C8", "");
+    ASSERT_EQ(frozen.outcome, Outcome::Found) << frozen.reason;
+    const plugin::FirmwareUploadCount refused = plugin::countFirmwareUpload(station_, frozen);
+    EXPECT_FALSE(refused.counted);
     EXPECT_NE(refused.reason.find("uploads of 000000C8 are frozen"), std::string::npos) << refused.reason;
     EXPECT_EQ(uploadsOf("000000C8"), Strings{"7"});
     // Rolled back: the same connection counts another rule at once.
-    const plugin::FirmwareRuleCount next = plugin::countFirmwareRule(station_, "000000C9", "");
-    EXPECT_EQ(next.outcome, Outcome::Counted) << next.reason;
+    const plugin::FirmwareUploadCount next =
+        plugin::countFirmwareUpload(station_, plugin::findFirmwareRule(station_, "000000C9", ""));
+    EXPECT_TRUE(next.counted) << next.reason;
     EXPECT_EQ(uploadsOf("000000C9"), (Strings{"13", "3"}));
 }
 
 TEST_P(FirmwareRuleCountTest, ARelativeFileIsTakenFromTheBaseFolder) {
     // Elsewhere the file is not there: refused, naming the path it was looked for at.
-    const plugin::FirmwareRuleCount elsewhere = plugin::countFirmwareRule(station_, "0000010B", "/no/such/folder");
+    const plugin::FirmwareRule elsewhere = plugin::findFirmwareRule(station_, "0000010B", "/no/such/folder");
     EXPECT_EQ(elsewhere.outcome, Outcome::Failed);
     EXPECT_TRUE(elsewhere.reason.starts_with("Firmware file '/no/such/folder/firmware.hex' refused")) << elsewhere.reason;
-    EXPECT_EQ(uploadsOf("0000010B"), Strings{"1"});
 
-    const plugin::FirmwareRuleCount counted = plugin::countFirmwareRule(station_, "0000010B", dir_.file("sub/.."));
-    EXPECT_EQ(counted.outcome, Outcome::Counted) << counted.reason;
-    EXPECT_EQ(counted.firmwareFile, firmware_);
+    const plugin::FirmwareRule found = plugin::findFirmwareRule(station_, "0000010B", dir_.file("sub/.."));
+    EXPECT_EQ(found.outcome, Outcome::Found) << found.reason;
+    EXPECT_EQ(found.firmwareFile, firmware_);
+    // The count holds the rule to the name it has in the table, not to the resolved path.
+    const plugin::FirmwareUploadCount counted = plugin::countFirmwareUpload(station_, found);
+    EXPECT_TRUE(counted.counted) << counted.reason;
     EXPECT_EQ(uploadsOf("0000010B"), Strings{"2"});
 }
 
@@ -215,15 +280,17 @@ TEST_P(FirmwareRuleCountTest, StationsCountingOnOneRuleAtOnceLoseNoCount) {
         << holder.getErrorMessage();
 
     std::latch start(kStations + 1);
-    std::vector<plugin::FirmwareRuleCount> counts(kStations);
+    std::vector<plugin::FirmwareUploadCount> counts(kStations);
     std::vector<std::thread> stations;
     for (int s = 0; s < kStations; ++s) {
         stations.emplace_back([&, s] {
             SQLConnection connection;
             const bool opened = openAt(connection) == 1;
             start.arrive_and_wait();
-            counts[s] = opened ? plugin::countFirmwareRule(connection, "00000100", "")
-                               : plugin::FirmwareRuleCount{Outcome::Failed, connection.getErrorMessage(), "", 0};
+            // The lookup before the count, as the segment makes them.
+            counts[s] = opened ? plugin::countFirmwareUpload(connection,
+                                                             plugin::findFirmwareRule(connection, "00000100", ""))
+                               : plugin::FirmwareUploadCount{false, connection.getErrorMessage(), 0};
         });
     }
     start.arrive_and_wait();
@@ -232,8 +299,8 @@ TEST_P(FirmwareRuleCountTest, StationsCountingOnOneRuleAtOnceLoseNoCount) {
     for (std::thread& station : stations) station.join();
 
     std::vector<long long> numbers;
-    for (const plugin::FirmwareRuleCount& count : counts) {
-        EXPECT_EQ(count.outcome, Outcome::Counted) << count.reason;
+    for (const plugin::FirmwareUploadCount& count : counts) {
+        EXPECT_TRUE(count.counted) << count.reason;
         numbers.push_back(count.uploadsNow);
     }
     std::sort(numbers.begin(), numbers.end());

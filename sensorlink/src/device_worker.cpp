@@ -69,7 +69,7 @@ int TavrixAnalogSerialDevice::serveRequest(const DeviceRequest& request) {
             if (!demoMode) cyclePower();
             return 1;
         case DeviceRequest::Kind::DownloadFirmware:
-            return downloadFirmware(request.path);
+            return downloadFirmware(request.path, request.watch.get());
     }
     return 0;
 }
@@ -175,7 +175,7 @@ void TavrixAnalogSerialDevice::cyclePower() {
     setRts(false);
 }
 
-int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path) {
+int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path, DownloadWatch* watch) {
     burner.setPort(port_.get());
     // A sensor in its bootloader runs no firmware until an image arrives
     // whole: an image the bootloader cannot take is refused before then.
@@ -197,7 +197,7 @@ int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path) {
         pause(1000);
     }
     setCommTimeout(kFirmwareTimeoutMs);
-    const int result = burner.download(path);
+    const int result = burner.download(path, watch);
     setCommTimeout(kDefaultTimeoutMs);
     return result;
 }

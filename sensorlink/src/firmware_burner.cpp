@@ -85,7 +85,7 @@ bool FirmwareBurner::checkFrames(const std::vector<uint8_t>& image) {
     return true;
 }
 
-int FirmwareBurner::download(const std::string& path) {
+int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
     // A file that cannot be read whole (missing, a folder, a read error, or
     // endless like a device) sends nothing: the sensor stays in its
     // bootloader, and the result must say that no firmware went over.
@@ -150,6 +150,7 @@ int FirmwareBurner::download(const std::string& path) {
             written += sent;
             written_ = written;
             start += frameSize;
+            if (watch != nullptr) watch->firstFrameAccepted = true;
             continue;
         }
         if (received == 1)

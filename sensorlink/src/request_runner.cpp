@@ -188,7 +188,8 @@ bool RequestRunner::post(const DeviceRequest& request) {
             return device_.postWrite(request.field) == 1;
         case DeviceRequest::Kind::BringOnline: return device_.postBringOnline(request.attempts) == 1;
         case DeviceRequest::Kind::CyclePower: return device_.postCyclePower() == 1;
-        case DeviceRequest::Kind::DownloadFirmware: return device_.postDownloadFirmware(request.path) == 1;
+        case DeviceRequest::Kind::DownloadFirmware:
+            return device_.postDownloadFirmware(request.path, request.watch) == 1;
     }
     return false;
 }

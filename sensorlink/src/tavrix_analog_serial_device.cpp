@@ -231,8 +231,9 @@ int TavrixAnalogSerialDevice::postBringOnline(int attempts) {
 
 int TavrixAnalogSerialDevice::postCyclePower() { return accept(sensorlink::DeviceRequest::cyclePower()) ? 1 : 0; }
 
-int TavrixAnalogSerialDevice::postDownloadFirmware(const std::string& path) {
-    return accept(sensorlink::DeviceRequest::downloadFirmware(path)) ? 1 : 0;
+int TavrixAnalogSerialDevice::postDownloadFirmware(const std::string& path,
+                                                   std::shared_ptr<sensorlink::DownloadWatch> watch) {
+    return accept(sensorlink::DeviceRequest::downloadFirmware(path, std::move(watch))) ? 1 : 0;
 }
 
 void TavrixAnalogSerialDevice::putDataElement(uint8_t field, int value) { dataElements[field] = value; }

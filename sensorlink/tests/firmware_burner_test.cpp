@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "device_fixture.h"
 #include "sensorlink/wire_protocol.h"
 #include "platform/testing/temp_dir.h"
@@ -37,17 +39,25 @@ class FirmwareBurnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         model = std::make_shared<simulator::SensorModel>();
+        ASSERT_NO_FATAL_FAILURE(enterBootloader());
+        line = std::make_unique<simulator::InProcessLine>(model);
+        line->setTimeouts(sensorlink::timeoutsFor(50));  // short waits keep silent frames quick
+        burner.setPort(line.get());
+    }
+    // Programming mode, the security release and the enter-bootloader
+    // command, then a power cycle: a bootloader run of its own, its frames
+    // numbered from 1.
+    void enterBootloader() {
         const Bytes enter[] = {{0x57, 0x40, 0x50, 0x52, 0x4F, 0x47, 0x0D},
                                {0x57, 0x41, 0x5A, 0x45, 0x57, 0x51, 0x0D},
                                {0x57, 0x50, 0x5A, 0x45, 0x57, 0x51, 0x0D}};
+        model->setRts(true);
+        model->setRts(false);
         for (const auto& frame : enter) model->receive(frame.data(), frame.size());
         model->setRts(true);
         model->setRts(false);
         ASSERT_TRUE(model->inBootloader());
         model->clearFramesReceived();
-        line = std::make_unique<simulator::InProcessLine>(model);
-        line->setTimeouts(sensorlink::timeoutsFor(50));  // short waits keep silent frames quick
-        burner.setPort(line.get());
     }
     int download(const std::string& text) { return burner.download(dir.write("firmware.hex", text)); }
     std::vector<std::string> messages() { return burner.getMessages()->snapshot(); }
@@ -91,6 +101,38 @@ TEST_F(FirmwareBurnerTest, FourUnansweredSendsExceedTheRetries) {
         EXPECT_EQ(m[2 * i + 1], "No write frame response received");
     }
     EXPECT_EQ(m[8], "Retries exceeded");
+}
+
+TEST_F(FirmwareBurnerTest, TheWatchIsToldOnlyOnceTheBootloaderHasAcceptedAFrame) {
+    const struct {
+        const char* name;
+        std::set<int> nakFrames;  // refused at every send
+        int result;
+        bool firstFrameAccepted;
+    } cases[] = {
+        {"every frame accepted", {}, 1, true},
+        {"the first frame refused", {1}, 0, false},
+        {"the second frame refused", {2}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator::FaultSettings faults;
+        faults.nakFrames = c.nakFrames;
+        faults.failFramesOnce = false;
+        model->setFaults(faults);
+        ASSERT_NO_FATAL_FAILURE(enterBootloader());
+        burner.setPort(line.get());
+        sensorlink::DownloadWatch watch;
+        EXPECT_EQ(burner.download(dir.write("firmware.hex", "00 03 AA BB CC 00 01 DD"), &watch), c.result);
+        EXPECT_EQ(watch.firstFrameAccepted.load(), c.firstFrameAccepted);
+    }
+}
+
+// A file refused before its first frame tells the watch nothing.
+TEST_F(FirmwareBurnerTest, ARefusedFileTellsTheWatchNothing) {
+    sensorlink::DownloadWatch watch;
+    EXPECT_EQ(burner.download(dir.write("firmware.hex", "00 05 AA BB"), &watch), 0);
+    EXPECT_FALSE(watch.firstFrameAccepted.load());
 }
 
 TEST_F(FirmwareBurnerTest, FilesThatCannotBeSentWholeSendNothing) {
@@ -241,5 +283,31 @@ TEST_F(DeviceDownload, ASensorThatDoesNotTakeTheEnterBootloaderCommandGetsNoImag
         EXPECT_EQ(device.lastVerdict(), c.verdict);
         EXPECT_EQ(device.getFirmwareBurnerMessages()->snapshot(), std::vector<std::string>{c.message});
         EXPECT_EQ(device.firmwareBurner().imageSize(), 0u);
+    }
+}
+
+TEST_F(DeviceDownload, TheAskersWatchHearsOfTheFirstFrameThroughTheRequestRunner) {
+    open();
+    bringOnlineAndRelease();
+    TavrixAnalogSerialDevice::inQTX__ = 0;
+    TempDir dir;
+    const std::string file = dir.write("image.hex", "00 03 AA BB CC 00 01 DD");
+    // In this order: after the whole download the sensor is in its bootloader.
+    const struct {
+        const char* name;
+        simulator::FaultSettings faults;
+        bool ok;
+        bool firstFrameAccepted;
+    } cases[] = {
+        {"the enter-bootloader command refused", refusing(0x50), false, false},
+        {"a whole download", {}, true, true},
+    };
+    sensorlink::BlockingRequester requester(device.requestRunner());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setFaults(c.faults);
+        const auto watch = std::make_shared<sensorlink::DownloadWatch>();
+        EXPECT_EQ(requester.run(sensorlink::DeviceRequest::downloadFirmware(file, watch)).ok(), c.ok);
+        EXPECT_EQ(watch->firstFrameAccepted.load(), c.firstFrameAccepted);
     }
 }

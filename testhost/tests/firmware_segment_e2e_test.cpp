@@ -177,6 +177,30 @@ TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbando
     EXPECT_LT(imageReceived().size(), 40u * 120u) << "the download stopped short";
 }
 
+TEST_F(FirmwareSegmentEndToEnd, AnInterruptInThePowerOffWaitSwitchesTheSupplyOnAndCountsNothing) {
+    start({rule(folder.file("firmware.hex"), "7")});
+    int sent = 0;
+    const e2e::RunResult r = run(database(), [&sent](const std::string& err) {
+        if (sent > 0 || !contains(err, "] Turning power off...")) return 0;
+        ++sent;
+        return SIGINT;
+    });
+    ASSERT_EQ(sent, 1) << describe(r);
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    const QJsonObject report = folder.report();
+    EXPECT_TRUE(report["interrupted"].toBool());
+    EXPECT_EQ(outcomes(report), (Strings{"Online:next", "Firmware:stopped"}));
+    const std::string stopped =
+        "Stopped before the firmware download: the sensor was sent to its bootloader and awaits a firmware download "
+        "(no download counted); its supply was switched back on";
+    EXPECT_EQ(warnings(report), (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : " + stopped}));
+    const Strings shown = firmwareStatusTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), stopped);
+    EXPECT_EQ(uploads(), (Strings{"7"}));
+    EXPECT_EQ(imageReceived(), "");
+}
+
 TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsThePowerCycleAndTheDownload) {
     // A silent sensor did not hear the command either: it stays out of its
     // bootloader, and the download that follows fails.
@@ -185,9 +209,9 @@ TEST_F(FirmwareSegmentEndToEnd, ASensorSilentToTheBootloaderCommandStillGetsTheP
     EXPECT_EQ(r.exitCode, 1) << describe(r);
     EXPECT_EQ(outcomes(folder.report()), (Strings{"Online:next", "Firmware:post-test"}));
     const std::string failed =
-        "Error downloading firmware (download counted in [Tavrix Firmware Rules], Uploads now 8)";
+        "Error downloading firmware (the bootloader accepted no frame: no download counted)";
     EXPECT_EQ(warnings(folder.report()), (Strings{"Abort in TavrixAnalogDownloadFirmwareTestSegment : " + failed}));
-    EXPECT_EQ(uploads(), (Strings{"8"})) << "counted before the download";
+    EXPECT_EQ(uploads(), (Strings{"7"})) << "a download that never began is not counted";
     const Strings shown = firmwareStatusTexts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), failed);

@@ -11,6 +11,7 @@
 
 #include "platform/line_list.h"
 #include "platform/serial_line.h"
+#include "sensorlink/device_request.h"
 
 namespace sensorlink {
 
@@ -46,8 +47,9 @@ public:
     // sensor stays in its bootloader with part of an image.
     void cancel();
     // Runs the whole download; 1 when every frame was accepted (also when the
-    // file held no byte), 0 otherwise. Blocks the caller until done.
-    int download(const std::string& path);
+    // file held no byte), 0 otherwise. Blocks the caller until done. A
+    // `watch`, when given, is told once the first frame has been accepted.
+    int download(const std::string& path, sensorlink::DownloadWatch* watch = nullptr);
     // Checks the file's image (size, whole frames) before anything is sent;
     // a refused file gets a message that says why.
     bool acceptsFile(const std::string& path);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,8 +77,9 @@ public:
     // Stand-alone (inQTX__ 0), a download whose enter-bootloader Set (field
     // 0x50) is refused or unanswered fails before any image byte is sent,
     // and its verdict (lastVerdict, a RequestResult's verdict) is that Set's;
-    // the burner's exchanges judge no verdict.
-    int postDownloadFirmware(const std::string& path);
+    // the burner's exchanges judge no verdict. A `watch`, when given, is told
+    // once the bootloader has accepted the first frame.
+    int postDownloadFirmware(const std::string& path, std::shared_ptr<sensorlink::DownloadWatch> watch = {});
     // Waits until no request is pending or running, at most `timeoutMs`;
     // true when the device is free.
     bool waitUntilFree(int timeoutMs) const;
@@ -146,7 +148,7 @@ private:
     bool setField(uint8_t field);
     bool bringOnline(int attempts);
     void cyclePower();
-    int downloadFirmware(const std::string& path);
+    int downloadFirmware(const std::string& path, sensorlink::DownloadWatch* watch);
     bool demoRead(uint8_t field);
     bool demoWrite(uint8_t field);
     // After an exchange without a valid reply: reads and discards the
