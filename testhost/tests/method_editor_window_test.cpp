@@ -72,6 +72,17 @@ const std::string kMethod =
 class MethodEditorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { methodPath = dir.write("edit.method", kMethod); }
+
+    // The method's sensor port becomes the far end of the pseudo-terminal
+    // `terminal`; its path, or empty when the terminal cannot be used.
+    std::string useTerminalAsSensorPort(int terminal) {
+        if (::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return {};
+        const std::string port = ::ptsname(terminal);
+        std::string text = kMethod;
+        text.replace(text.find("no-such-port"), 12, port);
+        methodPath = dir.write("edit.method", text);
+        return port;
+    }
     void TearDown() override {
         window.reset();
         EXPECT_THAT(answers->unexpected(), ::testing::IsEmpty());
@@ -407,12 +418,8 @@ TEST_F(MethodEditorWindowTest, DevicesAndVariablesAreAddedRemovedAndMoved) {
 TEST_F(MethodEditorWindowTest, TheWindowStopsItsRunAndClosingDuringARunStopsIt) {
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    const std::string port = ::ptsname(terminal);
-    std::string text = kMethod;
-    text.replace(text.find("no-such-port"), 12, port);
-    methodPath = dir.write("edit.method", text);
+    const std::string port = useTerminalAsSensorPort(terminal);
+    ASSERT_FALSE(port.empty());
     const std::string registry = dir.write(
         "registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nTavrixAnalogOnlineTSManualMode=1\n");
     ::setenv("VELMOR_REGISTRY", registry.c_str(), 1);
@@ -656,12 +663,8 @@ TEST_F(MethodEditorWindowTest, ConfigureDeviceFollowsTheSelectionAndSetsEveryDev
 TEST_F(MethodEditorWindowTest, TheWindowHoldsNoPortOutsideARunAndARunNamesATakenPort) {
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    const std::string port = ::ptsname(terminal);
-    std::string text = kMethod;
-    text.replace(text.find("no-such-port"), 12, port);
-    methodPath = dir.write("edit.method", text);
+    const std::string port = useTerminalAsSensorPort(terminal);
+    ASSERT_FALSE(port.empty());
 
     MethodEditorWindow& w = openWindow();
     const auto takePort = [&port] {
