@@ -12,12 +12,17 @@ namespace uikit {
 MsgDialog::MsgDialog(QWidget* parent) : QDialog(parent), message_(new QLabel(this)) {
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
-    // The caption names what the window belongs to (the method that runs).
-    if (const std::string caption = appDisplayName(); !caption.empty()) setWindowTitle(QString::fromStdString(caption));
     message_->setWordWrap(true);
     message_->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message_);
+    reopen();
+}
+
+void MsgDialog::reopen() {
+    // The caption names what the window belongs to (the method that runs).
+    if (const std::string caption = appDisplayName(); !caption.empty()) setWindowTitle(QString::fromStdString(caption));
+    message_->clear();
     show();
 }
 

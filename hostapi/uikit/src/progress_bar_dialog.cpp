@@ -33,6 +33,13 @@ ProgressBarDialog::ProgressBarDialog(QWidget* owner)
 
 ProgressBarDialog::~ProgressBarDialog() { hide(); }
 
+void ProgressBarDialog::reopen() {
+    cancelFlag_ = 0;
+    message_->clear();
+    setFullScale(1);
+    show();
+}
+
 void ProgressBarDialog::setMessage(const std::string& text) {
     message_->setText(QString::fromStdString(text));
 }

@@ -6,6 +6,7 @@
 
 #include "uikit/message_event.h"
 #include "uikit/progress_bar_dialog.h"
+#include "spare_windows.h"
 
 namespace uikit {
 namespace {
@@ -22,7 +23,7 @@ struct ProgressWindow::Shared {
 
 ProgressWindow::ProgressWindow(QWidget* owner) : shared_(std::make_shared<Shared>()) {
     runOnWindowThread([this, owner] {
-        auto* window = new ProgressBarDialog(owner);
+        auto* window = SpareWindows<ProgressBarDialog>::open(owner);
         shared_->window = window;
         window->setCancelObserver([shared = shared_] { shared->cancelled = true; });
     });
@@ -30,7 +31,11 @@ ProgressWindow::ProgressWindow(QWidget* owner) : shared_(std::make_shared<Shared
 
 ProgressWindow::~ProgressWindow() {
     const auto close = [shared = shared_] {
-        if (shared->window) shared->window->deleteLater();
+        if (shared->window) {
+            shared->window->setCancelObserver(nullptr);
+            SpareWindows<ProgressBarDialog>::setAside(shared->window,
+                                                      [](ProgressBarDialog& window) { window.deleteLater(); });
+        }
     };
     if (onWindowThread())
         close();

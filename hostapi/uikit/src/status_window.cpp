@@ -6,6 +6,7 @@
 
 #include "uikit/message_event.h"
 #include "uikit/msg_dialog.h"
+#include "spare_windows.h"
 
 namespace uikit {
 namespace {
@@ -25,14 +26,14 @@ struct StatusWindow::Shared {
 
 StatusWindow::StatusWindow(QWidget* parent) : shared_(std::make_shared<Shared>()) {
     runOnWindowThread([this, parent] {
-        window_ = new MsgDialog(parent);
+        window_ = SpareWindows<MsgDialog>::open(parent);
         shared_->window = window_;
     });
 }
 
 StatusWindow::~StatusWindow() {
     postToWindowThread([shared = shared_] {
-        if (shared->window) shared->window->postClose();
+        if (shared->window) SpareWindows<MsgDialog>::setAside(shared->window, [](MsgDialog& window) { window.postClose(); });
     });
 }
 

@@ -83,10 +83,15 @@ TEST(StatusWindow, ASegmentOnAnotherThreadOpensUpdatesAndClosesAWindowOnThisThre
     EXPECT_FALSE(window.isNull());
     std::thread ending([&] { status.reset(); });
     ending.join();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return window.isNull();
-    }, 5000));
+    // Set aside hidden for the next segment over the same window: opening a
+    // new top-level window would hold this thread far longer.
+    QCoreApplication::sendPostedEvents();  // the handle's end, handed to this thread
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    StatusWindow next(&host);
+    EXPECT_EQ(next.window(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->message(), "") << "shown again empty";
 }
 
 }  // namespace

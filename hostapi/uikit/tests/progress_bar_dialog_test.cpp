@@ -121,10 +121,16 @@ TEST(ProgressWindow, AnotherThreadOpensMovesAndHearsTheCancelOfAWindowOnThisThre
     window->cancelButton()->click();
     transfer.join();
     EXPECT_TRUE(sawCancel.load());
-    QPointer<ProgressBarDialog> gone = window;
+    // Set aside for the next transfer over the same owner, not cancelled.
+    QPointer<ProgressBarDialog> spare = window;
     progress.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(gone.isNull());
+    ASSERT_FALSE(spare.isNull());
+    EXPECT_FALSE(spare->isVisible());
+    ProgressWindow next(&owner);
+    EXPECT_EQ(next.window(), spare.data());
+    EXPECT_FALSE(next.cancelled());
+    EXPECT_EQ(spare->getCancelFlag(), 0);
+    EXPECT_EQ(spare->position(), 0);
 }
 
 }  // namespace

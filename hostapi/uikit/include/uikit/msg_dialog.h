@@ -18,6 +18,9 @@ public:
     explicit MsgDialog(QWidget* parent = nullptr);
 
     void setMessage(const std::string& text);
+    // Shows a window that was set aside hidden again, empty, with the
+    // caption of the method that runs now.
+    void reopen();
     std::string message() const;
     // Closes the window from the event loop, later (the window-close
     // message): the caller may forget the window at once.

@@ -21,6 +21,9 @@ public:
     ~ProgressBarDialog() override;
 
     void setMessage(const std::string& text);
+    // Shows a window that was set aside hidden again: no message, an empty
+    // bar, not cancelled.
+    void reopen();
     void setDialogTitleText(int stringId);
     void setCancelButtonText(int stringId);
     // Steps that fill the bar; the bar starts empty.
