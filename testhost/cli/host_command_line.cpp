@@ -120,11 +120,13 @@ Commands:
   db upgrade                add the run-record tables to the production
                             database that the registry names (SQLite or
                             PostgreSQL); the tables it has stay as they are
-  db flush                  send the spooled run records to the production
-                            database, each in a transaction of its own, and
-                            take each out of the spool once it is committed;
-                            a record the database refuses, and a line that is
-                            not a record, stay in the spool, named
+  db flush                  send the run records in the journal to the
+                            production database, each in a transaction of its
+                            own, and take each out once it is committed (a
+                            record already there is not stored twice); after
+                            a crash or a kill it sends what the runs left; a
+                            record the database refuses, and a line that is
+                            not a record, stay in the journal, named
   history SERIAL            every recorded run of the sensor with that serial
                             number, newest first: start time, outcome,
                             station, method and the segment that failed
@@ -202,9 +204,10 @@ Files:
                             upgrade carry them built in; for a server by hand:
                             psql -d DATABASE -f run-records.sql)
   $XDG_DATA_HOME/tavrix-analog/run-records.spool
-                            the spool (~/.local/share/... without
-                            XDG_DATA_HOME): run records waiting for db flush,
-                            one JSON object a line
+                            the journal (~/.local/share/... without
+                            XDG_DATA_HOME): every run record, synced, before
+                            it goes to the database, and those that wait for
+                            db flush, one JSON object a line
 
 Manual mode:
   With the registry value TavrixAnalogOnlineTSManualMode=1 (in the key above;
@@ -221,9 +224,13 @@ Run records:
   segment names as SNVar, else the variable SerialNumber), the firmware
   version before and after a firmware-download segment, each segment's
   section, class, outcome, seconds and status texts, the warnings and the
-  variables' final values. A record that cannot be written leaves the verdict
-  as it is: the report says "recorded": false and why, standard error says
-  so once, and the record waits in the spool for db flush. Without a
+  variables' final values. Before the database, the report is written and
+  the record is put in the journal, both synced, so that a process killed at
+  any moment after the method ended leaves them; the next run, once its own
+  record is stored, and db flush send what the journal holds. A record that
+  cannot be written leaves the verdict as it is: the report says "recorded":
+  false and why, standard error says so once, and the record waits in the
+  journal for db flush. Without a
   database named in the registry nothing is recorded.
 
 Environment:
