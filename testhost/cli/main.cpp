@@ -57,6 +57,9 @@ int runMethod(host::RunOptions options, int argc, char** argv) {
     qtDefaultHandler = qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     QApplication::setApplicationName("tavrix-host");
+    // The run ends the event loop when it has ended, not a question's window
+    // that was the last to close (the engine may still need this thread).
+    QApplication::setQuitOnLastWindowClosed(false);
     // The first interrupt stops the run, a second gives up work that was to
     // be finished first (or, with none, ends the program), a third always
     // ends the program.
