@@ -100,16 +100,10 @@ int flushSpool(const std::string& spoolPath, std::ostream& out, std::ostream& er
         }
     }
 
-    if (remaining.empty()) {
-        std::filesystem::remove(spoolPath, error);
-        if (error) {
-            err << "tavrix-host: cannot remove the spool " << spoolPath << ", whose records are all in "
-                << database.description() << " now: " << error.message() << "\n";
-            return kExitNoDevice;
-        }
-    } else if (remaining != text) {
-        if (const int failed = platform::writeFileAtomically(spoolPath, remaining)) {
-            err << "tavrix-host: cannot rewrite the spool " << spoolPath << ": " << std::strerror(failed)
+    // Rewritten when a record went, and gone once nothing is left.
+    if (remaining != text || remaining.empty()) {
+        if (auto failure = replaceSpoolText(spoolPath, remaining)) {
+            err << "tavrix-host: " << *failure
                 << " (the records sent are found there again by the next flush and not sent twice)\n";
             return kExitNoDevice;
         }

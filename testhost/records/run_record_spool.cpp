@@ -58,13 +58,17 @@ std::optional<std::string> settleSpooledRecord(const std::string& spoolPath, con
             kept += spoolLine(*record, *reason, entry.spooledAt);
     }
     if (kept == text) return std::nullopt;
-    if (kept.empty()) {
+    return replaceSpoolText(spoolPath, kept);
+}
+
+std::optional<std::string> replaceSpoolText(const std::string& spoolPath, const std::string& text) {
+    if (text.empty()) {
         if (::unlink(spoolPath.c_str()) != 0 && errno != ENOENT)
-            return "cannot remove " + spoolPath + ": " + std::strerror(errno);
+            return "cannot remove the spool " + spoolPath + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    if (const int failed = platform::writeFileAtomically(spoolPath, kept))
-        return "cannot rewrite " + spoolPath + ": " + std::strerror(failed);
+    if (const int failed = platform::writeFileAtomically(spoolPath, text))
+        return "cannot rewrite the spool " + spoolPath + ": " + std::strerror(failed);
     return std::nullopt;
 }
 

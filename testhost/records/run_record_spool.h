@@ -49,6 +49,11 @@ inline constexpr const char* kReasonNotSentYet = "not sent yet: the run ended be
 std::optional<std::string> settleSpooledRecord(const std::string& spoolPath, const std::string& recordId,
                                                const std::optional<std::string>& reason);
 
+// Puts `text` in place of the spool's, whole, by its holder of the lock:
+// the file goes when `text` is empty. Empty, or why it failed (naming the
+// file).
+std::optional<std::string> replaceSpoolText(const std::string& spoolPath, const std::string& text);
+
 // True when the spool holds anything (records waiting, or lines that are
 // none).
 bool spoolHoldsRecords(const std::string& spoolPath);
