@@ -2,8 +2,11 @@
 
 #include <QTimer>
 
+#include <cerrno>
+
 #include "basekit/registry_config.h"
 #include "main_frame.h"
+#include "platform/port_holder.h"
 #include "platform/serial_line.h"
 #include "platform/text_format.h"
 #include "platform/user_data_file.h"
@@ -93,8 +96,15 @@ int FieldSetupApp::InitInstance(const std::string& commandLine) {
 int FieldSetupApp::checkPort(int& port) {
     for (;;) {
         int error = 0;
-        if (platform::openSerialLine(comPortPath(port), error)) return 1;  // closed again at once
-        const int answer = uikit::messageBox(uikit::formatString(101, port, error),
+        std::string devicePath;
+        if (platform::openSerialLine(comPortPath(port), error, &devicePath)) return 1;  // closed again at once
+        std::string text = uikit::formatString(101, port, error);
+        // A busy port: the user needs to know which program to close.
+        if (error == EBUSY)
+            if (const std::string holders = platform::describePortHolders(platform::findPortHolders(devicePath));
+                !holders.empty())
+                text += "\n\n" + holders;
+        const int answer = uikit::messageBox(text,
                                              platform::kMbAbortRetryIgnore | platform::kMbIconQuestion);
         if (answer == platform::kIdAbort) return 0;
         if (answer == platform::kIdRetry) continue;

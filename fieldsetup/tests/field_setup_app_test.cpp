@@ -6,6 +6,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 
 #include "field_setup_fixture.h"
@@ -168,6 +173,31 @@ TEST_F(StartUpTest, APortThatCannotBeOpenedIsAskedAboutAndAbortEndsTheProgram) {
     EXPECT_EQ(app->device(), nullptr);
     finish();
     EXPECT_EQ(storedInt("COMPort"), kAbsentPort);
+}
+
+TEST_F(StartUpTest, ABusyPortNamesTheProcessThatHoldsIt) {
+    // A pseudo-terminal stands for the port; this process holds it.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    writeRegistry("Path=" + appFolder + "\nDemoFileName=demo.dat\n"
+                  "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\nCOM96=" + slave + "\n");
+    appProfile().writeProfileInt(kProfileSection, "COMPort", 96);
+    answers->answerMessageBox(platform::kIdAbort);
+    EXPECT_EQ(start(""), 0);
+    ::close(held);
+    ::close(master);
+    ASSERT_EQ(answers->messageBoxes().size(), 1u);
+    const std::string text = answers->messageBoxes().front().text;
+    EXPECT_EQ(text.rfind("Unable to open COM96, error = 16. Press Abort to exit", 0), 0u) << text;
+    EXPECT_NE(text.find("\n\nThe port is held by "), std::string::npos) << text;
+    EXPECT_NE(text.find("(process " + std::to_string(::getpid()) + ")."), std::string::npos) << text;
+    finish();
 }
 
 TEST_F(StartUpTest, RetryTriesTheSamePortAgain) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
+#include "platform/port_holder.h"
 #include "platform/port_table.h"
 #include "sensorlink/dac_conversion.h"
 
@@ -101,7 +102,12 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
         int error = 0;
         line = platform::openSerialLine(name, error, &path);
         if (!line) {
-            reportOpenError(showErrors, sensorlink::formatText("Unable to open %s for TavrixAnalogSerialDevice. Error = %d", port, error));
+            std::string message = sensorlink::formatText("Unable to open %s for TavrixAnalogSerialDevice. Error = %d", port, error);
+            // A busy port: the user needs to know which program to close.
+            if (error == EBUSY)
+                if (const std::string holders = platform::describePortHolders(platform::findPortHolders(path)); !holders.empty())
+                    message += ". " + holders;
+            reportOpenError(showErrors, message);
             return 0;
         }
         if (int e = line->purge())

@@ -1,6 +1,9 @@
 // The real tavrix program against the real simulated sensor on a
 // pseudo-terminal, and against demonstration files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -244,6 +247,19 @@ TEST(TavrixEndToEnd, APortThatCannotBeOpenedGivesExitCode3) {
     const RunResult r = tavrix({"--port", "/dev/nonexistent", "online"});
     EXPECT_EQ(r.exitCode, 3) << describe(r);
     EXPECT_TRUE(contains(r.err, "cannot open port /dev/nonexistent: No such file or directory")) << r.err;
+}
+
+TEST(TavrixEndToEnd, ABusyPortNamesTheProgramThatHoldsIt) {
+    SimulatedSensor sensor({});
+    const int held = ::open(sensor.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const RunResult r = tavrix({"--port", sensor.path(), "online"});
+    ::close(held);
+    EXPECT_EQ(r.exitCode, 3) << describe(r);
+    EXPECT_TRUE(contains(r.err, "The port is held by tavrix_tool_e2e_tests (process " + std::to_string(::getpid()) + ")"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "another program holds the port")) << r.err;
 }
 
 TEST(TavrixEndToEnd, ADemonstrationFileStandsInForTheSensor) {
