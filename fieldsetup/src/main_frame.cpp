@@ -22,6 +22,7 @@
 #include "output_setup_view.h"
 #include "program_values.h"
 #include "sensor_info_view.h"
+#include "uikit/menu_bar_keys.h"
 #include "uikit/string_resources.h"
 #include "window_messages.h"
 
@@ -114,12 +115,17 @@ int MainFrame::create() {
     viewList_->setSelectionMode(QAbstractItemView::SingleSelection);
     viewList_->setIconSize(QSize(16, 16));
     viewList_->setFrameShape(QFrame::Box);
-    connect(viewList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    // A click switches the view, as does Return on the entry the arrow keys
+    // moved to (the arrows alone only move, so that passing an entry reads
+    // nothing from the sensor); while a sequence runs the switch waits.
+    const auto switchTo = [this](QListWidgetItem* item) {
         const int index = viewList_->row(item);
         whenIdle([this, index] {
             if (index != -1 && index != currentView_) selectView(index);
         });
-    });
+    };
+    connect(viewList_, &QListWidget::itemClicked, this, switchTo);
+    connect(viewList_, &QListWidget::itemActivated, this, switchTo);
 
     for (const ViewEntry& entry : kViewTable)
         new QListWidgetItem(QIcon(loadBitmap(entry.icon, maskColourOf(entry.icon))), QString(), viewList_);
@@ -140,6 +146,7 @@ int MainFrame::create() {
     connect(f5, &QShortcut::activated, this, [this] { whenIdle([this] { onCommand(kCmdRefresh); }); });
 
     buildMenu();
+    uikit::enableMenuBarKeys(menuBar());
     menuBar()->setCursor(Qt::ArrowCursor);
     translateEverything();
     layoutClient();

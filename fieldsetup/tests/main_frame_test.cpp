@@ -1,6 +1,8 @@
 // The main window: establishing communications, lost-link supervision,
 // closing, menus, layout and view selection, on an in-process simulated sensor.
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "sensorlink/wire_protocol.h"
 
@@ -281,7 +284,7 @@ TEST_F(MainFrameTest, TheCurrentLanguageOrUnitChangesNothingWhileANewUnitRetrans
     EXPECT_EQ(appProfile().getProfileInt(kProfileSection, "AutoEstablishComm", -1), 1);
 }
 
-TEST_F(MainFrameTest, OnlyAClickOnAnotherEntrySwitchesTheView) {
+TEST_F(MainFrameTest, AClickOrReturnOnAnotherEntrySwitchesTheView) {
     openMainWindow();
     QListWidget* list = frame->viewList();
     auto click = [&](int row) {
@@ -302,6 +305,60 @@ TEST_F(MainFrameTest, OnlyAClickOnAnotherEntrySwitchesTheView) {
     EXPECT_EQ(static_cast<std::size_t>(log->logLines()->count()), device->getCommunicationsLog()->size());
     for (int i = 0; i < 8; ++i) EXPECT_FALSE(list->item(i)->text().isEmpty()) << i;
     EXPECT_EQ(list->item(7)->text().toStdString(), "Download Firmware");
+
+    // From the keyboard: the arrows move to an entry, Return shows it.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(frame->currentView(), 4);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return frame->currentView() == 2; }));
+    EXPECT_TRUE(frame->view(2)->isVisible());
+}
+
+TEST_F(MainFrameTest, TheMenuBarIsReachableFromTheKeyboard) {
+    openMainWindow();
+    frame->activateWindow();
+    QMenuBar* bar = frame->menuBar();
+    // Escape closes an open menu, as the user would, and the window is
+    // active again for the next key.
+    const auto closeMenus = [&] {
+        while (QWidget* open = QApplication::activePopupWidget()) QTest::keyClick(open, Qt::Key_Escape);
+        if (bar->activeAction() != nullptr) QTest::keyClick(bar, Qt::Key_Escape);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    };
+    const auto openMenuTitle = [&] {
+        QAction* active = bar->activeAction();
+        return active != nullptr ? active->text().toStdString() : std::string("<none>");
+    };
+    // Every item of every menu has a letter of its own.
+    std::function<void(QWidget*)> checkLetters = [&](QWidget* menu) {
+        std::set<QChar> letters;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            EXPECT_FALSE(mnemonic.isEmpty()) << action->text().toStdString();
+            const int at = action->text().indexOf('&');
+            EXPECT_TRUE(letters.insert(action->text()[at + 1].toLower()).second) << action->text().toStdString();
+            if (action->menu() != nullptr) checkLetters(action->menu());
+        }
+    };
+    checkLetters(bar);
+
+    QTest::keyClick(frame.get(), Qt::Key_F10);
+    EXPECT_EQ(openMenuTitle(), "&Communications");
+    closeMenus();
+
+    QTest::keyClick(frame.get(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(openMenuTitle(), "&Factory");
+    closeMenus();
+
+    // Alt pressed and released alone enters the menu bar.
+    QTest::keyPress(frame.get(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(frame.get(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(openMenuTitle(), "&Communications");
+    closeMenus();
 }
 
 TEST_F(MainFrameTest, TheRefreshButtonAndF5ReadTheCurrentViewAgain) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "uikit/mnemonics.h"
 #include "uikit/string_resources.h"
 
 namespace uikit {
@@ -48,7 +49,20 @@ void BaseMenu::translate() {
                 if (commandIdOf(action) == entry.commandId) action->setText(text);
         }
     }
+    markMnemonics();
     for (const auto& child : children_) child->translate();
+}
+
+void BaseMenu::markMnemonics() {
+    std::vector<QAction*> items;
+    std::vector<QString> texts;
+    for (QAction* action : widget_->actions()) {
+        if (action->isSeparator()) continue;
+        items.push_back(action);
+        texts.push_back(action->text());
+    }
+    const std::vector<QString> marked = withMnemonics(texts);
+    for (std::size_t i = 0; i < items.size(); ++i) items[i]->setText(marked[i]);
 }
 
 QAction* BaseMenu::findCommand(int commandId) const {

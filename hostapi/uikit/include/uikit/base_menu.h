@@ -40,6 +40,8 @@ public:
     static int commandIdOf(const QAction* action);
 
 private:
+    void markMnemonics();
+
     struct Entry {
         int commandId;   // 0 for a popup entry
         QMenu* popup;    // null for a command
