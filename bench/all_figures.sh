@@ -27,6 +27,7 @@ run host-run "$bin/host_run_figures"
 run magnet-watch bench/magnet_watch_figures.sh "$build"
 [ -x "$bin/field_setup_figures" ] && run field-setup "$bin/field_setup_figures"
 [ -x "$bin/window_transfer_figures" ] && run window-transfer "$bin/window_transfer_figures" 8
+[ -x "$bin/shift_memory_figures" ] && run shift-memory "$bin/shift_memory_figures"
 
 echo "| figure | min / median / max | floor | goal | met |"
 echo "|---|---|---|---|---|"

@@ -66,6 +66,8 @@ SensorSession::~SensorSession() {
     device_->closePort();
 }
 
+void SensorSession::keepWholeLog() { device_->getCommunicationsLog()->setCapacity(0); }
+
 void SensorSession::setLogListener(std::function<void(const std::string&)> listener) {
     device_->getCommunicationsLog()->setListener(std::move(listener));
 }
@@ -150,7 +152,7 @@ bool SensorSession::lineLost() const {
     return std::any_of(lines.begin(), lines.end(), tellsOfALineFailure);
 }
 
-void SensorSession::markLog() { logMark_ = device_->getCommunicationsLog()->size(); }
+void SensorSession::markLog() { logMark_ = device_->getCommunicationsLog()->endIndex(); }
 
 sensorlink::RequestResult SensorSession::downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
                                                           const std::function<void()>& tick) {

@@ -50,6 +50,9 @@ public:
     // Called with every communications log line as it is appended (on the
     // device's worker thread). Set before opening.
     void setLogListener(std::function<void(const std::string&)> listener);
+    // The device keeps only its latest exchanges; a log file of the run
+    // wants every one.
+    void keepWholeLog();
 
     OpenResult openPort(const std::string& port);
     OpenResult openDemo(const std::string& file);

@@ -171,6 +171,7 @@ ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, b
         }
     }
     SensorSession session;
+    if (!options.logFile.empty()) session.keepWholeLog();
     if (options.verbose) session.setLogListener([&err](const std::string& line) { err << "tavrix: " << line << "\n"; });
     ExitCode code = runCommand(session, options, out, err, errIsTerminal);
     if (!options.logFile.empty()) {

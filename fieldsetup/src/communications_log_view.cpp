@@ -19,6 +19,7 @@ public:
     void build(uikit::BaseDialog& d) const override {
         auto* list = new QListWidget;
         list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setUniformItemSizes(true);  // thousands of one-line rows
         d.addControl(CommunicationsLogView::kLogListId, list, {7, 7, 110, 263});
         d.addControl(CommunicationsLogView::kClearButtonId, new QPushButton, {125, 7, 70, 14});
         d.addControl(CommunicationsLogView::kSaveButtonId, new QPushButton, {125, 25, 70, 14});
@@ -55,14 +56,20 @@ int CommunicationsLogView::OnInitDialog() {
 
 void CommunicationsLogView::getCurrentValues() {
     logLines_->setUpdatesEnabled(false);
-    const auto shown = static_cast<std::size_t>(logLines_->count());
-    for (const auto& line : log->linesFrom(shown)) logLines_->addItem(QString::fromStdString(line));
+    const std::size_t end = log->endIndex();
+    for (const auto& line : log->linesFrom(nextLine_)) logLines_->addItem(QString::fromStdString(line));
+    nextLine_ = end;
+    // The list shows what the device keeps, its latest lines.
+    const std::size_t kept = log->capacity();
+    if (kept != 0 && static_cast<std::size_t>(logLines_->count()) > kept)
+        logLines_->model()->removeRows(0, logLines_->count() - static_cast<int>(kept));
     logLines_->setUpdatesEnabled(true);
     logLines_->update();
 }
 
 void CommunicationsLogView::clearContents() {
     log->clear();
+    nextLine_ = log->endIndex();
     logLines_->clear();
 }
 

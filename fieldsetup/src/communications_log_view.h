@@ -1,6 +1,7 @@
 #pragma once
-// View 4: the device's communications log, with Clear (empties the device's
-// log) and Save (writes what the list shows to a text file).
+// View 4: the device's communications log (the latest lines the device
+// keeps), with Clear (empties the device's log) and Save (writes what the list
+// shows to a text file).
 #include <QListWidget>
 #include <QPushButton>
 
@@ -36,6 +37,7 @@ private:
 
     QListWidget* logLines_ = nullptr;
     platform::LineList* const log;
+    std::size_t nextLine_ = 0;  // the index of the first log line not shown yet
 };
 
 }  // namespace fieldsetup

@@ -52,6 +52,21 @@ TEST_F(CommunicationsLogViewTest, ARefreshAddsOnlyTheLinesLoggedSince) {
     EXPECT_EQ(shown().size(), before + 1);
 }
 
+TEST_F(CommunicationsLogViewTest, TheListKeepsTheLatestLinesTheDeviceKeeps) {
+    auto* log = device->getCommunicationsLog();
+    EXPECT_EQ(log->capacity(), TavrixAnalogSerialDevice::kCommunicationsLogLines);
+    log->setCapacity(5);
+    for (int i = 0; i < 8; ++i) log->append("line " + std::to_string(i));
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitFor([&] { return shown().back() == "line 7"; }));
+    EXPECT_EQ(shown(), log->snapshot());
+    EXPECT_EQ(shown().size(), 5u);
+    log->append("line 8");
+    command(kCmdRefresh);
+    ASSERT_TRUE(waitFor([&] { return shown().back() == "line 8"; }));
+    EXPECT_EQ(shown(), log->snapshot());
+}
+
 TEST_F(CommunicationsLogViewTest, ClearEmptiesTheDevicesLogAndTheList) {
     QTest::mouseClick(button(CommunicationsLogView::kClearButtonId), Qt::LeftButton);
     EXPECT_EQ(device->getCommunicationsLog()->size(), 0u);

@@ -7,6 +7,7 @@ void LineList::append(std::string line) {
     {
         std::lock_guard lock(mutex_);
         lines_.push_back(line);
+        dropBeyondCapacity();
         listener = listener_;
     }
     if (listener) listener(line);
@@ -14,13 +15,14 @@ void LineList::append(std::string line) {
 
 std::vector<std::string> LineList::snapshot() const {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return {lines_.begin(), lines_.end()};
 }
 
 std::vector<std::string> LineList::linesFrom(std::size_t from) const {
     std::lock_guard lock(mutex_);
-    if (from >= lines_.size()) return {};
-    return {lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end()};
+    const std::size_t skip = from > firstIndex_ ? from - firstIndex_ : 0;
+    if (skip >= lines_.size()) return {};
+    return {lines_.begin() + static_cast<std::ptrdiff_t>(skip), lines_.end()};
 }
 
 std::size_t LineList::size() const {
@@ -28,9 +30,35 @@ std::size_t LineList::size() const {
     return lines_.size();
 }
 
+std::size_t LineList::endIndex() const {
+    std::lock_guard lock(mutex_);
+    return firstIndex_ + lines_.size();
+}
+
 void LineList::clear() {
     std::lock_guard lock(mutex_);
-    lines_.clear();
+    firstIndex_ += lines_.size();
+    // A deque keeps its blocks through clear(); a new one gives them back.
+    std::deque<std::string>().swap(lines_);
+}
+
+void LineList::setCapacity(std::size_t capacity) {
+    std::lock_guard lock(mutex_);
+    capacity_ = capacity;
+    dropBeyondCapacity();
+}
+
+std::size_t LineList::capacity() const {
+    std::lock_guard lock(mutex_);
+    return capacity_;
+}
+
+void LineList::dropBeyondCapacity() {
+    if (capacity_ == 0) return;
+    while (lines_.size() > capacity_) {
+        lines_.pop_front();
+        ++firstIndex_;
+    }
 }
 
 void LineList::setListener(std::function<void(const std::string&)> listener) {

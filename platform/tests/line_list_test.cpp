@@ -18,6 +18,27 @@ TEST(LineList, LinesFromGivesTheNewerLines) {
     list.clear();
     EXPECT_EQ(list.size(), 0u);
     EXPECT_TRUE(list.snapshot().empty());
+    // The indexes count on through a clear: a reader's mark stays true.
+    EXPECT_EQ(list.endIndex(), 3u);
+    list.append("TX: [Set]");
+    EXPECT_EQ(list.linesFrom(3), std::vector<std::string>{"TX: [Set]"});
+    EXPECT_EQ(list.linesFrom(0), std::vector<std::string>{"TX: [Set]"});
+}
+
+TEST(LineList, ACapacityKeepsTheLatestLinesAndReadersFollowByIndex) {
+    LineList list(3);
+    for (int i = 0; i < 5; ++i) list.append(std::to_string(i));
+    EXPECT_EQ(list.snapshot(), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(list.endIndex(), 5u);
+    // A reader that last saw line 0 gets what is still kept; one that saw
+    // line 3 gets line 4 only.
+    EXPECT_EQ(list.linesFrom(1), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(list.linesFrom(4), std::vector<std::string>{"4"});
+    list.setCapacity(2);
+    EXPECT_EQ(list.snapshot(), (std::vector<std::string>{"3", "4"}));
+    list.setCapacity(0);
+    for (int i = 5; i < 10; ++i) list.append(std::to_string(i));
+    EXPECT_EQ(list.size(), 7u) << "without a capacity every line is kept";
 }
 
 // One thread appends numbered lines while another reads and empties the
@@ -41,7 +62,7 @@ TEST(LineList, ConcurrentAppendReadAndClear) {
             ordered = ordered && std::stoi(lines[i]) == std::stoi(lines[i - 1]) + 1;
         if (++rounds % 3 == 0) list.clear();
         (void)list.size();
-        (void)list.linesFrom(lines.size() / 2);
+        (void)list.linesFrom(list.endIndex() / 2);
     }
     writer.join();
     EXPECT_TRUE(ordered);

@@ -47,6 +47,10 @@ public:
     int init(const std::string& name) override;
     int executePDC(const std::string& command, void* argument) override;
     double getData(long channel) override;
+    // The log keeps the latest exchanges: a day of continuous readings would
+    // otherwise grow it without end. A caller that wants every line (a log
+    // file of a whole run) lifts the capacity.
+    static constexpr std::size_t kCommunicationsLogLines = 10000;
     platform::LineList* getCommunicationsLog() override;
     // Shows the sensor's setup window modally through the installed window
     // opener and returns what it returns (1 once the window has closed); 0
@@ -178,7 +182,7 @@ private:
     WorkerState state_;  // guarded by stateMutex_
     std::atomic<int> dataStreamOn{0};
     std::atomic<int> demoMode{0};  // the mode the device was opened with
-    platform::LineList commLog;
+    platform::LineList commLog{kCommunicationsLogLines};
     const std::array<uint8_t, 7> progFrame;
     std::atomic<double> magnetPos1{0.0};
     std::atomic<double> magnetPos2{0.0};
