@@ -259,8 +259,8 @@ TEST_F(MainFrameTest, MenuItemsShowTheirStatesAndEnglishIsTheOnlyLanguage) {
     command(kCmdToggleAutoReattempt);
     QTest::qWait(50);
     EXPECT_EQ(state(kCmdToggleAutoReattempt), std::pair(true, false));
-    EXPECT_EQ(frame->menu()->findCommand(kCmdSelectPort)->text().toStdString(), "Select Communications Port...");
-    EXPECT_EQ(frame->menu()->findCommand(kCmdExit)->text().toStdString(), "Exit");
+    EXPECT_EQ(frame->menu()->findCommand(kCmdSelectPort)->text().toStdString(), "&Select Communications Port...");
+    EXPECT_EQ(frame->menu()->findCommand(kCmdExit)->text().toStdString(), "&Exit");
     EXPECT_EQ(frame->windowTitle().toStdString(), "VELMOR Tavrix Analog Field Setup");
 }
 
