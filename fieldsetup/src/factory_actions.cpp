@@ -47,7 +47,7 @@ FactoryActions::FactoryActions(MainFrame& window, TavrixAnalogSerialDevice& devi
                                RequestRouter& router)
     : window_(window), device_(device), supervisor_(supervisor), router_(router) {}
 
-FactoryActions::CommandRun::CommandRun(FactoryActions& actions) : actions_(actions) {
+FactoryActions::CommandRun::CommandRun(FactoryActions& actions) : actions_(actions), hold_(actions.router_) {
     actions_.commandRunning_ = true;
     actions_.closeComing_ = false;
 }
@@ -70,7 +70,6 @@ void FactoryActions::tell(const std::string& text, unsigned flags) {
 void FactoryActions::backupToFile() {
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, true));
     if (!path) return;
-    const RequestRouter::Hold hold(router_);
     const CommandRun run(*this);
     const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, *path, kDownloadingMessage);
     if (outcome.cancelled)
@@ -85,7 +84,6 @@ void FactoryActions::restoreFromFile() {
         return;
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, false));
     if (!path) return;
-    const RequestRouter::Hold hold(router_);
     const CommandRun run(*this);
     // The restore writes every field of the set, a field the file lacks with
     // the field table's value: a backup first reads those fields from the
@@ -158,7 +156,9 @@ void FactoryActions::tellTransferError(int error) {
     if (fieldFailed && device_.isCommMissing() == 1) return;
     switch (error) {
         case TavrixAnalogBackupRestore::kNoError: break;
-        case TavrixAnalogBackupRestore::kNotABackupFile: tell(uikit::loadString(kNotAParameterFileText), platform::kMbOk); break;
+        case TavrixAnalogBackupRestore::kNotABackupFile:
+            tell(uikit::loadString(kNotAParameterFileText), platform::kMbOk);
+            break;
         case TavrixAnalogBackupRestore::kReadFailed: tell(uikit::loadString(kReadErrorText), platform::kMbOk); break;
         case TavrixAnalogBackupRestore::kWriteFailed: tell(uikit::loadString(kWriteErrorText), platform::kMbOk); break;
         default: tell(uikit::loadString(kSystemErrorText), platform::kMbOk); break;

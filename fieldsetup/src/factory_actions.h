@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "request_router.h"
 #include "sensorlink/parameter_file.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
@@ -21,7 +22,6 @@ namespace fieldsetup {
 
 class ConnectionSupervisor;
 class MainFrame;
-class RequestRouter;
 
 class FactoryActions {
 public:
@@ -66,16 +66,16 @@ private:
     // the status line and the communications log instead.
     void tell(const std::string& text, unsigned flags);
 
-    // Marks a parameter file command as running for its life.
+    // For the life of a parameter file command: the window's messages are
+    // held back, and a close that comes is the command's to heed.
     class CommandRun {
     public:
         explicit CommandRun(FactoryActions& actions);
         ~CommandRun();
-        CommandRun(const CommandRun&) = delete;
-        CommandRun& operator=(const CommandRun&) = delete;
 
     private:
         FactoryActions& actions_;
+        const RequestRouter::Hold hold_;
     };
 
     MainFrame& window_;

@@ -38,7 +38,8 @@ constexpr const char* kCloseQuestion =
     "Keep working: the download goes on and the program stays open.";
 const std::vector<std::string> kCloseAnswers = {"&Finish, then close", "&Give up and close", "&Keep working"};
 constexpr const char* kClosingAfterDownload = "The program closes once the firmware download has ended";
-constexpr const char* kClosingAfterGivingUp = "The firmware download is given up; the program closes once it has stopped";
+constexpr const char* kClosingAfterGivingUp =
+    "The firmware download is given up; the program closes once it has stopped";
 
 // How far the burner got: "20 of 48 frames sent", or before the image is
 // known (the sensor is being sent into its bootloader) what happens then.
@@ -226,7 +227,7 @@ void FirmwareDownloadView::endWith(int stringId, int result) {
     showProgressAtEnd(result == 1);
     const QString line = uikit::loadQString(stringId);
     appendLine(line);
-    statusEdit_->setText(line);
+    showStatus(stringId);
     statusText = line.toStdString();
     postResult(result);
     postStatusText();

@@ -363,7 +363,9 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
                 statusTexts_.pop_front();
             }
             break;
-        case kResultMessage: statusPanel_->setLed(lParam == 1 || lParam == kResultNone ? static_cast<int>(lParam) : 0); break;
+        case kResultMessage:
+            statusPanel_->setLed(lParam == 1 || lParam == kResultNone ? static_cast<int>(lParam) : 0);
+            break;
         case kLostLinkMessage: supervisor_->onLostLink(static_cast<uint64_t>(wParam)); break;
         case uikit::kWmCommand: onCommand(static_cast<int>(wParam), lParam); break;
         case uikit::kWmClose: onCloseMessage(); break;

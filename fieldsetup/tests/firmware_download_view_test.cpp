@@ -331,8 +331,8 @@ TEST_F(FirmwareDownloadViewTest, TheProgressBarShowsFramesAndTimeLeftOnOneLineUn
     QProgressBar* bar = view->progressBar();
     ASSERT_TRUE(waitFor([&] { return bar->text().contains("left"); }, 20000)) << bar->text().toStdString();
     const QString during = bar->text();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ of 60 frames sent, \\d+:\\d\\d left$")).match(during).hasMatch())
-        << during.toStdString();
+    const QRegularExpression framesAndTimeLeft(QStringLiteral("^\\d+ of 60 frames sent, \\d+:\\d\\d left$"));
+    EXPECT_TRUE(framesAndTimeLeft.match(during).hasMatch()) << during.toStdString();
     EXPECT_TRUE(fitsTheBar(bar, during));
     ASSERT_TRUE(waitForEnd("Firmware downloaded successfully!"));
     EXPECT_EQ(bar->text().toStdString(), "60 of 60 frames sent");
