@@ -10,6 +10,8 @@
 #                                            (both outputs current outputs, as
 #                                            the view can show them)
 #   docs/field-setup-firmware-download.png   a firmware download part-way
+#   docs/field-setup-firmware-downloaded.png the firmware view once the download
+#                                            has ended
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/screenshot-desktop.sh
@@ -35,3 +37,4 @@ printf '%s\r\n' 1D:00224014 06:00000F9E 07:00004E24 12:00000FA1 13:00004E1B > "$
 shoot field-setup-dac-calibration.png dac-calibration --fields "$calibrated"
 rm -f "$calibrated"
 shoot field-setup-firmware-download.png firmware-download
+shoot field-setup-firmware-downloaded.png firmware-downloaded

@@ -8,6 +8,7 @@
 //                      so that the restore lasts)
 //   dac-calibration    the DAC calibration view with the values read
 //   firmware-download  the firmware view with its progress bar part-way
+//   firmware-downloaded the firmware view once its download has ended
 // Usage: factory-screenshot <sensor-port> <output.png> <scene>
 // Run it under a display server with a window manager (Xvfb and openbox):
 // scripts/factory-screenshots.sh starts the simulators and takes them all.
@@ -159,7 +160,9 @@ bool dacCalibration(const Scene& scene) {
     return pictureWith(scene, nullptr, complete);
 }
 
-bool firmwareDownload(const Scene& scene) {
+// The firmware view part-way through its download, or once it has ended
+// (`ended`), with the outcome in the status lines.
+bool firmwareDownload(const Scene& scene, bool ended) {
     scene.frame.selectView(kFirmwareView);
     auto* view = static_cast<FirmwareDownloadView*>(scene.frame.view(kFirmwareView));
     if (!QTest::qWaitFor([&] { return view->downloadButton()->isEnabled() && !scene.frame.isBusy(); }, kWaitMs))
@@ -170,22 +173,25 @@ bool firmwareDownload(const Scene& scene) {
     const bool partWay = QTest::qWaitFor([&] { return bar->maximum() > 1 && bar->value() * 10 >= bar->maximum() * 4; },
                                          kWaitMs);
     QTest::qWait(100);
-    const bool saved = pictureWith(scene, nullptr, partWay);
+    const bool saved = ended || pictureWith(scene, nullptr, partWay);
     // The download ends before the sensor's line is closed.
-    const bool ended = QTest::qWaitFor([&] { return !scene.frame.isBusy(); }, kWaitMs);
-    return saved && ended;
+    const bool over = QTest::qWaitFor([&] { return !view->isDownloading() && !scene.frame.isBusy(); }, kWaitMs);
+    if (!ended) return saved && over;
+    QTest::qWait(300);  // the outcome's status text, after the window's pause
+    return pictureWith(scene, nullptr, partWay && over);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const char* const kScenes[] = {"factory-menu", "password", "restore-progress", "dac-calibration",
-                                          "firmware-download"};
+    static const char* const kScenes[] = {"factory-menu",    "password",          "restore-progress",
+                                          "dac-calibration", "firmware-download", "firmware-downloaded"};
     const std::string scene = argc == 4 ? argv[3] : "";
     if (std::find(std::begin(kScenes), std::end(kScenes), scene) == std::end(kScenes)) {
         std::fprintf(stderr,
                      "usage: factory-screenshot <sensor-port> <output.png> "
-                     "factory-menu|password|restore-progress|dac-calibration|firmware-download\n");
+                     "factory-menu|password|restore-progress|dac-calibration|firmware-download|"
+                     "firmware-downloaded\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -196,7 +202,8 @@ int main(int argc, char** argv) {
     if (!loadEnglishLanguage()) return 1;
     uikit::setAppDisplayName(uikit::loadString(100));
 
-    const std::string firmware = scene == "firmware-download" ? bench::writeFirmwareFile(kFirmwareFrames) : "";
+    const bool firmwareScene = scene == "firmware-download" || scene == "firmware-downloaded";
+    const std::string firmware = firmwareScene ? bench::writeFirmwareFile(kFirmwareFrames) : "";
     const BenchRegistry registry(kCom, argv[1], firmware);
     TavrixAnalogSerialDevice::inQTX__ = 0;
     TavrixAnalogSerialDevice device;
@@ -218,7 +225,7 @@ int main(int argc, char** argv) {
         else if (scene == "password") saved = password(shot, *answerer);
         else if (scene == "restore-progress") saved = restoreProgress(shot, *answerer, folder.filePath("sensor.dat").toStdString());
         else if (scene == "dac-calibration") saved = dacCalibration(shot);
-        else saved = firmwareDownload(shot);
+        else saved = firmwareDownload(shot, scene == "firmware-downloaded");
     }
     device.closePort();
     if (!firmware.empty()) std::filesystem::remove(firmware);

@@ -89,6 +89,7 @@ void ConnectionSupervisor::establishCommunications() {
     window_.forgetViewValues();
     window_.setBusy(true);
     window_.showStatus(uikit::loadString(link_sid::kEstablishCommunications));
+    communications_ = Communications::Establishing;
     bringOnlineFailures_ = 0;
     linkState_ = kLinkBringingOnline;
     bringOnline();
@@ -123,6 +124,7 @@ void ConnectionSupervisor::actOnResult(const sensorlink::RequestResult& r) {
                 window_.setBusy(false);
                 window_.showLed(kLedError);
                 linkState_ = kLinkIdle;
+                communications_ = Communications::NotEstablished;
                 if (uikit::messageBoxById(link_sid::kCannotEstablishQuestion,
                                           platform::kMbRetryCancel | platform::kMbIconInformation,
                                           window_.dialogOwner()) == platform::kIdRetry)
@@ -135,11 +137,13 @@ void ConnectionSupervisor::actOnResult(const sensorlink::RequestResult& r) {
             if (result == 1) {
                 window_.showStatus(uikit::loadString(link_sid::kEstablished));
                 linkState_ = kLinkIdle;
+                communications_ = Communications::Established;
                 window_.showLed(kLedOk);
                 window_.showViewAfterEstablishing(std::exchange(reattemptView_, nullptr));
             } else {
                 window_.showStatus(uikit::formatString(link_sid::kErrorWritingField, kSecurityReleaseField));
                 window_.showLed(result);
+                communications_ = Communications::NotEstablished;
             }
             break;
         case kLinkResettingFactoryDefaults:
@@ -201,6 +205,7 @@ void ConnectionSupervisor::onLostLink(uint64_t line) {
     }
     if (reconnecting_ || switcher_.isRunning()) return;
     reconnecting_ = true;
+    communications_ = Communications::NotEstablished;
     window_.showStatus(platform::formatTextOf("Lost communication with COM%d, trying to reconnect...", currentPort));
     window_.showLed(kLedError);
     window_.forgetViewValues();
@@ -254,6 +259,7 @@ void ConnectionSupervisor::selectPort() {
     if (switcher_.isRunning() || closing_) return;  // started while the dialog was open
     const int port = dialog.getPort();
     window_.forgetViewValues();
+    communications_ = Communications::NotEstablished;
     // The mode is taken by the next open.
     if (port == 0)
         device_.setDemoMode(1, demoFilePath_);

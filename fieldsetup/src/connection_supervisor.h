@@ -82,6 +82,13 @@ public:
         ~Window() = default;
     };
 
+    // Whether the sensor is online with its write protection released.
+    enum class Communications {
+        NotEstablished,  // never yet, or the last establishing failed, or the line was lost
+        Establishing,
+        Established,
+    };
+
     // What the window does after a view's sequence failed.
     enum class Reattempt {
         Off,         // automatic re-attempt is switched off: nothing
@@ -126,6 +133,7 @@ public:
     void setAutoReattempt(int on) { autoReattempt_ = on != 0 ? 1 : 0; }
 
     int linkState() const { return linkState_; }
+    Communications communications() const { return communications_; }
     int bringOnlineFailures() const { return bringOnlineFailures_; }
     int reconnectAttempts() const { return reconnectAttempts_; }
     bool isReconnectTimerActive() const { return reconnectTimer_.isActive(); }
@@ -160,6 +168,7 @@ private:
     std::shared_ptr<std::atomic<uint64_t>> lineNumber_ = std::make_shared<std::atomic<uint64_t>>(0);
 
     int linkState_ = kLinkIdle;
+    Communications communications_ = Communications::NotEstablished;
     int bringOnlineFailures_ = 0;
     int parametersWritten_ = 0;
     int autoReattempt_ = 1;

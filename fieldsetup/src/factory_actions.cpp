@@ -47,13 +47,33 @@ FactoryActions::FactoryActions(MainFrame& window, TavrixAnalogSerialDevice& devi
                                RequestRouter& router)
     : window_(window), device_(device), supervisor_(supervisor), router_(router) {}
 
+FactoryActions::CommandRun::CommandRun(FactoryActions& actions) : actions_(actions), hold_(actions.router_) {
+    actions_.commandRunning_ = true;
+    actions_.closeComing_ = false;
+}
+
+FactoryActions::CommandRun::~CommandRun() { actions_.commandRunning_ = false; }
+
+void FactoryActions::closeComing() {
+    if (commandRunning_) closeComing_ = true;
+}
+
+void FactoryActions::tell(const std::string& text, unsigned flags) {
+    if (!closeComing_) {
+        uikit::messageBox(text, flags, &window_);
+        return;
+    }
+    window_.postStatusText(text);
+    device_.getCommunicationsLog()->append(text);
+}
+
 void FactoryActions::backupToFile() {
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, true));
     if (!path) return;
-    const RequestRouter::Hold hold(router_);
+    const CommandRun run(*this);
     const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, *path, kDownloadingMessage);
     if (outcome.cancelled)
-        uikit::messageBox(kBackupCancelledText, platform::kMbOk | platform::kMbIconInformation, &window_);
+        tell(kBackupCancelledText, platform::kMbOk | platform::kMbIconInformation);
     else
         tellTransferError(outcome.error);
 }
@@ -64,7 +84,7 @@ void FactoryActions::restoreFromFile() {
         return;
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, false));
     if (!path) return;
-    const RequestRouter::Hold hold(router_);
+    const CommandRun run(*this);
     // The restore writes every field of the set, a field the file lacks with
     // the field table's value: a backup first reads those fields from the
     // sensor into the table, so they go back unchanged. A file that cannot be
@@ -85,20 +105,20 @@ void FactoryActions::restoreFromFile() {
                 ? std::string(kRestoreCancelledBeforeWritingText)
                 : platform::formatTextOf(kRestoreCancelledText, outcome.fieldsWritten,
                                          static_cast<int>(sensorlink::backupFieldSet().size()));
-        uikit::messageBox(text, platform::kMbOk | platform::kMbIconInformation, &window_);
+        tell(text, platform::kMbOk | platform::kMbIconInformation);
         // Nothing changed in the sensor: nothing to establish anew.
         if (outcome.fieldsWritten == 0) return;
-    } else if (fileValues) {
+    } else if (fileValues && !closeComing_) {
         verifyRestore(*fileValues);
     }
-    uikit::postMessage(&window_, uikit::kWmCommand, kCmdEstablishCommunications);
+    // A window that closes establishes nothing.
+    if (!closeComing_) uikit::postMessage(&window_, uikit::kWmCommand, kCmdEstablishCommunications);
 }
 
 bool FactoryActions::backupSensorInto(const std::string& path, const char* cancelledText) {
     const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
     if (outcome.cancelled) {
-        if (cancelledText != nullptr)
-            uikit::messageBox(cancelledText, platform::kMbOk | platform::kMbIconInformation, &window_);
+        if (cancelledText != nullptr) tell(cancelledText, platform::kMbOk | platform::kMbIconInformation);
         return false;
     }
     if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
@@ -115,7 +135,7 @@ std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
     const std::string path = folder.path().toStdString() + "/sensor.dat";
     if (!backupSensorInto(path, nullptr)) return std::nullopt;
     auto values = sensorlink::readParameterFile(path);
-    if (!values) uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_);
+    if (!values) tell(uikit::loadString(kSystemErrorText), platform::kMbOk);
     return values;
 }
 
@@ -126,8 +146,8 @@ void FactoryActions::verifyRestore(const sensorlink::FieldValues& fileValues) {
     for (const auto& d : sensorlink::restoreDifferences(fileValues, *sensorValues))
         differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", d.field, d.wanted, d.held);
     if (differences.empty()) return;
-    uikit::messageBox("After the restore the sensor holds values that differ from the file:" + differences,
-                      platform::kMbOk | platform::kMbIconWarning, &window_);
+    tell("After the restore the sensor holds values that differ from the file:" + differences,
+         platform::kMbOk | platform::kMbIconWarning);
 }
 
 void FactoryActions::tellTransferError(int error) {
@@ -137,13 +157,11 @@ void FactoryActions::tellTransferError(int error) {
     switch (error) {
         case TavrixAnalogBackupRestore::kNoError: break;
         case TavrixAnalogBackupRestore::kNotABackupFile:
-            uikit::messageBoxById(kNotAParameterFileText, platform::kMbOk, &window_);
+            tell(uikit::loadString(kNotAParameterFileText), platform::kMbOk);
             break;
-        case TavrixAnalogBackupRestore::kReadFailed: uikit::messageBoxById(kReadErrorText, platform::kMbOk, &window_); break;
-        case TavrixAnalogBackupRestore::kWriteFailed:
-            uikit::messageBoxById(kWriteErrorText, platform::kMbOk, &window_);
-            break;
-        default: uikit::messageBoxById(kSystemErrorText, platform::kMbOk, &window_); break;
+        case TavrixAnalogBackupRestore::kReadFailed: tell(uikit::loadString(kReadErrorText), platform::kMbOk); break;
+        case TavrixAnalogBackupRestore::kWriteFailed: tell(uikit::loadString(kWriteErrorText), platform::kMbOk); break;
+        default: tell(uikit::loadString(kSystemErrorText), platform::kMbOk); break;
     }
 }
 
@@ -168,7 +186,7 @@ FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std:
             lastStep = now;
             progress.step();
         }
-        if (progress.getCancelFlag() == 1) transfer.cancel();
+        if (progress.getCancelFlag() == 1 || closeComing_) transfer.cancel();
     }
     window_.setInputEnabled(true);
     return {transfer.getLastError(), transfer.wasCancelled(), transfer.fieldsWritten()};

@@ -6,11 +6,15 @@
 // A transfer runs the backup object on its own thread while a progress
 // window shows how far it got and offers a cancel; the window's messages are
 // held back meanwhile and handled once the command has told the user how it
-// ended, so that one event gives one message. The two factory commands are
+// ended, so that one event gives one message. A close that comes meanwhile
+// cancels the transfer at once and turns what the command would tell in a box
+// into the status line and the communications log, so that the close waits
+// for nobody. The two factory commands are
 // writes whose results end states of the connection supervisor.
 #include <optional>
 #include <string>
 
+#include "request_router.h"
 #include "sensorlink/parameter_file.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
@@ -18,7 +22,6 @@ namespace fieldsetup {
 
 class ConnectionSupervisor;
 class MainFrame;
-class RequestRouter;
 
 class FactoryActions {
 public:
@@ -31,6 +34,10 @@ public:
     void setAsFactoryDefaults();
     // Runs the DAC calibration dialog behind its access code.
     void calibrateDacs();
+    // The window has been asked to close (told at once, also while a
+    // transfer holds the window's messages back): a parameter file command
+    // under way ends as soon as the line lets it.
+    void closeComing();
 
 private:
     struct TransferOutcome {
@@ -55,11 +62,28 @@ private:
     void tellTransferError(int error);
     // Asks for an access code; false when cancelled or wrong (told to the user).
     bool askAccessCode(const std::string& code);
+    // Tells the user `text` in a box of `flags`; once a close has come, in
+    // the status line and the communications log instead.
+    void tell(const std::string& text, unsigned flags);
+
+    // For the life of a parameter file command: the window's messages are
+    // held back, and a close that comes is the command's to heed.
+    class CommandRun {
+    public:
+        explicit CommandRun(FactoryActions& actions);
+        ~CommandRun();
+
+    private:
+        FactoryActions& actions_;
+        const RequestRouter::Hold hold_;
+    };
 
     MainFrame& window_;
     TavrixAnalogSerialDevice& device_;
     ConnectionSupervisor& supervisor_;
     RequestRouter& router_;
+    bool commandRunning_ = false;
+    bool closeComing_ = false;
 };
 
 }  // namespace fieldsetup

@@ -3,15 +3,19 @@
 #include <glob.h>
 
 #include <algorithm>
-
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "basekit/registry_config.h"
 #include "main_frame.h"
 #include "plain_line_delegate.h"
 #include "program_values.h"
 #include "sensorlink/field_catalogue.h"
+#include "platform/text_format.h"
+#include "uikit/modal_questions.h"
 #include "uikit/string_resources.h"
+#include "window_messages.h"
 
 namespace fieldsetup {
 namespace {
@@ -25,6 +29,31 @@ constexpr int kSucceededText = 267;
 constexpr int kFailedText = 268;
 constexpr int kEstablishingText = 109;
 constexpr int kNotOnlineText = 119;
+constexpr const char* kCloseQuestion =
+    "A firmware download is in progress (%s). Closing now leaves the sensor without firmware until a new "
+    "download.\n\n"
+    "Finish, then close: the download is finished first, then the program closes.\n"
+    "Give up and close: the download stops before its next frame and the program closes; the sensor stays "
+    "without firmware.\n"
+    "Keep working: the download goes on and the program stays open.";
+const std::vector<std::string> kCloseAnswers = {"&Finish, then close", "&Give up and close", "&Keep working"};
+constexpr const char* kClosingAfterDownload = "The program closes once the firmware download has ended";
+constexpr const char* kClosingAfterGivingUp =
+    "The firmware download is given up; the program closes once it has stopped";
+
+// How far the burner got: "20 of 48 frames sent", or before the image is
+// known (the sensor is being sent into its bootloader) what happens then.
+std::string framesSentText(const FirmwareBurner& burner) {
+    if (burner.imageSize() == 0) return "the sensor is being sent into its bootloader";
+    return platform::formatTextOf("%d of %d frames sent", burner.framesWritten(), burner.frameCount());
+}
+
+// "0:08 left", "1:02:03 left".
+QString timeLeftText(long seconds) {
+    const auto two = [](long n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (seconds < 3600) return QStringLiteral("%1:%2 left").arg(seconds / 60).arg(two(seconds % 60));
+    return QStringLiteral("%1:%2:%3 left").arg(seconds / 3600).arg(two(seconds / 60 % 60)).arg(two(seconds % 60));
+}
 
 // DLG_DORVA_DOWNLOAD_FIRMWARE: the message list, with the status line and the
 // Download button beside it, each wide enough for its texts in the
@@ -79,6 +108,9 @@ FirmwareDownloadView::FirmwareDownloadView(MainFrame* mainWindow_, TavrixAnalogS
       burnerMessages(device_->getFirmwareBurnerMessages()) {
     messageTimer_.setInterval(kMessagePeriodMs);
     connect(&messageTimer_, &QTimer::timeout, this, [this] {
+        // Again at every look: a cancel that came before the device began
+        // the download would be lost.
+        if (closeAfter_ == CloseAfter::GivingUp) device->cancelFirmwareDownload();
         appendNewBurnerMessages();
         showProgress();
     });
@@ -113,7 +145,11 @@ void FirmwareDownloadView::startDownload() {
     running_ = true;
     postBusy(1);
     phase = Phase::BringingOnline;
-    showStatus(kEstablishingText);
+    closeAfter_ = CloseAfter::Nothing;
+    // The outcome of the download before is over: the status line and the
+    // LED say nothing of it any more.
+    sayPhase(kEstablishingText);
+    postResult(kResultNone);
     messagesShown = 0;
     messageList_->clear();
     clearProgress();
@@ -129,7 +165,7 @@ void FirmwareDownloadView::onRequestComplete(int result) {
     }
     if (phase == Phase::ReleasingSecurity && result == 1) {
         phase = Phase::Downloading;
-        showStatus(kDownloadingText);
+        sayPhase(kDownloadingText);
         messageTimer_.start();
         downloadFirmware(firmwarePath_);
         return;
@@ -137,10 +173,40 @@ void FirmwareDownloadView::onRequestComplete(int result) {
     postBusy(0);
     if (phase != Phase::Downloading) {
         endWith(kNotOnlineText, 0);
-        showStatus(kReadyText);
         return;
     }
     endWith(result == 1 ? kSucceededText : kFailedText, result == 1 ? 1 : 0);
+}
+
+bool FirmwareDownloadView::letsWindowClose() {
+    if (!running_) return true;
+    if (phase != Phase::Downloading) {
+        // Nothing has gone to the bootloader yet, and nothing will: the
+        // sequence ends here (a close that cycles the power first keeps the
+        // window a while) and the sensor keeps its firmware.
+        abandonRequest();
+        running_ = false;
+        postBusy(0);
+        return true;
+    }
+    // A question is open already, or the download is being given up and
+    // the close follows its end.
+    if (askingAboutClose_ || closeAfter_ == CloseAfter::GivingUp) return false;
+    askingAboutClose_ = true;
+    const int answer = uikit::messageBox(
+        platform::formatTextOf(kCloseQuestion, framesSentText(device->firmwareBurner())),
+        platform::kMbYesNoCancel | platform::kMbIconWarning, kCloseAnswers, mainWindow);
+    askingAboutClose_ = false;
+    if (answer != platform::kIdYes && answer != platform::kIdNo) {
+        closeAfter_ = CloseAfter::Nothing;
+        return false;
+    }
+    // It may have ended while the question was open.
+    if (!running_) return true;
+    closeAfter_ = answer == platform::kIdYes ? CloseAfter::Finishing : CloseAfter::GivingUp;
+    if (closeAfter_ == CloseAfter::GivingUp) device->cancelFirmwareDownload();
+    mainWindow->postStatusText(closeAfter_ == CloseAfter::GivingUp ? kClosingAfterGivingUp : kClosingAfterDownload);
+    return false;
 }
 
 void FirmwareDownloadView::clearValues() {
@@ -148,9 +214,7 @@ void FirmwareDownloadView::clearValues() {
     // The view's request is given up with the line: nothing else will end
     // the download, and the user must learn that it did not get through.
     // The window ends the busy phase of the sequence it cut short.
-    const bool downloading = phase == Phase::Downloading;
-    endWith(downloading ? kFailedText : kNotOnlineText, 0);
-    if (!downloading) showStatus(kReadyText);
+    endWith(phase == Phase::Downloading ? kFailedText : kNotOnlineText, 0);
     // Once communications are established anew the window comes back to
     // this view and says it again, rather than moving on to another view.
     keepFailureShown();
@@ -160,18 +224,16 @@ void FirmwareDownloadView::endWith(int stringId, int result) {
     running_ = false;
     messageTimer_.stop();
     appendNewBurnerMessages();
-    // The burner's figures belong to the last download sent, which is not
-    // this one when the sensor was not brought online.
-    if (phase == Phase::Downloading) showProgress();
+    showProgressAtEnd(result == 1);
     const QString line = uikit::loadQString(stringId);
     appendLine(line);
-    if (result != 1) {
-        const QString shown = progressBar_->text();
-        progressBar_->setFormat(shown.isEmpty() ? line : shown + QStringLiteral(" - ") + line);
-    }
+    showStatus(stringId);
     statusText = line.toStdString();
     postResult(result);
     postStatusText();
+    // The close the user asked for comes after the outcome is shown.
+    if (std::exchange(closeAfter_, CloseAfter::Nothing) != CloseAfter::Nothing)
+        uikit::postMessage(mainWindow, uikit::kWmClose);
 }
 
 void FirmwareDownloadView::clearProgress() {
@@ -190,12 +252,30 @@ void FirmwareDownloadView::showProgress() {
     const std::size_t written = burner.bytesWritten();
     const auto now = DownloadRate::Clock::now();
     rate_.begin(now, written);
-    const auto left = rate_.secondsLeft(now, written, size);
     progressBar_->setRange(0, static_cast<int>(size));
     progressBar_->setValue(static_cast<int>(written));
-    QString text = QStringLiteral("%1 of %2 bytes").arg(written).arg(size);
-    if (left) text += QStringLiteral(", %1:%2 left").arg(*left / 60).arg(*left % 60, 2, 10, QLatin1Char('0'));
+    QString text = QString::fromStdString(framesSentText(burner));
+    if (const auto left = rate_.secondsLeft(now, written, size); left && written < size)
+        text += QStringLiteral(", ") + timeLeftText(*left);
     progressBar_->setFormat(text);
+}
+
+void FirmwareDownloadView::showProgressAtEnd(bool succeeded) {
+    const FirmwareBurner& burner = device->firmwareBurner();
+    // The burner's figures belong to the last download sent, which is not
+    // this one when the sensor was not brought online.
+    const bool imageKnown = phase == Phase::Downloading && burner.imageSize() != 0;
+    if (imageKnown) {
+        progressBar_->setRange(0, static_cast<int>(burner.imageSize()));
+        progressBar_->setValue(static_cast<int>(burner.bytesWritten()));
+    }
+    if (!imageKnown)
+        progressBar_->setFormat(succeeded ? QString() : QStringLiteral("No frame sent"));
+    else if (succeeded)
+        progressBar_->setFormat(QString::fromStdString(framesSentText(burner)));
+    else
+        progressBar_->setFormat(QString::fromStdString(
+            platform::formatTextOf("Failed after %d of %d frames", burner.framesWritten(), burner.frameCount())));
 }
 
 void FirmwareDownloadView::appendNewBurnerMessages() {
@@ -211,6 +291,12 @@ void FirmwareDownloadView::appendLine(const QString& text) {
 }
 
 void FirmwareDownloadView::showStatus(int stringId) { statusEdit_->setText(uikit::loadQString(stringId)); }
+
+void FirmwareDownloadView::sayPhase(int stringId) {
+    showStatus(stringId);
+    statusText = uikit::loadString(stringId);
+    postStatusText();
+}
 
 void FirmwareDownloadView::resizeEvent(QResizeEvent* event) {
     SensorView::resizeEvent(event);

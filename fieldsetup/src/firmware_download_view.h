@@ -41,6 +41,14 @@ public:
     // From Download until the success or failure line.
     bool isDownloading() const { return running_; }
 
+    // The window is asked to close. Once the download has begun to send the
+    // sensor into its bootloader, a close would leave the sensor without
+    // firmware: the user is asked whether to finish the download first, to
+    // give it up (it stops before its next frame), or to keep working; in
+    // the first two cases the view asks the window to close again once the
+    // download has ended. Returns whether the window may close now.
+    bool letsWindowClose();
+
     QListWidget* messageList() const { return messageList_; }
     QLineEdit* statusEdit() const { return statusEdit_; }
     QPushButton* downloadButton() const { return downloadButton_; }
@@ -54,19 +62,27 @@ private:
     // Bringing online starts the sensor anew, write protected: the security
     // release comes before the enter-bootloader command can be taken.
     enum class Phase { BringingOnline, ReleasingSecurity, Downloading };
+    // What the user chose when asked about closing during the download.
+    enum class CloseAfter { Nothing, Finishing, GivingUp };
 
     // Adds the burner's messages not shown yet and selects the last line.
     void appendNewBurnerMessages();
-    // Bytes written of the image's size, and the time left at the rate
-    // measured so far.
+    // The frames sent of the image's, and the time left at the rate measured
+    // so far: one line that fits the bar.
     void showProgress();
+    // The bar at the end: every frame sent, or how far the download got
+    // before it failed; no time left.
+    void showProgressAtEnd(bool succeeded);
     void clearProgress();
     void placeProgressBar();
     void appendLine(const QString& text);
-    // Ends the download with the line `stringId` in the list, the status
-    // line and, for a failure, the progress bar; the LED shows `result`.
+    // Ends the download with the line `stringId` in the list, the view's
+    // status line and the window's, the progress bar saying how far it got;
+    // the LED shows `result`.
     void endWith(int stringId, int result);
     void showStatus(int stringId);
+    // The view's status line and the window's say `stringId`.
+    void sayPhase(int stringId);
 
     QListWidget* messageList_ = nullptr;
     QLineEdit* statusEdit_ = nullptr;
@@ -81,6 +97,8 @@ private:
     std::size_t messagesShown = 0;
     Phase phase = Phase::BringingOnline;
     bool running_ = false;
+    CloseAfter closeAfter_ = CloseAfter::Nothing;
+    bool askingAboutClose_ = false;
 };
 
 // True when `path` names at least one existing file (a pattern may match

@@ -276,8 +276,12 @@ void MainFrame::setInputEnabled(bool on) {
     client_->setEnabled(on);
 }
 
+FirmwareDownloadView* MainFrame::firmwareView() const {
+    return dynamic_cast<FirmwareDownloadView*>(builtView(kFirmwareDownloadIndex));
+}
+
 bool MainFrame::isDownloading() const {
-    const auto* firmware = dynamic_cast<const FirmwareDownloadView*>(builtView(kFirmwareDownloadIndex));
+    const FirmwareDownloadView* firmware = firmwareView();
     return firmware != nullptr && firmware->isDownloading();
 }
 
@@ -347,6 +351,10 @@ bool MainFrame::event(QEvent* e) {
         const unsigned number = message->message;
         const uintptr_t wParam = message->wParam;
         const intptr_t lParam = message->lParam;
+        // A Factory transfer holds the window's messages back until it has
+        // ended; a close tells it at once, so that the transfer ends within
+        // the line's time-outs and asks nothing more.
+        if (number == uikit::kWmClose) factory_->closeComing();
         whenIdle([this, number, wParam, lParam] { dispatchMessage(number, wParam, lParam); });
         return true;
     }
@@ -362,12 +370,19 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
                 statusTexts_.pop_front();
             }
             break;
-        case kResultMessage: statusPanel_->setLed(lParam == 1 ? 1 : 0); break;
+        case kResultMessage:
+            statusPanel_->setLed(lParam == 1 || lParam == kResultNone ? static_cast<int>(lParam) : 0);
+            break;
         case kLostLinkMessage: supervisor_->onLostLink(static_cast<uint64_t>(wParam)); break;
         case uikit::kWmCommand: onCommand(static_cast<int>(wParam), lParam); break;
-        case uikit::kWmClose: supervisor_->onCloseMessage(); break;
+        case uikit::kWmClose: onCloseMessage(); break;
         default: break;
     }
+}
+
+void MainFrame::onCloseMessage() {
+    if (FirmwareDownloadView* firmware = firmwareView(); firmware != nullptr && !firmware->letsWindowClose()) return;
+    supervisor_->onCloseMessage();
 }
 
 void MainFrame::postStatusText(std::string text) {

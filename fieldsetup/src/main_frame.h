@@ -30,6 +30,7 @@
 namespace fieldsetup {
 
 class FactoryActions;
+class FirmwareDownloadView;
 class SensorView;
 
 class MainFrame : public QMainWindow, private ConnectionSupervisor::Window {
@@ -128,6 +129,12 @@ private:
     void dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     // The view at `index` if it has been built, else null.
     SensorView* builtView(int index) const;
+    FirmwareDownloadView* firmwareView() const;
+    // The close message: a firmware download under way may hold it back
+    // (asking the user first); then the supervisor closes.
+    void onCloseMessage();
+    // The view shown reads the sensor again (a new unit or language).
+    void refreshCurrentView();
     // Builds the first view not built yet and asks for the next one.
     void buildNextView();
     void layoutClient();

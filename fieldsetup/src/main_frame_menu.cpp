@@ -121,6 +121,10 @@ void MainFrame::updateMenuState(QMenu* popup) {
     }
 }
 
+void MainFrame::refreshCurrentView() {
+    if (SensorView* current = view(currentView_)) current->getCurrentValues();
+}
+
 void MainFrame::onCommand(int commandId, intptr_t lParam) {
     // The menu greys these during a download; a command that comes another
     // way (a key, a message) is refused too.
@@ -129,7 +133,7 @@ void MainFrame::onCommand(int commandId, intptr_t lParam) {
         auto* languages = uikit::LanguageManager::instance();
         if (bit != languages->getCurrentLanguage() && languages->loadLanguage(bit) == 1) {
             translateEverything();
-            onCommand(kCmdRefresh);
+            refreshCurrentView();
         }
         return;
     }
@@ -143,7 +147,12 @@ void MainFrame::onCommand(int commandId, intptr_t lParam) {
                 supervisor_->establishOnRequest();
             break;
         case kCmdRefresh:
-            if (SensorView* current = view(currentView_)) current->getCurrentValues();
+            // Without communications there is nothing to read: Refresh
+            // establishes them, as Establish Communications does.
+            if (supervisor_->communications() == ConnectionSupervisor::Communications::NotEstablished)
+                supervisor_->establishOnRequest();
+            else
+                refreshCurrentView();
             break;
         case kCmdMillimetres:
         case kCmdInches: {
@@ -151,7 +160,7 @@ void MainFrame::onCommand(int commandId, intptr_t lParam) {
             if (unit != lengthUnit) {
                 lengthUnit = unit;
                 translateEverything();
-                onCommand(kCmdRefresh);
+                refreshCurrentView();
             }
             break;
         }

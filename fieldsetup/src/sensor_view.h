@@ -66,6 +66,7 @@ protected:
     void bringOnline(int attempts);
 
     void postBusy(int flag);
+    // The LED shows `result`: 1 green, kResultNone grey, any other red.
     void postResult(int result);
     // The window shows statusText as it is now, in turn with the view's
     // other messages.

@@ -8,9 +8,13 @@ namespace fieldsetup {
 
 constexpr unsigned kBusyMessage = uikit::kWmUser + 51;
 constexpr unsigned kStatusTextMessage = uikit::kWmUser + 52;
-constexpr unsigned kResultMessage = uikit::kWmUser + 53;
+constexpr unsigned kResultMessage = uikit::kWmUser + 53;  // lParam: 1 success, kResultNone, else failure
 constexpr unsigned kLostLinkMessage = lostLinkMessage;  // posted by the device
 static_assert(kLostLinkMessage == uikit::kWmUser + 99);
+
+// lParam of kResultMessage when a new sequence begins: no outcome yet, the
+// LED grey.
+constexpr intptr_t kResultNone = -1;
 
 // lParam of the Establish Communications command that the window posts
 // itself as the automatic re-attempt after a view's failure; the command of

@@ -298,6 +298,57 @@ TEST_F(FactoryCommandsTest, AfterARestoreEveryFieldTheSensorDidNotTakeIsNamedWit
     EXPECT_EQ(model->field(0x04), 0x777);
 }
 
+// The window is closed during a restore while the sensor is silent: the
+// restore ends as the line's time-outs let it, and the window closes without
+// a box; what the restore would have told in one goes to the status line and
+// the communications log.
+TEST_F(FactoryCommandsTest, ClosingDuringARestoreToASilentSensorClosesWithoutABox) {
+    const struct {
+        const char* name;
+        int silentAfterFields;
+        const char* told;
+    } cases[] = {
+        {"silent from the start", 0, "Restore cancelled: no field written"},
+        {"silent after three fields", 3,
+         "Error downloading from the sensor or uploading parameters to the sensor: Error writing a data field to the "
+         "sensor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setFaults({});
+        if (!frame) {
+            openMainWindow();
+            ASSERT_TRUE(waitFor([&] { return !frame->isPaused() && !frame->isAwaitingResult(); }));
+        }
+        const std::string path = folder.file("restore.dat");
+        writeFile(path, parameterFile({{0x04, 0x777}}));
+        answers->answerMessageBox(platform::kIdYes);
+        answers->answerFileDialog(path);
+        simulator::FaultSettings silent;
+        silent.silent = true;
+        if (c.silentAfterFields == 0) model->setFaults(silent);
+        auto* watch = new QTimer(frame.get());
+        QObject::connect(watch, &QTimer::timeout, watch, [this, watch, &c, silent] {
+            auto* progress = progressWindow();
+            if (progress == nullptr || progress->position() < c.silentAfterFields) return;
+            model->setFaults(silent);
+            frame->close();  // as the window's close button does
+            watch->deleteLater();
+        });
+        watch->start(10);
+        const auto boxesBefore = answers->messageBoxTexts().size();
+        run(kCmdRestoreFromFile);
+        ASSERT_TRUE(waitFor([&] { return frame->isClosed(); }, 30000));
+        EXPECT_EQ(answers->messageBoxTexts().size(), boxesBefore + 1) << "the restore's question only";
+        EXPECT_TRUE(waitForStatus(c.told)) << statusText();
+        const auto log = device->getCommunicationsLog()->snapshot();
+        EXPECT_NE(std::find(log.begin(), log.end(), c.told), log.end());
+        frame.reset();
+        device->closePort();
+        device.reset();
+    }
+}
+
 TEST_F(FactoryCommandsTest, NoOrCancelChangesNothing) {
     answers->answerMessageBox(platform::kIdNo);
     run(kCmdRestoreFromFile);

@@ -88,11 +88,50 @@ TEST_F(MainFrameTest, ARefusedSecurityReleaseStaysInStateOneWithItsError) {
     EXPECT_EQ(frame->currentView(), -1);
     EXPECT_FALSE(frame->isBusy());
     EXPECT_TRUE(frame->statusPanel()->isBlinking());
-    // With no view current, Refresh does nothing.
-    const int before = model->requestsReceived();
+    // Communications are not established: Refresh establishes them again,
+    // and the sensor refuses again.
+    model->clearFramesReceived();
     command(kCmdRefresh);
-    QTest::qWait(300);
-    EXPECT_EQ(model->requestsReceived(), before);
+    ASSERT_TRUE(waitForStatus("Establish Communications"));
+    ASSERT_TRUE(waitForStatus("Error writing field $41"));
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"B", "S41"}));
+    EXPECT_EQ(frame->currentView(), -1);
+}
+
+// After Cancel on "can not be established" no view has been read: the
+// Refresh button and F5 establish communications again, as Communications >
+// Establish does, and the window goes on to the information view.
+TEST_F(MainFrameTest, AfterCancelOnCanNotBeEstablishedRefreshAndF5EstablishAgain) {
+    const struct {
+        const char* name;
+        std::function<void()> refresh;
+    } ways[] = {
+        {"button", [this] { QTest::mouseClick(frame->refreshButton(), Qt::LeftButton); }},
+        {"F5", [this] { QTest::keyClick(frame.get(), Qt::Key_F5); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        simulator::FaultSettings silent;
+        silent.silent = true;
+        model->setFaults(silent);
+        answers->answerMessageBox(platform::kIdCancel);
+        openMainWindow(kCom, false);
+        ASSERT_TRUE(waitForStatus("Can not establish communications with sensor", 30000));
+        ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isAwaitingResult(); }));
+        EXPECT_EQ(frame->currentView(), -1);
+        model->setFaults({});
+        model->clearFramesReceived();
+        way.refresh();
+        ASSERT_TRUE(waitForStatus("Communications Complete"));
+        const auto requests = heard(*model);
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests[0], "B");
+        EXPECT_EQ(requests[1], "S41");
+        EXPECT_EQ(frame->currentView(), 0);
+        frame.reset();
+        device->closePort();
+        device.reset();
+    }
 }
 
 TEST_F(MainFrameTest, ALostLineIsReopenedEvery500MsAndAfterElevenAttemptsTheUserIsAsked) {

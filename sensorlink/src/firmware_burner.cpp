@@ -47,6 +47,8 @@ void FirmwareBurner::setPort(platform::SerialLine* line) {
     messages.clear();
     written_ = 0;
     size_ = 0;
+    framesWritten_ = 0;
+    frames_ = 0;
     cancelled_ = false;
 }
 
@@ -69,8 +71,9 @@ bool FirmwareBurner::acceptsFile(const std::string& path) {
     return check.usable;
 }
 
-bool FirmwareBurner::checkFrames(const std::vector<uint8_t>& image) {
+std::optional<std::size_t> FirmwareBurner::countFrames(const std::vector<uint8_t>& image) {
     std::size_t start = 0;
+    std::size_t frames = 0;
     while (start < image.size()) {
         const std::size_t frameSize =
             (start + 1 < image.size() ? (std::size_t{image[start]} << 8 | image[start + 1]) : 0) + 2;
@@ -78,11 +81,12 @@ bool FirmwareBurner::checkFrames(const std::vector<uint8_t>& image) {
             message("Firmware file damaged: the frame at byte %zu needs %zu bytes but the image ends after %zu bytes; "
                     "nothing was sent",
                     start, start + 1 >= image.size() ? std::size_t{2} : frameSize, image.size() - start);
-            return false;
+            return std::nullopt;
         }
         start += frameSize;
+        ++frames;
     }
-    return true;
+    return frames;
 }
 
 int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
@@ -109,13 +113,16 @@ int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
                 firmwareTextPosition(text, stoppedAt).c_str());
         return 0;
     }
-    if (!checkFrames(image)) return 0;
+    const std::optional<std::size_t> frames = countFrames(image);
+    if (!frames) return 0;
     if (!image.empty() && !port) {
         message("Error in WriteFile. Error = %d", EBADF);
         return 0;
     }
 
     const std::size_t total = image.size();
+    // The count first: a reader that sees the size sees the count too.
+    frames_ = *frames;
     size_ = total;
     int result = 1;
     std::size_t start = 0;
@@ -149,6 +156,7 @@ int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
             retries = 0;
             written += sent;
             written_ = written;
+            ++framesWritten_;
             start += frameSize;
             if (watch != nullptr) watch->firstFrameAccepted = true;
             continue;

@@ -73,6 +73,8 @@ TEST_F(FirmwareBurnerTest, SendsEachFrameWholeAndReportsProgressBeforeEachSend) 
     EXPECT_EQ(line->controller().writes(), (std::vector<Bytes>{{0x00, 0x03, 0xAA, 0xBB, 0xCC}, {0x00, 0x01, 0xDD}}));
     EXPECT_EQ(messages(), (std::vector<std::string>{"0 of 8 bytes written (0.0%)", "5 of 8 bytes written (62.5%)"}));
     EXPECT_EQ(burner.bytesWritten(), 8u);
+    EXPECT_EQ(burner.frameCount(), 2u);
+    EXPECT_EQ(burner.framesWritten(), 2u);
 }
 
 TEST_F(FirmwareBurnerTest, ARejectedFrameIsSentAgain) {
@@ -85,6 +87,7 @@ TEST_F(FirmwareBurnerTest, ARejectedFrameIsSentAgain) {
     EXPECT_EQ(messages(), (std::vector<std::string>{"0 of 8 bytes written (0.0%)", "5 of 8 bytes written (62.5%)",
                                                     "Invalid write frame response of $15",
                                                     "5 of 8 bytes written (62.5%)"}));
+    EXPECT_EQ(burner.framesWritten(), 2u) << "a frame sent again counts once";
 }
 
 TEST_F(FirmwareBurnerTest, FourUnansweredSendsExceedTheRetries) {
@@ -101,6 +104,8 @@ TEST_F(FirmwareBurnerTest, FourUnansweredSendsExceedTheRetries) {
         EXPECT_EQ(m[2 * i + 1], "No write frame response received");
     }
     EXPECT_EQ(m[8], "Retries exceeded");
+    EXPECT_EQ(burner.frameCount(), 2u);
+    EXPECT_EQ(burner.framesWritten(), 0u);
 }
 
 TEST_F(FirmwareBurnerTest, TheWatchIsToldOnlyOnceTheBootloaderHasAcceptedAFrame) {

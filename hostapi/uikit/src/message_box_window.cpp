@@ -50,8 +50,10 @@ MessageBoxWindow::MessageBoxWindow(const MessageBoxQuestion& q)
     // One role for all: the button box then keeps the order they are added
     // in, instead of ordering them by role as the platform's style would.
     for (const ButtonChoice& choice : buttonsOf(q.flags)) {
-        QPushButton* button = addButton(QCoreApplication::translate("QPlatformTheme", choice.text), ActionRole);
-        buttons_.emplace_back(button, choice.answer);
+        const std::size_t index = buttons_.size();
+        const QString text = index < q.buttonTexts.size() ? QString::fromStdString(q.buttonTexts[index])
+                                                          : QCoreApplication::translate("QPlatformTheme", choice.text);
+        buttons_.emplace_back(addButton(text, ActionRole), choice.answer);
     }
     setDefaultButton(qobject_cast<QPushButton*>(buttons_.front().first));
     // Escape closes as Cancel where there is one; a box of one button closes

@@ -88,6 +88,11 @@ int messageBox(const std::string& text, unsigned flags, QWidget* owner) {
     return askOnWindowThread([&question] { return answerer()->messageBox(question); });
 }
 
+int messageBox(const std::string& text, unsigned flags, std::vector<std::string> buttonTexts, QWidget* owner) {
+    const MessageBoxQuestion question{owner, text, appDisplayName(), flags, std::move(buttonTexts)};
+    return askOnWindowThread([&question] { return answerer()->messageBox(question); });
+}
+
 int messageBoxById(int stringId, unsigned flags, QWidget* owner) {
     return messageBox(loadString(stringId), flags, owner);
 }

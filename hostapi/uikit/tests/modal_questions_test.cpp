@@ -87,6 +87,31 @@ TEST(ModalQuestions, TheBoxWindowOrdersItsButtonsAsNamedAndFitsItsCaption) {
     }
 }
 
+// A question whose buttons say what they do: its texts in place of the
+// standard ones, the answers those of the standard buttons in their order;
+// the answerer is given the texts too.
+TEST(ModalQuestions, AQuestionsOwnButtonTextsReplaceTheStandardOnesAndKeepTheirAnswers) {
+    using namespace platform;
+    const std::vector<std::string> texts = {"Finish, then close", "Give up and close", "Keep working"};
+    uikit::MessageBoxWindow box({nullptr, "x", "caption", kMbYesNoCancel, texts});
+    const int answers[] = {kIdYes, kIdNo, kIdCancel};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        QAbstractButton* button = box.buttonOf(answers[i]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text().toStdString(), texts[i]);
+        button->click();
+        EXPECT_EQ(box.answer(), answers[i]);
+    }
+    EXPECT_EQ(box.escapeButton(), box.buttonOf(kIdCancel)) << "Escape still answers Cancel";
+
+    ScopedScriptedAnswers scripted;
+    scripted->answerMessageBox(kIdNo);
+    EXPECT_EQ(uikit::messageBox("question", kMbYesNoCancel, texts, nullptr), kIdNo);
+    ASSERT_EQ(scripted->messageBoxes().size(), 1u);
+    EXPECT_EQ(scripted->messageBoxes()[0].buttonTexts, texts);
+}
+
 // A box about a status window's step never covers that window: below it,
 // else above, else beside it, and always on the screen.
 TEST(ModalQuestions, ABoxAboutAStatusWindowLeavesItsTextInSight) {

@@ -6,6 +6,7 @@
 // while the download runs.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,15 +59,22 @@ public:
     // Bytes accepted so far and the image size of the running download.
     std::size_t bytesWritten() const { return written_.load(); }
     std::size_t imageSize() const { return size_.load(); }
+    // Frames accepted so far and the image's frames; the count is known
+    // whenever imageSize() is.
+    std::size_t framesWritten() const { return framesWritten_.load(); }
+    std::size_t frameCount() const { return frames_.load(); }
 
 private:
-    // Refuses an image that would send anything but whole frames.
-    bool checkFrames(const std::vector<uint8_t>& image);
+    // The number of whole frames `image` consists of; nothing (with a
+    // message) for an image that would send anything but whole frames.
+    std::optional<std::size_t> countFrames(const std::vector<uint8_t>& image);
     void message(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
 
     platform::SerialLine* port = nullptr;
     platform::LineList messages;
     std::atomic<std::size_t> written_{0};
     std::atomic<std::size_t> size_{0};
+    std::atomic<std::size_t> framesWritten_{0};
+    std::atomic<std::size_t> frames_{0};
     std::atomic<bool> cancelled_{false};
 };

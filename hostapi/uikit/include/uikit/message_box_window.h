@@ -3,7 +3,8 @@
 // needs, so the title bar shows it whole, and with its buttons in the order
 // that message texts name them ("Press Abort to exit, Retry to ..., or
 // Ignore to ..."): OK Cancel, Abort Retry Ignore, Yes No Cancel, Yes No,
-// Retry Cancel, the first one the default.
+// Retry Cancel, the first one the default; the question's own button texts,
+// where it gives them, in place of the standard ones.
 #include <QMessageBox>
 #include <QPushButton>
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/message_box.h"
 
@@ -21,6 +22,10 @@ struct MessageBoxQuestion {
     std::string text;
     std::string caption;
     unsigned flags = platform::kMbOk;
+    // Texts for the buttons of `flags`, in their order, where the standard
+    // ones ("Yes", "No") would not say what each does; empty: the standard
+    // texts. The answers stay those of the standard buttons.
+    std::vector<std::string> buttonTexts{};
 };
 
 // File dialog options.
@@ -66,6 +71,8 @@ std::shared_ptr<ModalAnswerer> installModalAnswerer(std::shared_ptr<ModalAnswere
 // A message box with the application's display name as caption.
 int messageBox(const std::string& text, unsigned flags = platform::kMbOk, QWidget* owner = nullptr);
 int messageBoxById(int stringId, unsigned flags = platform::kMbOk, QWidget* owner = nullptr);
+// A message box whose buttons carry `buttonTexts` (see MessageBoxQuestion).
+int messageBox(const std::string& text, unsigned flags, std::vector<std::string> buttonTexts, QWidget* owner);
 std::optional<std::string> fileDialog(const FileDialogQuestion& question);
 std::optional<std::string> folderDialog(const FolderDialogQuestion& question);
 int runModalDialog(QDialog& dialog);
