@@ -106,6 +106,9 @@ public:
     bool isAwaitingResult() const { return router_.isAwaitingResult(); }
     int parametersWritten() const { return supervisor_->parametersWritten(); }
     bool isBusy() const { return busy_; }
+    // An outcome shown with keepThroughEstablishing waits to be shown again
+    // after communications are established anew.
+    bool isKeepingOutcome() const { return keptOutcome_.has_value(); }
     bool isPaused() const { return router_.isPaused(); }
     bool isClosed() const { return closed_; }
     // The view at `index` (built now if it was not yet), null for no view.
