@@ -119,6 +119,23 @@ TEST_F(FactoryParamsViewTest, ApplyChangesWritesTheSixFieldsInOrderThenSavesAndR
     EXPECT_FALSE(view()->applyButton()->isEnabled());
 }
 
+// The sensor's supply is switched off and on after the view was read: it
+// answers nothing until brought online. The Apply finds its first write
+// unheard, brings the sensor online, and then writes and stores all.
+TEST_F(FactoryParamsViewTest, AnApplyAfterAPowerCycleBringsTheSensorOnlineBeforeItWrites) {
+    openView();
+    type(0, "4711");
+    model->setRts(true);
+    model->setRts(false);
+    model->clearFramesReceived();
+    apply();
+    ASSERT_TRUE(waitForStatus("Apply complete: 6 fields written and stored", 20000)) << statusText();
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S19", "B", "S41", "S19", "S1A", "S1C", "S1B", "S1E", "S1D", "S44",
+                                                       "G19", "G1A", "G1C", "G1B", "G1E", "G1D"}));
+    EXPECT_EQ(model->userSpaceField(0x19), 4711);
+    EXPECT_EQ(frame->statusPanel()->ledState(), 1);
+}
+
 TEST_F(FactoryParamsViewTest, ValuesAppliedUnchangedInInchesComeBackAsThePartsOfTheirFields) {
     model->setStoredField(0x1D, 0x0000C0D4);  // as found after the power cycle of bringing it online
     openView();
