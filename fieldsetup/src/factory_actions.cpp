@@ -33,7 +33,6 @@ constexpr int kNotAParameterFileText = 222;
 constexpr int kReadErrorText = 223;
 constexpr int kWriteErrorText = 226;
 constexpr unsigned long kProgressLookMs = 50;
-constexpr const char* kRestoreCancelledBeforeWritingText = "Restore cancelled: no field written";
 
 uikit::FileDialogQuestion parameterFileQuestion(QWidget* owner, bool save) {
     uikit::FileDialogQuestion question;
@@ -52,6 +51,15 @@ std::string sentence(std::string text) {
 }
 
 std::size_t backupFields() { return sensorlink::backupFieldSet().size(); }
+
+// "Restore cancelled after 0 of 27 fields: nothing was written", or stopped.
+std::string restoreEndedBeforeWriting(bool cancelled) {
+    sensorlink::WriteAndStoreOutcome none;
+    none.fieldsPlanned = backupFields();
+    none.stopped = cancelled;
+    none.kind = cancelled ? sensorlink::WriteAndStoreOutcome::Kind::Stored : sensorlink::WriteAndStoreOutcome::Kind::WriteFailed;
+    return "Restore " + sensorlink::writeAndStoreOutcomeText(none);
+}
 }  // namespace
 
 FactoryActions::FactoryActions(MainFrame& window, TavrixAnalogSerialDevice& device, ConnectionSupervisor& supervisor,
@@ -108,7 +116,18 @@ void FactoryActions::restoreFromFile() {
     // sensor into the table, so they go back unchanged.
     if (!reading.missing.empty()) {
         QTemporaryDir folder;
-        if (!backupSensorInto(folder.path().toStdString() + "/sensor.dat", kRestoreCancelledBeforeWritingText)) return;
+        const TransferOutcome before =
+            runTransfer(TavrixAnalogBackupRestore::kBackup, folder.path().toStdString() + "/sensor.dat",
+                        kDownloadingMessage);
+        if (before.cancelled || before.error != TavrixAnalogBackupRestore::kNoError) {
+            const std::string ended = restoreEndedBeforeWriting(before.cancelled);
+            window_.showOutcome(ended, false, device_.isCommMissing() == 1);
+            if (before.cancelled)
+                uikit::messageBox(ended, platform::kMbOk | platform::kMbIconInformation, &window_);
+            else
+                tellTransferError(before.error);
+            return;
+        }
     }
     tellRestoreOutcome(runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage, std::move(text)),
                        reading.values);
@@ -166,26 +185,17 @@ std::string FactoryActions::failureText(const sensorlink::RequestResult& failure
     return "failed";
 }
 
-bool FactoryActions::backupSensorInto(const std::string& path, const char* cancelledText) {
-    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
-    if (outcome.cancelled) {
-        if (cancelledText != nullptr)
-            uikit::messageBox(cancelledText, platform::kMbOk | platform::kMbIconInformation, &window_);
-        return false;
-    }
-    if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
-        tellTransferError(outcome.error);
-        return false;
-    }
-    return true;
-}
-
 std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
     // A backup into a file of its own; the file tells the values read. The
     // restore is done by then: a cancel only ends the check.
     QTemporaryDir folder;
     const std::string path = folder.path().toStdString() + "/sensor.dat";
-    if (!backupSensorInto(path, nullptr)) return std::nullopt;
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
+    if (outcome.cancelled) return std::nullopt;
+    if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
+        tellTransferError(outcome.error);
+        return std::nullopt;
+    }
     std::string text;
     if (platform::readWholeFile(path, sensorlink::kMaxBackupFileBytes, text) == 0) {
         if (sensorlink::BackupFileReading reading = sensorlink::readBackupText(text); reading.accepted())

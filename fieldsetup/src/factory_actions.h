@@ -44,9 +44,6 @@ private:
     // Runs the backup object in `mode` with the progress window showing
     // string `messageId`: a backup into `path`, a restore of `restoreText`.
     TransferOutcome runTransfer(int mode, const std::string& path, int messageId, std::string restoreText = {});
-    // Backs the sensor up into `path`; false when cancelled (told to the
-    // user as `cancelledText`, unless null) or failed (told to the user).
-    bool backupSensorInto(const std::string& path, const char* cancelledText);
     // Reads the fields of the backup set from the sensor; their values, or
     // nothing when cancelled or failed (a failure told to the user).
     std::optional<sensorlink::FieldValues> readSensorParameters();

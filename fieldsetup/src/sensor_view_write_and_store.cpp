@@ -35,10 +35,10 @@ void SensorView::startWriteAndStore(std::vector<sensorlink::FieldWrite> writes) 
 std::optional<sensorlink::WriteAndStoreOutcome> SensorView::takeWriteAndStoreResult(int result) {
     if (!writeAndStore_) return std::nullopt;
     if (const auto request = writeAndStore_->next()) {
-        // The verdict of the request's exchange tells a sensor that did not
-        // hear it from one that refused it.
+        // The whole result: its verdict tells a sensor that did not hear the
+        // request from one that refused it, its outcome a request the device
+        // never served.
         sensorlink::RequestResult taken = lastResult_;
-        taken.outcome = sensorlink::RequestOutcome::Done;
         taken.result = result;
         // A read's value is in the device's field table once it is done.
         taken.value = getField(request->field);
