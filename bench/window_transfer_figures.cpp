@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
                 rounds.restoreStallMs.push_back(
                     runFactoryCommand(frame, *answerer, meter, kCmdRestoreFromFile,
                                       "restore from the Factory menu, read back, communications established again",
-                                      [&] { return communicationsComplete(frame); }));
+                                      [&] { return restoreCompleteAndReestablished(frame); }));
                 firmwareFromView(frame, device, meter, rounds);
                 frame.selectView(0);
                 waitFor([&] { return communicationsComplete(frame); }, 60000);

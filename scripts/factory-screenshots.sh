@@ -6,6 +6,7 @@
 #   docs/field-setup-factory-menu.png        the Factory menu open
 #   docs/field-setup-password.png            the access code dialog
 #   docs/field-setup-restore-progress.png    a restore half-way (replies 150 ms late)
+#   docs/field-setup-restore-stopped.png     a restore the sensor stopped by refusing field 0x05
 #   docs/field-setup-dac-calibration.png     the DAC calibration view, values read
 #                                            (both outputs current outputs, as
 #                                            the view can show them)
@@ -30,6 +31,7 @@ shoot() {
 shoot field-setup-factory-menu.png factory-menu
 shoot field-setup-password.png password
 shoot field-setup-restore-progress.png restore-progress --delay 150
+shoot field-setup-restore-stopped.png restore-stopped --refuse 05
 # Output 2 of the simulator's own setup is a voltage output beside a current
 # output 1, which the view cannot show (DAC 2 is inactive or of DAC 1's type).
 calibrated=$(mktemp)

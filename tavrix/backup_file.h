@@ -1,32 +1,26 @@
 #pragma once
 // Backup files as the tool checks them before the sensor is touched, so that
 // a bad file is refused with the reason instead of after minutes of traffic.
-#include <cstdint>
-#include <map>
+// The rules of the file are the driver's (sensorlink/backup_file.h): the
+// tool reads the file once and hands its text to that one reader.
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "input_file.h"
+#include "sensorlink/backup_file.h"
 
 namespace tavrix {
 
 struct BackupFileCheck {
-    enum Result { Usable, Unreadable, NotABackup };
-    Result result = Usable;
-    std::string reason;                 // why, when not usable; printable text only
-    std::map<uint8_t, int32_t> values;  // when usable: the file's fields, a later line for a field winning
-    std::vector<uint8_t> missing;       // when usable: the fields of the backup set it lacks, in set order
+    // Why the file could not be read ("No such file or directory", "it is a
+    // folder, not a regular file"); nothing when it was read into the file.
+    std::optional<std::string> unreadable;
+    // The reader's verdict on the text read, when it was.
+    sensorlink::BackupFileReading reading;
 };
 
-// The text of a file to restore from: the header as its first line, then
-// only lines of two hexadecimal digits, a colon and eight hexadecimal digits,
-// as a backup writes them. Lines end with CR LF or LF; the last line may lack
-// its line end. Any other line (an empty one too) makes the file unusable:
-// the restore would take what it cannot read as 0.
-BackupFileCheck checkBackupText(const std::string& text);
-// The same for the file at `path`, read once into `file` (readInputFile):
-// it must be a readable regular file.
+// The file to restore from, at `path`, read once into `file` (readInputFile:
+// it must be a readable regular file) and then by sensorlink::readBackupText.
 BackupFileCheck checkBackupFile(const std::string& path, InputFile& file);
 
 // Why a backup cannot be written to `path`, or nothing, found out as the

@@ -1,11 +1,11 @@
 #include "exchange_failure.h"
 
-#include "sensorlink/field_catalogue.h"
+#include "sensorlink/outcome_text.h"
 
 namespace tavrix {
 
 void reportExchangeFailure(std::ostream& err, const char* action, uint8_t field, const std::string& failure) {
-    err << "tavrix: " << action << " field " << sensorlink::describeField(field) << " failed: " << failure << "\n";
+    err << "tavrix: " << sensorlink::exchangeFailureText(action, field, failure) << "\n";
 }
 
 }  // namespace tavrix

@@ -22,21 +22,22 @@ ExitCode checkBackupTarget(const Options& options, std::ostream& err) {
 CommandFileCheck checkRestoreSource(const Options& options, std::ostream& err) {
     InputFile input;
     const BackupFileCheck check = checkBackupFile(options.file, input);
-    switch (check.result) {
-        case BackupFileCheck::Usable: break;
-        case BackupFileCheck::Unreadable:
-            err << "tavrix: cannot read backup file " << options.file << ": " << check.reason << "\n";
-            return {kExitUsage, {}, {}};
-        case BackupFileCheck::NotABackup:
-            err << "tavrix: " << options.file << " is not a backup file: " << check.reason << "\n";
-            return {kExitUsage, {}, {}};
+    if (check.unreadable) {
+        err << "tavrix: cannot read backup file " << options.file << ": " << *check.unreadable << "\n";
+        return {kExitUsage, {}, {}, {}};
     }
-    if (check.missing.empty() || options.partial) return {kExitSuccess, check.missing, std::move(input)};
-    err << "tavrix: " << options.file << " lacks " << check.missing.size() << " of the "
+    const sensorlink::BackupFileReading& reading = check.reading;
+    if (!reading.accepted()) {
+        err << "tavrix: " << options.file << " is not a backup file: " << reading.problemText() << "\n";
+        return {kExitUsage, {}, {}, {}};
+    }
+    if (reading.missing.empty() || options.partial) return {kExitSuccess, reading.missing, std::move(input), reading.values};
+    err << "tavrix: " << options.file << " lacks " << reading.missing.size() << " of the "
         << sensorlink::backupFieldSet().size() << " fields of a backup:";
-    for (std::size_t i = 0; i < check.missing.size(); ++i) err << (i ? ", " : " ") << sensorlink::describeField(check.missing[i]);
+    for (std::size_t i = 0; i < reading.missing.size(); ++i)
+        err << (i ? ", " : " ") << sensorlink::describeField(reading.missing[i]);
     err << "; nothing was sent (restore with --partial to keep the sensor's values of these fields)\n";
-    return {kExitUsage, {}, {}};
+    return {kExitUsage, {}, {}, {}};
 }
 
 CommandFileCheck checkFirmwareImage(const Options& options, std::ostream& err) {
@@ -47,19 +48,19 @@ CommandFileCheck checkFirmwareImage(const Options& options, std::ostream& err) {
     if (!check.usable) {
         err << "tavrix: " << options.file << " is not a usable firmware file: " << check.reason
             << "; nothing was sent\n";
-        return {kExitUsage, {}, {}};
+        return {kExitUsage, {}, {}, {}};
     }
     if (options.verbose)
         err << "tavrix: firmware file " << options.file << ": " << check.bytes << " bytes in " << check.frames
             << " frames\n";
-    return {kExitSuccess, {}, std::move(input)};
+    return {kExitSuccess, {}, std::move(input), {}};
 }
 
 }  // namespace
 
 CommandFileCheck checkCommandFile(const Options& options, std::ostream& err) {
     switch (options.command) {
-        case Command::Backup: return {checkBackupTarget(options, err), {}, {}};
+        case Command::Backup: return {checkBackupTarget(options, err), {}, {}, {}};
         case Command::Restore: return checkRestoreSource(options, err);
         case Command::Firmware: return checkFirmwareImage(options, err);
         default: return {};

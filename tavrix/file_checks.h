@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "sensorlink/field_difference.h"
 
 namespace tavrix {
 
@@ -20,6 +21,9 @@ struct CommandFileCheck {
     // restore and firmware: the file as read, once; the command works on
     // this text and never reads the file again.
     InputFile input;
+    // restore: the file's values as the reader took them, to compare the
+    // sensor with afterwards (restore --verify).
+    sensorlink::FieldValues fileValues;
 };
 
 CommandFileCheck checkCommandFile(const Options& options, std::ostream& err);

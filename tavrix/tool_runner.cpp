@@ -88,21 +88,11 @@ ExitCode confirmBeforeTheSensor(const Options& options, const Confirmer& confirm
 
 ExitCode runRestoreCommand(SensorSession& session, const Options& options, const CommandFileCheck& checked,
                            std::ostream& out, std::ostream& err, ProgressBar& progress) {
-    // The file's values as the restore reads them, to compare the sensor
-    // with afterwards.
-    std::optional<sensorlink::FieldValues> fileValues;
-    if (options.verify) {
-        fileValues = sensorlink::parameterValues(checked.input.text);
-        if (!fileValues) {
-            err << "tavrix: " << options.file << " is not a backup file\n";
-            return kExitUsage;
-        }
-    }
     platform::InterruptWatch watch;
     const ExitCode restored =
         runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, watch.waiter());
-    if (restored != kExitSuccess || !fileValues) return restored;
-    return verifyRestore(session, *fileValues, options.file, out, err);
+    if (restored != kExitSuccess || !options.verify) return restored;
+    return verifyRestore(session, checked.fileValues, options.file, out, err);
 }
 
 ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "exchange_failure.h"
-#include "sensorlink/field_catalogue.h"
+#include "sensorlink/outcome_text.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 
 namespace tavrix {
@@ -58,11 +58,16 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
     const auto cancelled = runEngine(engine, engine.execute(Engine::kBackup, file), "backup", progress, interrupted);
     if (!cancelled) return cannotStart(err);
+    const auto planned = static_cast<std::size_t>(engine.getMaxSteps());
     switch (const int code = engine.getLastError()) {
         case Engine::kNoError: break;
         case Engine::kReadFailed:
             reportExchangeFailure(err, "reading", static_cast<uint8_t>(engine.getFailedField()), session.failureText());
-            err << "tavrix: backup stopped: nothing was written to " << file << "\n";
+            // The step has moved past the field that failed.
+            err << "tavrix: backup "
+                << sensorlink::backupOutcomeText(sensorlink::BackupEnd::Stopped,
+                                                 static_cast<std::size_t>(engine.getStep() - 1), planned, file)
+                << "; " << file << (existed ? " was left as it was\n" : " was not created\n");
             return kExitExchangeFailed;
         case Engine::kSystemError:
             // The folder took a file when the backup began; it no longer does.
@@ -73,11 +78,13 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
         default: return unexpected(err, "backup", code);
     }
     if (engine.wasCancelled()) {
-        err << "tavrix: backup cancelled: no file written; " << file
-            << (existed ? " was left as it was\n" : " was not created\n");
+        err << "tavrix: backup "
+            << sensorlink::backupOutcomeText(sensorlink::BackupEnd::Cancelled,
+                                             static_cast<std::size_t>(engine.getStep()), planned, file)
+            << "; " << file << (existed ? " was left as it was\n" : " was not created\n");
         return kExitInterrupted;
     }
-    out << "backup: " << engine.getMaxSteps() << " fields written to " << file << "\n";
+    out << "backup " << sensorlink::backupOutcomeText(sensorlink::BackupEnd::Complete, planned, planned, file) << "\n";
     return kExitSuccess;
 }
 
@@ -101,27 +108,24 @@ ExitCode runRestore(SensorSession& session, const InputFile& file, const std::ve
     const auto cancelled =
         runEngine(engine, engine.executeRestoreOf(file.text), "restore", progress, interrupted);
     if (!cancelled) return cannotStart(err);
+    const sensorlink::WriteAndStoreOutcome outcome = engine.restoreOutcome();
     switch (const int code = engine.getLastError()) {
         case Engine::kNoError: break;
-        // The text passed its check before the sensor was touched.
-        case Engine::kNotABackupFile: err << "tavrix: " << file.path << " is not a backup file\n"; return kExitUsage;
-        case Engine::kWriteFailed: {
-            const auto field = static_cast<uint8_t>(engine.getFailedField());
-            reportExchangeFailure(err, "writing", field, session.failureText());
-            err << (field == sensorlink::field::kSaveUserSpace
-                        ? "tavrix: restore failed: the fields were written but not stored in the EEPROM user space\n"
-                        : "tavrix: restore stopped: the fields before it were written but not stored in the EEPROM "
-                          "user space\n");
+        // The text passed the same reader before the sensor was touched.
+        case Engine::kNotABackupFile:
+            err << "tavrix: " << file.path << " is not a backup file: " << engine.fileProblem() << "\n";
+            return kExitUsage;
+        case Engine::kWriteFailed:
+            reportExchangeFailure(err, "writing", outcome.field, session.failureOf(outcome.failure));
+            err << "tavrix: restore " << sensorlink::writeAndStoreOutcomeText(outcome) << "\n";
             return kExitExchangeFailed;
-        }
         default: return unexpected(err, "restore", code);
     }
     if (engine.wasCancelled()) {
-        err << "tavrix: restore cancelled: " << engine.fieldsWritten() << " of " << engine.getMaxSteps()
-            << " fields written and stored in the EEPROM user space; the others were not written\n";
+        err << "tavrix: restore " << sensorlink::writeAndStoreOutcomeText(outcome) << "\n";
         return kExitInterrupted;
     }
-    out << "restore: " << engine.getMaxSteps() << " fields written and stored in the EEPROM user space";
+    out << "restore " << sensorlink::writeAndStoreOutcomeText(outcome);
     if (!keepFromSensor.empty())
         out << " (" << keepFromSensor.size() << " of them, missing from " << file.path << ", with the sensor's own values)";
     out << "\n";

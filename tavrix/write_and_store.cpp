@@ -10,7 +10,8 @@ using Kind = sensorlink::WriteAndStoreOutcome::Kind;
 sensorlink::WriteAndStoreOutcome writeAndStore(SensorSession& session, std::vector<sensorlink::FieldWrite> writes,
                                                bool readBack) {
     sensorlink::WriteAndStoreSequence sequence(std::move(writes),
-                                               readBack ? sensorlink::ReadBack::Compare : sensorlink::ReadBack::Skip);
+                                               readBack ? sensorlink::ReadBack::Compare : sensorlink::ReadBack::Skip,
+                                               sensorlink::bringOnlineFor(session.device()));
     while (const auto request = sequence.next()) sequence.take(session.run(*request));
     return sequence.outcome();
 }
@@ -44,6 +45,8 @@ ExitCode reportWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, co
                           " stopped: the fields before it were written but not stored in the EEPROM user space "
                           "(no write to field 0x44)");
         case Kind::StoreFailed: return failed(Exchange::Write, storeFailed);
+        case Kind::NotOnline:
+            return failed(Exchange::Write, " stopped: the sensor could not be brought online; nothing was written");
         case Kind::ReadBackFailed:
             return failed(Exchange::Read,
                           ": the fields were written and stored, but could not be read back to verify them");

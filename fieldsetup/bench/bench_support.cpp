@@ -63,6 +63,14 @@ bool communicationsComplete(const MainFrame& frame) {
     return frame.statusPanel()->text() == QStringLiteral("Communications Complete");
 }
 
+bool restoreCompleteAndReestablished(const MainFrame& frame) {
+    return frame.statusPanel()->text().startsWith(QStringLiteral("Restore complete: ")) && !frame.isKeepingOutcome();
+}
+
+bool applyComplete(const MainFrame& frame) {
+    return frame.statusPanel()->text().startsWith(QStringLiteral("Apply complete: "));
+}
+
 int FixedAnswerer::messageBox(const uikit::MessageBoxQuestion& question) {
     std::printf("  (%s: %s)\n", label_.c_str(), question.text.c_str());
     return answer_;

@@ -43,6 +43,11 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000, int pollM
 
 // Whether the main window's status text says the last exchange ended well.
 bool communicationsComplete(const MainFrame& frame);
+// A restore has completed, and communications have been established anew
+// after it: the status line says so as its last word.
+bool restoreCompleteAndReestablished(const MainFrame& frame);
+// The status line says that an Apply wrote and stored its fields.
+bool applyComplete(const MainFrame& frame);
 
 // Answers every message box with `answer` and prints "  (<label>: <text>)";
 // file dialogs are cancelled unless answerFileDialogsWith named a file;

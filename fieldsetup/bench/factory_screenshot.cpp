@@ -6,6 +6,9 @@
 //   restore-progress   the progress window half-way through a restore of a
 //                      backup just taken (start the simulator with --delay
 //                      so that the restore lasts)
+//   restore-stopped    the window after a restore that the sensor stopped by
+//                      refusing a field (start the simulator with --refuse 05):
+//                      the status line says how far it got, the LED is red
 //   dac-calibration    the DAC calibration view with the values read
 //   firmware-download  the firmware view with its progress bar part-way
 //   firmware-downloaded the firmware view once its download has ended
@@ -33,7 +36,10 @@
 #include "firmware_download_view.h"
 #include "main_frame.h"
 #include "password_dialog.h"
+#include "platform/atomic_file.h"
 #include "program_values.h"
+#include "sensorlink/backup_file.h"
+#include "sensorlink/field_catalogue.h"
 #include "transfer_bench.h"
 #include "uikit/base_dialog.h"
 #include "uikit/progress_bar_dialog.h"
@@ -147,9 +153,25 @@ bool restoreProgress(const Scene& scene, ScreenshotAnswerer& answerer, const std
     return QTest::qWaitFor(
         [&] {
             return saved && establishing && progressWindowOf(scene.frame) == nullptr &&
-                   communicationsComplete(scene.frame);
+                   restoreCompleteAndReestablished(scene.frame);
         },
         kWaitMs);
+}
+
+bool restoreStopped(const Scene& scene, ScreenshotAnswerer& answerer, const std::string& file) {
+    sensorlink::FieldValues values;
+    for (const uint8_t field : sensorlink::backupFieldSet()) values[field] = 0;
+    if (platform::writeFileAtomically(file, sensorlink::backupFileText(values)) != 0) return false;
+    answerer.answerFileDialogsWith(file);
+    menuCommand(scene.frame, kCmdRestoreFromFile)->trigger();
+    const bool stopped = QTest::qWaitFor(
+        [&] {
+            return progressWindowOf(scene.frame) == nullptr &&
+                   scene.frame.statusPanel()->text().startsWith(QStringLiteral("Restore stopped after "));
+        },
+        kWaitMs);
+    QTest::qWait(300);
+    return pictureWith(scene, nullptr, stopped);
 }
 
 bool dacCalibration(const Scene& scene) {
@@ -184,13 +206,13 @@ bool firmwareDownload(const Scene& scene, bool ended) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const char* const kScenes[] = {"factory-menu",    "password",          "restore-progress",
+    static const char* const kScenes[] = {"factory-menu",    "password",          "restore-progress",   "restore-stopped",
                                           "dac-calibration", "firmware-download", "firmware-downloaded"};
     const std::string scene = argc == 4 ? argv[3] : "";
     if (std::find(std::begin(kScenes), std::end(kScenes), scene) == std::end(kScenes)) {
         std::fprintf(stderr,
                      "usage: factory-screenshot <sensor-port> <output.png> "
-                     "factory-menu|password|restore-progress|dac-calibration|firmware-download|"
+                     "factory-menu|password|restore-progress|restore-stopped|dac-calibration|firmware-download|"
                      "firmware-downloaded\n");
         return 2;
     }
@@ -224,6 +246,7 @@ int main(int argc, char** argv) {
         if (scene == "factory-menu") saved = factoryMenu(shot);
         else if (scene == "password") saved = password(shot, *answerer);
         else if (scene == "restore-progress") saved = restoreProgress(shot, *answerer, folder.filePath("sensor.dat").toStdString());
+        else if (scene == "restore-stopped") saved = restoreStopped(shot, *answerer, folder.filePath("sensor.dat").toStdString());
         else if (scene == "dac-calibration") saved = dacCalibration(shot);
         else saved = firmwareDownload(shot, scene == "firmware-downloaded");
     }

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         UiStallMeter meter;
         const qint64 appliedNs = clock.nsecsElapsed();
         view->applyButton()->click();
-        waitFor([&] { return communicationsComplete(frame) || status().rfind("Error", 0) == 0; }, kWaitMs, kPollMs);
+        waitFor([&] { return applyComplete(frame) || status().rfind("Error", 0) == 0; }, kWaitMs, kPollMs);
         const int writes = static_cast<int>(sensor.model->framesReceived().size());
         const double elapsedMs = (lastReplyNs.load() - appliedNs) / 1e6;
         const double lineMs = writes * kSetExchangeMs;

@@ -4,11 +4,16 @@
 
 #include <QTemporaryDir>
 
+#include <cctype>
 
 #include "basekit/message_dispatch.h"
 #include "main_frame.h"
 #include "platform/text_format.h"
+#include "platform/whole_file.h"
+#include "sensorlink/backup_file.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/outcome_text.h"
+#include "sensorlink/parameter_file.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 #include "uikit/modal_questions.h"
 #include "uikit/progress_bar_dialog.h"
@@ -28,9 +33,6 @@ constexpr int kNotAParameterFileText = 222;
 constexpr int kReadErrorText = 223;
 constexpr int kWriteErrorText = 226;
 constexpr unsigned long kProgressLookMs = 50;
-constexpr const char* kBackupCancelledText = "Backup cancelled: no file written";
-constexpr const char* kRestoreCancelledText = "Restore cancelled: %d of %d fields written and stored in the sensor";
-constexpr const char* kRestoreCancelledBeforeWritingText = "Restore cancelled: no field written";
 
 uikit::FileDialogQuestion parameterFileQuestion(QWidget* owner, bool save) {
     uikit::FileDialogQuestion question;
@@ -40,6 +42,23 @@ uikit::FileDialogQuestion parameterFileQuestion(QWidget* owner, bool save) {
     question.filter = uikit::loadString(kParameterFileFilter);
     question.options = uikit::kOfnHideReadOnly | (save ? uikit::kOfnOverwritePrompt : uikit::kOfnPathMustExist);
     return question;
+}
+
+// "Writing field ..." from "writing field ...".
+std::string sentence(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::size_t backupFields() { return sensorlink::backupFieldSet().size(); }
+
+// "Restore cancelled after 0 of 27 fields: nothing was written", or stopped.
+std::string restoreEndedBeforeWriting(bool cancelled) {
+    sensorlink::WriteAndStoreOutcome none;
+    none.fieldsPlanned = backupFields();
+    none.stopped = cancelled;
+    none.kind = cancelled ? sensorlink::WriteAndStoreOutcome::Kind::Stored : sensorlink::WriteAndStoreOutcome::Kind::WriteFailed;
+    return "Restore " + sensorlink::writeAndStoreOutcomeText(none);
 }
 }  // namespace
 
@@ -72,8 +91,18 @@ void FactoryActions::backupToFile() {
     if (!path) return;
     const CommandRun run(*this);
     const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, *path, kDownloadingMessage);
+    using sensorlink::BackupEnd;
+    // The step has moved past a field that failed.
+    const int read = outcome.error == TavrixAnalogBackupRestore::kReadFailed ? outcome.step - 1 : outcome.step;
+    const BackupEnd end = outcome.cancelled                                   ? BackupEnd::Cancelled
+                          : outcome.error == TavrixAnalogBackupRestore::kNoError ? BackupEnd::Complete
+                                                                                 : BackupEnd::Stopped;
+    const std::string text =
+        "Backup " + sensorlink::backupOutcomeText(end, static_cast<std::size_t>(read), backupFields(), *path);
+    // A line lost meanwhile is reconnected, and communications established anew.
+    window_.showOutcome(text, end == BackupEnd::Complete, device_.isCommMissing() == 1);
     if (outcome.cancelled)
-        tell(kBackupCancelledText, platform::kMbOk | platform::kMbIconInformation);
+        tell(text, platform::kMbOk | platform::kMbIconInformation);
     else
         tellTransferError(outcome.error);
 }
@@ -85,47 +114,96 @@ void FactoryActions::restoreFromFile() {
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, false));
     if (!path) return;
     const CommandRun run(*this);
+    // The file is read once, and whole, before anything goes to the sensor:
+    // a file the restore would refuse is refused now, naming the line.
+    std::string text;
+    if (const int error = platform::readWholeFile(*path, sensorlink::kMaxBackupFileBytes, text); error != 0) {
+        window_.showOutcome("Restore not started: " + *path + ": " +
+                                platform::wholeFileErrorText(error, sensorlink::kMaxBackupFileBytes),
+                            false, false);
+        tell(uikit::loadString(kSystemErrorText), platform::kMbOk);
+        return;
+    }
+    const sensorlink::BackupFileReading reading = sensorlink::readBackupText(text);
+    if (!reading.accepted()) {
+        window_.showOutcome("Restore not started: " + reading.problemText(), false, false);
+        tell(uikit::loadString(kNotAParameterFileText) + ":\n" + reading.problemText(), platform::kMbOk);
+        return;
+    }
     // The restore writes every field of the set, a field the file lacks with
     // the field table's value: a backup first reads those fields from the
-    // sensor into the table, so they go back unchanged. A file that cannot be
-    // read is left to the restore to report.
-    const auto fileValues = sensorlink::readParameterFile(*path);
-    if (fileValues && sensorlink::lacksBackupFields(*fileValues)) {
+    // sensor into the table, so they go back unchanged.
+    if (!reading.missing.empty()) {
         QTemporaryDir folder;
-        if (!backupSensorInto(folder.path().toStdString() + "/sensor.dat", kRestoreCancelledBeforeWritingText)) return;
+        const TransferOutcome before =
+            runTransfer(TavrixAnalogBackupRestore::kBackup, folder.path().toStdString() + "/sensor.dat",
+                        kDownloadingMessage);
+        if (before.cancelled || before.error != TavrixAnalogBackupRestore::kNoError) {
+            const std::string ended = restoreEndedBeforeWriting(before.cancelled);
+            window_.showOutcome(ended, false, device_.isCommMissing() == 1);
+            if (before.cancelled)
+                tell(ended, platform::kMbOk | platform::kMbIconInformation);
+            else
+                tellTransferError(before.error);
+            return;
+        }
     }
-    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage);
-    if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
+    tellRestoreOutcome(runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage, std::move(text)),
+                       reading.values);
+}
+
+void FactoryActions::tellRestoreOutcome(const TransferOutcome& outcome, const sensorlink::FieldValues& fileValues) {
+    if (outcome.error == TavrixAnalogBackupRestore::kSystemError) {
         tellTransferError(outcome.error);
         return;
     }
-    if (outcome.cancelled) {
-        const std::string text =
-            outcome.fieldsWritten == 0
-                ? std::string(kRestoreCancelledBeforeWritingText)
-                : platform::formatTextOf(kRestoreCancelledText, outcome.fieldsWritten,
-                                         static_cast<int>(sensorlink::backupFieldSet().size()));
-        tell(text, platform::kMbOk | platform::kMbIconInformation);
-        // Nothing changed in the sensor: nothing to establish anew.
-        if (outcome.fieldsWritten == 0) return;
-    } else if (fileValues && !closeComing_) {
-        verifyRestore(*fileValues);
+    if (outcome.error == TavrixAnalogBackupRestore::kNotABackupFile) {
+        tell(uikit::loadString(kNotAParameterFileText) + ":\n" + outcome.fileProblem, platform::kMbOk);
+        return;
     }
-    // A window that closes establishes nothing.
-    if (!closeComing_) uikit::postMessage(&window_, uikit::kWmCommand, kCmdEstablishCommunications);
+    const sensorlink::WriteAndStoreOutcome& sequence = outcome.restore;
+    std::string text = "Restore " + sensorlink::writeAndStoreOutcomeText(sequence);
+    const bool lineLost = device_.isCommMissing() == 1;
+    if (sensorlink::isComplete(sequence)) {
+        // The sensor is read back: a field it did not take makes the
+        // restore fall short of the file.
+        // Not while the window closes: the close waits for nobody.
+        if (const std::size_t differing = closeComing_ ? 0 : verifyRestore(fileValues); differing > 0) {
+            text += ", but " + sensorlink::differencesHeadline("the file", differing, backupFields());
+            window_.showOutcome(text, false, true);
+        } else {
+            window_.showOutcome(text, true, true);
+        }
+        // A window that closes establishes nothing.
+        if (!closeComing_) uikit::postMessage(&window_, uikit::kWmCommand, kCmdEstablishCommunications);
+        return;
+    }
+    // What was written now holds in the sensor: communications are
+    // established anew (a lost line is, once it is back).
+    const bool changed = sequence.stored() && sequence.fieldsWritten > 0;
+    window_.showOutcome(text, false, changed || lineLost);
+    if (sequence.stopped) {
+        tell(text, platform::kMbOk | platform::kMbIconInformation);
+    } else {
+        // The request that failed, and why (the text names a failed bring-online).
+        if (sequence.kind != sensorlink::WriteAndStoreOutcome::Kind::NotOnline)
+            text += "\n" + sentence(sensorlink::exchangeFailureText("writing", sequence.field,
+                                                                    failureText(sequence.failure)));
+        tell(text, platform::kMbOk | platform::kMbIconWarning);
+    }
+    if (changed && !lineLost && !closeComing_)
+        uikit::postMessage(&window_, uikit::kWmCommand, kCmdEstablishCommunications);
 }
 
-bool FactoryActions::backupSensorInto(const std::string& path, const char* cancelledText) {
-    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
-    if (outcome.cancelled) {
-        if (cancelledText != nullptr) tell(cancelledText, platform::kMbOk | platform::kMbIconInformation);
-        return false;
+std::string FactoryActions::failureText(const sensorlink::RequestResult& failure) const {
+    if (device_.isCommMissing() == 1) return "the line was lost";
+    switch (failure.outcome) {
+        case sensorlink::RequestOutcome::Done: return sensorlink::verdictText(failure.verdict);
+        case sensorlink::RequestOutcome::PortClosed: return "the port is closed";
+        case sensorlink::RequestOutcome::Abandoned: return "given up";
+        case sensorlink::RequestOutcome::TimedOut: return "the device did not finish the request in time";
     }
-    if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
-        tellTransferError(outcome.error);
-        return false;
-    }
-    return true;
+    return "failed";
 }
 
 std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
@@ -133,21 +211,32 @@ std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
     // restore is done by then: a cancel only ends the check.
     QTemporaryDir folder;
     const std::string path = folder.path().toStdString() + "/sensor.dat";
-    if (!backupSensorInto(path, nullptr)) return std::nullopt;
-    auto values = sensorlink::readParameterFile(path);
-    if (!values) tell(uikit::loadString(kSystemErrorText), platform::kMbOk);
-    return values;
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
+    if (outcome.cancelled) return std::nullopt;
+    if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
+        tellTransferError(outcome.error);
+        return std::nullopt;
+    }
+    std::string text;
+    if (platform::readWholeFile(path, sensorlink::kMaxBackupFileBytes, text) == 0) {
+        if (sensorlink::BackupFileReading reading = sensorlink::readBackupText(text); reading.accepted())
+            return std::move(reading.values);
+    }
+    tell(uikit::loadString(kSystemErrorText), platform::kMbOk);
+    return std::nullopt;
 }
 
-void FactoryActions::verifyRestore(const sensorlink::FieldValues& fileValues) {
+std::size_t FactoryActions::verifyRestore(const sensorlink::FieldValues& fileValues) {
     const auto sensorValues = readSensorParameters();
-    if (!sensorValues) return;
+    if (!sensorValues) return 0;
+    const auto differing = sensorlink::restoreDifferences(fileValues, *sensorValues);
     std::string differences;
-    for (const auto& d : sensorlink::restoreDifferences(fileValues, *sensorValues))
+    for (const auto& d : differing)
         differences += platform::formatTextOf("\nField $%02X: file %08X, sensor %08X", d.field, d.wanted, d.held);
-    if (differences.empty()) return;
+    if (differing.empty()) return 0;
     tell("After the restore the sensor holds values that differ from the file:" + differences,
          platform::kMbOk | platform::kMbIconWarning);
+    return differing.size();
 }
 
 void FactoryActions::tellTransferError(int error) {
@@ -160,12 +249,15 @@ void FactoryActions::tellTransferError(int error) {
             tell(uikit::loadString(kNotAParameterFileText), platform::kMbOk);
             break;
         case TavrixAnalogBackupRestore::kReadFailed: tell(uikit::loadString(kReadErrorText), platform::kMbOk); break;
-        case TavrixAnalogBackupRestore::kWriteFailed: tell(uikit::loadString(kWriteErrorText), platform::kMbOk); break;
+        case TavrixAnalogBackupRestore::kWriteFailed:
+            tell(uikit::loadString(kWriteErrorText), platform::kMbOk);
+            break;
         default: tell(uikit::loadString(kSystemErrorText), platform::kMbOk); break;
     }
 }
 
-FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std::string& path, int messageId) {
+FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std::string& path, int messageId,
+                                                            std::string restoreText) {
     uikit::ProgressBarDialog progress(&window_);
     TavrixAnalogBackupRestore transfer(&device_);
     progress.setMessage(uikit::loadString(messageId));
@@ -177,7 +269,11 @@ FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std:
     // window's messages are held back (the caller holds them) until the
     // command has told its end.
     window_.setInputEnabled(false);
-    transfer.execute(mode, path);  // a thread that cannot start leaves the run finished with code 1
+    // A thread that cannot start leaves the run finished with code 1.
+    if (mode == TavrixAnalogBackupRestore::kRestore)
+        transfer.executeRestoreOf(std::move(restoreText));
+    else
+        transfer.execute(mode, path);
     int lastStep = 0;
     while (transfer.isFinished() == 0) {
         basekitProcessDelay(kProgressLookMs);
@@ -189,7 +285,8 @@ FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std:
         if (progress.getCancelFlag() == 1 || closeComing_) transfer.cancel();
     }
     window_.setInputEnabled(true);
-    return {transfer.getLastError(), transfer.wasCancelled(), transfer.fieldsWritten()};
+    return {transfer.getLastError(), transfer.wasCancelled(), transfer.getStep(), transfer.fileProblem(),
+            transfer.restoreOutcome()};
 }
 
 }  // namespace fieldsetup

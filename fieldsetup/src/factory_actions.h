@@ -15,8 +15,9 @@
 #include <string>
 
 #include "request_router.h"
-#include "sensorlink/parameter_file.h"
+#include "sensorlink/field_difference.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
+#include "sensorlink/write_and_store_sequence.h"
 
 namespace fieldsetup {
 
@@ -41,22 +42,27 @@ public:
 
 private:
     struct TransferOutcome {
-        int error;          // the backup object's error code
-        bool cancelled;     // the run ended because the user cancelled it
-        int fieldsWritten;  // by a restore, and stored
+        int error = 0;           // the backup object's error code
+        bool cancelled = false;  // the run ended because the user cancelled it
+        int step = 0;            // the backup object's last step
+        std::string fileProblem;                  // code 2: what the reader refused
+        sensorlink::WriteAndStoreOutcome restore;  // a restore's sequence
     };
-    // Runs the backup object in `mode` on `path` with the progress window
-    // showing string `messageId`.
-    TransferOutcome runTransfer(int mode, const std::string& path, int messageId);
-    // Backs the sensor up into `path`; false when cancelled (told to the
-    // user as `cancelledText`, unless null) or failed (told to the user).
-    bool backupSensorInto(const std::string& path, const char* cancelledText);
+    // Runs the backup object in `mode` with the progress window showing
+    // string `messageId`: a backup into `path`, a restore of `restoreText`.
+    TransferOutcome runTransfer(int mode, const std::string& path, int messageId, std::string restoreText = {});
     // Reads the fields of the backup set from the sensor; their values, or
     // nothing when cancelled or failed (a failure told to the user).
     std::optional<sensorlink::FieldValues> readSensorParameters();
     // Reads the sensor back after a restore and tells the user about every
-    // field that differs from the file.
-    void verifyRestore(const sensorlink::FieldValues& fileValues);
+    // field that differs from the file; how many differ.
+    std::size_t verifyRestore(const sensorlink::FieldValues& fileValues);
+    // Tells how a restore ended, in a box when it did not complete, and on
+    // the status line; communications are established anew once the
+    // sensor holds other parameters.
+    void tellRestoreOutcome(const TransferOutcome& outcome, const sensorlink::FieldValues& fileValues);
+    // Why `failure` failed, as a message says it.
+    std::string failureText(const sensorlink::RequestResult& failure) const;
     // Tells the user why a transfer failed, once: a transfer that failed
     // because the line went is told by the lost-line supervision alone.
     void tellTransferError(int error);

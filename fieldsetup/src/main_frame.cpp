@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "bitmaps.h"
 #include "communications_log_view.h"
@@ -322,6 +323,7 @@ void MainFrame::forgetViewValues() {
 }
 
 void MainFrame::showViewAfterEstablishing(SensorView* failing) {
+    keptOutcomeDue_ = keptOutcome_.has_value();
     // A dialog open over the window shows the view the user works with.
     if (!dialogViews_.empty()) {
         dialogViews_.back()->getCurrentValues();
@@ -330,6 +332,7 @@ void MainFrame::showViewAfterEstablishing(SensorView* failing) {
     // A view that keeps its failure on screen stays, and says it again.
     if (SensorView* current = view(currentView_)) {
         if (const auto failure = current->takeKeptFailure()) {
+            keptOutcome_.reset();
             statusPanel_->setText(*failure);
             statusPanel_->setLed(0);
             return;
@@ -366,6 +369,16 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
         case kBusyMessage: setBusy(wParam != 0); break;
         case kStatusTextMessage:
             if (!statusTexts_.empty()) {
+                // The view's read after establishing has ended: a kept outcome
+                // takes the place of its text if it went well (the LED its
+                // last result lit is green).
+                if (std::exchange(keptOutcomeDue_, false)) {
+                    const Outcome outcome = *std::exchange(keptOutcome_, std::nullopt);
+                    if (statusPanel_->ledState() == 1) {
+                        statusTexts_.front() = outcome.text;
+                        statusPanel_->setLed(outcome.ok ? 1 : 0);
+                    }
+                }
                 statusPanel_->setText(statusTexts_.front());
                 statusTexts_.pop_front();
             }
@@ -383,6 +396,16 @@ void MainFrame::dispatchMessage(unsigned message, uintptr_t wParam, intptr_t lPa
 void MainFrame::onCloseMessage() {
     if (FirmwareDownloadView* firmware = firmwareView(); firmware != nullptr && !firmware->letsWindowClose()) return;
     supervisor_->onCloseMessage();
+}
+
+void MainFrame::showOutcome(const std::string& text, bool ok, bool keepThroughEstablishing) {
+    statusPanel_->setText(text);
+    statusPanel_->setLed(ok ? 1 : 0);
+    keptOutcomeDue_ = false;
+    if (keepThroughEstablishing)
+        keptOutcome_ = Outcome{text, ok};
+    else
+        keptOutcome_.reset();
 }
 
 void MainFrame::postStatusText(std::string text) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ public:
     // Shows `text` in the status line once the messages posted before it
     // have been handled.
     void postStatusText(std::string text);
+    // How a command of the Factory menu ended: the status line shows `text`
+    // now, the LED green (`ok`) or red. With `keepThroughEstablishing`
+    // (communications are about to be established anew: after a restore,
+    // or the reconnection of a line it lost) the text stays the status
+    // line's last word: it takes the place of the text with which the view
+    // read after establishing ends well.
+    void showOutcome(const std::string& text, bool ok, bool keepThroughEstablishing);
     int autoReattempt() const { return supervisor_->autoReattempt(); }
     ConnectionSupervisor::Reattempt reattemptAfterFailure(SensorView* view, bool afterWrite) {
         return supervisor_->reattemptAfterFailure(view, afterWrite);
@@ -99,6 +107,9 @@ public:
     bool isAwaitingResult() const { return router_.isAwaitingResult(); }
     int parametersWritten() const { return supervisor_->parametersWritten(); }
     bool isBusy() const { return busy_; }
+    // An outcome shown with keepThroughEstablishing waits to be shown again
+    // after communications are established anew.
+    bool isKeepingOutcome() const { return keptOutcome_.has_value(); }
     bool isPaused() const { return router_.isPaused(); }
     bool isClosed() const { return closed_; }
     // The view at `index` (built now if it was not yet), null for no view.
@@ -154,6 +165,14 @@ private:
     int currentView_ = -1;
     // Status texts posted and not yet shown, oldest first.
     std::deque<std::string> statusTexts_;
+    // An outcome kept through establishing (showOutcome); due once
+    // communications are established and the view is read again.
+    struct Outcome {
+        std::string text;
+        bool ok = false;
+    };
+    std::optional<Outcome> keptOutcome_;
+    bool keptOutcomeDue_ = false;
 
     QWidget* client_ = nullptr;
     QListWidget* viewList_ = nullptr;

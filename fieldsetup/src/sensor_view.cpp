@@ -21,6 +21,7 @@ SensorView::SensorView(MainFrame* window, TavrixAnalogSerialDevice* sensor, cons
 void SensorView::onRequestComplete(int) {}
 
 void SensorView::onRequestResult(const sensorlink::RequestResult& result) {
+    lastResult_ = result;
     onRequestComplete(result.outcome == sensorlink::RequestOutcome::Done ? result.result : 0);
 }
 

@@ -86,14 +86,16 @@ protected:
 
     // "Apply Changes": writes `writes` (at least one) in order, stores them
     // (0 to field 0x44) and reads every one back, one request at a time
-    // through writeField and readField. The view hands each result of it to
-    // takeWriteAndStoreResult from onRequestComplete.
+    // through writeField and readField; first it brings the sensor online
+    // when the sequence's rule asks for it (sensorlink::WriteAndStoreSequence).
+    // The view hands each result of it to takeWriteAndStoreResult from
+    // onRequestComplete.
     void startWriteAndStore(std::vector<sensorlink::FieldWrite> writes);
     // Moves the sequence on with the result of its request: posts the next
     // request, or, once it has ended, returns its outcome.
     std::optional<sensorlink::WriteAndStoreOutcome> takeWriteAndStoreResult(int result);
     // Ends an Apply as the window shows it: busy off; statusText
-    // "Communications Complete", the failed field, or every field the sensor
+    // "Apply complete: 9 fields written and stored", the failed field, or every field the sensor
     // did not take with both values; the parameters marked written once
     // stored; a reconnection after a failed exchange (after a failed field,
     // only with `reconnectAfterFailedField`). Returns the result for the
@@ -108,8 +110,9 @@ private:
     void submit(const sensorlink::DeviceRequest& request);
 
     RequestChannel requests_;
-    // The kind of the view's last request.
+    // The kind of the view's last request, and its whole result once it came.
     sensorlink::DeviceRequest::Kind lastRequest_ = sensorlink::DeviceRequest::Kind::Read;
+    sensorlink::RequestResult lastResult_;
     std::optional<std::string> keptFailure_;
     void postRequest(const sensorlink::DeviceRequest& request);
     std::optional<sensorlink::WriteAndStoreSequence> writeAndStore_;

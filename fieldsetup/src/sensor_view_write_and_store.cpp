@@ -1,6 +1,7 @@
 // The Apply of the views that write parameters: one write-and-store
 // sequence driven through the view's request helpers.
 #include "sensor_view.h"
+#include "sensorlink/outcome_text.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
@@ -10,7 +11,6 @@ using Kind = sensorlink::WriteAndStoreOutcome::Kind;
 
 // Status texts of the language table that every view's sequences end with.
 constexpr int kErrorReadingFieldText = 134;  // "Error reading field $%02X"
-constexpr int kCommunicationsCompleteText = 135;
 constexpr int kErrorWritingFieldText = 180;  // "Error writing field $%02X"
 
 // "After the store the sensor holds other values than those written in 2 of
@@ -28,15 +28,17 @@ std::string notTakenText(const sensorlink::WriteAndStoreOutcome& outcome) {
 }  // namespace
 
 void SensorView::startWriteAndStore(std::vector<sensorlink::FieldWrite> writes) {
-    writeAndStore_.emplace(std::move(writes));
+    writeAndStore_.emplace(std::move(writes), sensorlink::ReadBack::Compare, sensorlink::bringOnlineFor(*device));
     if (const auto request = writeAndStore_->next()) postRequest(*request);
 }
 
 std::optional<sensorlink::WriteAndStoreOutcome> SensorView::takeWriteAndStoreResult(int result) {
     if (!writeAndStore_) return std::nullopt;
     if (const auto request = writeAndStore_->next()) {
-        sensorlink::RequestResult taken;
-        taken.outcome = sensorlink::RequestOutcome::Done;
+        // The whole result: its verdict tells a sensor that did not hear the
+        // request from one that refused it, its outcome a request the device
+        // never served.
+        sensorlink::RequestResult taken = lastResult_;
         taken.result = result;
         // A read's value is in the device's field table once it is done.
         taken.value = getField(request->field);
@@ -50,10 +52,11 @@ std::optional<sensorlink::WriteAndStoreOutcome> SensorView::takeWriteAndStoreRes
 }
 
 void SensorView::postRequest(const sensorlink::DeviceRequest& request) {
-    if (request.kind == sensorlink::DeviceRequest::Kind::Read)
-        readField(request.field);
-    else
-        writeField(request.field, request.value);
+    switch (request.kind) {
+        case sensorlink::DeviceRequest::Kind::Read: readField(request.field); break;
+        case sensorlink::DeviceRequest::Kind::BringOnline: bringOnline(request.attempts); break;
+        default: writeField(request.field, request.value); break;
+    }
 }
 
 int SensorView::finishWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, bool reconnectAfterFailedField) {
@@ -61,9 +64,13 @@ int SensorView::finishWriteAndStore(const sensorlink::WriteAndStoreOutcome& outc
     if (outcome.stored()) markParametersWritten();
     switch (outcome.kind) {
         case Kind::Stored:
-            statusText = uikit::loadString(kCommunicationsCompleteText);
+            statusText = "Apply " + sensorlink::writeAndStoreOutcomeText(outcome);
             sequenceSucceeded();
             return 1;
+        case Kind::NotOnline:
+            statusText = uikit::formatString(kErrorWritingFieldText, outcome.field);
+            requestReconnect();
+            return 0;
         case Kind::WriteFailed:
             statusText = uikit::formatString(kErrorWritingFieldText, outcome.field);
             if (reconnectAfterFailedField) requestReconnect();

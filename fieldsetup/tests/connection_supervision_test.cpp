@@ -288,7 +288,7 @@ TEST_F(ConnectionSupervisionTest, ARefusedStoreLeavesTheUserOnTheViewWithItsEntr
     model->setFaults({});
     output2->edit(sensorlink::kEditsInCheckOrder[0])->setText("60.000");
     output2->applyButton()->click();
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitForStatus("Apply complete: 9 fields written and stored")) << statusText();
     EXPECT_EQ(frame->statusPanel()->ledState(), 1);
     EXPECT_EQ(model->eepromSaves(), 1);
 }

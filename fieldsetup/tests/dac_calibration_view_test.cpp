@@ -95,7 +95,7 @@ TEST_F(DacCalibrationViewTest, ApplyWritesTheConfigurationAndThePointsStoresThem
     view()->pointEdit(2)->setText("4");
     view()->pointEdit(3)->setText("19.9999");
     click(V::kApplyButtonId);
-    ASSERT_TRUE(waitForStatus(kComplete));
+    ASSERT_TRUE(waitForStatus("Apply complete: 5 fields written and stored")) << statusText();
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S1D", "S06", "S07", "S12", "S13", "S44", "G1D", "G06", "G07",
                                                        "G12", "G13"}));
     const std::pair<uint8_t, int32_t> stored[] = {
@@ -181,7 +181,7 @@ TEST_F(DacCalibrationViewTest, TheManualSetupAsksThenWritesTheOutputsNeutralStat
         return int(platform::kIdYes);
     });
     click(V::kDac2ManualButtonId);
-    ASSERT_TRUE(waitForStatus(kComplete));
+    ASSERT_TRUE(waitForStatus("Apply complete: 4 fields written and stored")) << statusText();
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S14", "S15", "S10", "S11", "S44", "G14", "G15", "G10", "G11"}));
     const std::pair<uint8_t, int32_t> stored[] = {{0x14, 0}, {0x15, 65535}, {0x10, 0}, {0x11, 0}};
     for (const auto& [field, value] : stored) EXPECT_EQ(model->userSpaceField(field), value) << std::hex << int(field);

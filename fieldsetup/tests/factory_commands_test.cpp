@@ -5,11 +5,15 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "field_setup_fixture.h"
 #include "password_dialog.h"
 #include "platform/whole_file.h"
+#include "sensorlink/field_catalogue.h"
 #include "uikit/progress_bar_dialog.h"
 
 #include <QLineEdit>
@@ -150,12 +154,17 @@ TEST_F(FactoryCommandsTest, RestoreWritesTheFileIntoTheSensorSavesAndReestablish
     EXPECT_EQ(*lastSet, "S44") << "the restore ends with the save to user EEPROM";
     EXPECT_EQ(countOf(sets, 'G'), 27) << "the sensor is read back once to verify";
     EXPECT_TRUE(answers->messageBoxTexts().size() == 1) << "no difference to tell";
-    // Communications are established afresh: the sensor is brought online again.
+    // Communications are established afresh: the sensor is brought online
+    // again, and the view read; the status line then says how the restore
+    // ended, with a green light.
     EXPECT_TRUE(waitFor([&] {
         const auto frames = heard(*model);
         return std::find(frames.begin(), frames.end(), "B") != frames.end();
     }));
-    EXPECT_TRUE(waitForStatus("Communications Complete"));
+    EXPECT_TRUE(waitForStatus("Restore complete: 27 fields written and stored")) << statusText();
+    EXPECT_TRUE(waitFor([&] { return !frame->isAwaitingResult() && !frame->isPaused(); }));
+    EXPECT_EQ(statusText(), "Restore complete: 27 fields written and stored");
+    EXPECT_EQ(frame->statusPanel()->ledState(), 1);
 }
 
 // A cancelled backup leaves the file that was there as it was and says that
@@ -171,10 +180,17 @@ TEST_F(FactoryCommandsTest, CancelStopsTheTransferPartWayAndSaysWhatItLeft) {
     answers->answerMessageBox(platform::kIdOk);
     cancelAfter(3);
     backup(path);
-    EXPECT_EQ(answers->messageBoxTexts(), std::vector<std::string>{"Backup cancelled: no file written"});
     const int reads = countOf(heard(*model), 'G');
     EXPECT_GE(reads, 3);
     EXPECT_LT(reads, 27);
+    // The read under way when the cancel came is given up.
+    ASSERT_EQ(answers->messageBoxTexts().size(), 1u);
+    const std::string backupCancelled = answers->messageBoxTexts()[0];
+    EXPECT_TRUE(backupCancelled == "Backup cancelled after " + std::to_string(reads) + " of 27 fields: no file written" ||
+                backupCancelled == "Backup cancelled after " + std::to_string(reads - 1) + " of 27 fields: no file written")
+        << backupCancelled << " after " << reads << " reads";
+    EXPECT_EQ(statusText(), backupCancelled);
+    EXPECT_TRUE(frame->statusPanel()->isBlinking()) << "the LED is red";
     std::string now;
     ASSERT_EQ(platform::readWholeFile(path, 1 << 16, now), 0);
     EXPECT_EQ(now, earlier) << "the earlier backup is untouched";
@@ -191,12 +207,16 @@ TEST_F(FactoryCommandsTest, CancelStopsTheTransferPartWayAndSaysWhatItLeft) {
     EXPECT_LT(writes, 27);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back(), "S44") << "what was written so far is saved";
-    EXPECT_EQ(answers->messageBoxTexts().back(),
-              "Restore cancelled: " + std::to_string(writes) + " of 27 fields written and stored in the sensor");
+    const std::string restoreCancelled = "Restore cancelled after " + std::to_string(writes) + " of 27 fields: the " +
+                                         std::to_string(writes) + " fields written were stored";
+    EXPECT_EQ(answers->messageBoxTexts().back(), restoreCancelled);
+    EXPECT_EQ(statusText(), restoreCancelled);
+    EXPECT_TRUE(frame->statusPanel()->isBlinking()) << "the LED is red";
 }
 
 // The line goes while a backup runs: the user hears of it once, from the
-// lost-line supervision, not first as a read error and then again.
+// lost-line supervision, not first as a read error and then again. Once
+// the line is back the status line still says that the backup stopped.
 TEST_F(FactoryCommandsTest, ALineLostDuringABackupIsToldOnce) {
     simulator::FaultSettings slow;
     slow.replyDelayMs = 20;
@@ -214,37 +234,55 @@ TEST_F(FactoryCommandsTest, ALineLostDuringABackupIsToldOnce) {
     EXPECT_TRUE(answers->messageBoxTexts().empty()) << "no read error on top of the lost line";
     ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
     line.reconnect();
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitFor([&] { return statusText().rfind("Backup stopped after ", 0) == 0; })) << statusText();
+    EXPECT_NE(statusText().find(" of 27 fields: no file written"), std::string::npos) << statusText();
+    EXPECT_TRUE(frame->statusPanel()->isBlinking()) << "the LED is red";
     EXPECT_TRUE(answers->messageBoxTexts().empty());
     EXPECT_FALSE(std::filesystem::exists(folder.file("sensor.dat")));
 }
 
+// A file the one reader refuses is refused before any frame goes to the
+// sensor, and the box names the line; a field the sensor refuses stops the
+// restore, and the box says how far it got and that nothing was stored.
 TEST_F(FactoryCommandsTest, AFileThatCannotBeRestoredIsReportedAndWritesNothingUnwanted) {
     const std::string completeFile = parameterFile({});
+    const std::string notAFile = "The selected sensor parameter file is not a valid Tavrix Analog sensor parameter file:\n";
     const struct {
         const char* name;
-        const char* content;  // nullptr: no file at all
+        std::optional<std::string> content;  // nothing: no file at all
         std::set<uint8_t> refused;
-        const char* message;
-        bool parametersWritten;
+        std::string message;
+        std::string status;
+        bool anyFrame;
     } cases[] = {
         {"header in lower case", "~~~tavrixanalog_backup_file~~~\r\n04:00000001\r\n", {},
-         "The selected sensor parameter file is not a valid Tavrix Analog sensor parameter file", false},
-        {"a line without a colon", "~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n04:00000001\r\n0500000002\r\n", {},
-         "The selected sensor parameter file is not a valid Tavrix Analog sensor parameter file", false},
-        {"missing file", nullptr, {},
-         "Error downloading from the sensor or uploading parameters to the sensor: Error from operating system.",
+         notAFile + "its first line '~~~tavrixanalog_backup_file~~~' is not ~~~TAVRIXANALOG_BACKUP_FILE~~~",
+         "Restore not started: its first line '~~~tavrixanalog_backup_file~~~' is not ~~~TAVRIXANALOG_BACKUP_FILE~~~",
          false},
-        {"a field the sensor refuses", completeFile.c_str(), {0x03},
-         "Error downloading from the sensor or uploading parameters to the sensor: Error writing a data field to "
-         "the sensor",
-         true},
+        {"a line without a colon", "~~~TAVRIXANALOG_BACKUP_FILE~~~\r\n04:00000001\r\n0500000002\r\n", {},
+         notAFile + "line 3 '0500000002' is not FF:VVVVVVVV (two hexadecimal digits, a colon, eight hexadecimal digits)",
+         "Restore not started: line 3 '0500000002' is not FF:VVVVVVVV (two hexadecimal digits, a colon, eight "
+         "hexadecimal digits)",
+         false},
+        {"a field named twice", completeFile + "05:00000001\r\n", {},
+         notAFile + "line 29 '05:00000001': field 0x05 (DAC Gain - Chan 1) appears twice, in lines 6 and 29",
+         "Restore not started: line 29 '05:00000001': field 0x05 (DAC Gain - Chan 1) appears twice, in lines 6 and 29",
+         false},
+        {"the last line cut off", completeFile.substr(0, completeFile.size() - 6), {},
+         notAFile + "line 28 '1E:0000' is cut off: the file ends inside it",
+         "Restore not started: line 28 '1E:0000' is cut off: the file ends inside it", false},
+        {"missing file", std::nullopt, {},
+         "Error downloading from the sensor or uploading parameters to the sensor: Error from operating system.",
+         "Restore not started: " + folder.file("restore.dat") + ": No such file or directory", false},
+        {"a field the sensor refuses", completeFile, {0x03},
+         "Restore stopped after 2 of 27 fields: nothing was stored\nWriting field 0x03 (Scaling - Chan 1) failed: refused",
+         "Restore stopped after 2 of 27 fields: nothing was stored", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.file("restore.dat");
         std::filesystem::remove(path);
-        if (c.content != nullptr) writeFile(path, c.content);
+        if (c.content) writeFile(path, *c.content);
         simulator::FaultSettings faults;
         faults.refusedFields = c.refused;
         model->setFaults(faults);
@@ -257,11 +295,84 @@ TEST_F(FactoryCommandsTest, AFileThatCannotBeRestoredIsReportedAndWritesNothingU
         const auto texts = answers->messageBoxTexts();
         ASSERT_EQ(texts.size(), boxesBefore + 2);
         EXPECT_EQ(texts.back(), c.message);
+        EXPECT_EQ(statusText(), c.status);
+        EXPECT_TRUE(frame->statusPanel()->isBlinking()) << "the LED is red";
         const auto frames = heard(*model);
-        EXPECT_EQ(countOf(frames, 'S') > 0, c.parametersWritten);
+        EXPECT_EQ(!frames.empty(), c.anyFrame) << "a file refused sends nothing at all";
         EXPECT_EQ(std::count(frames.begin(), frames.end(), "S44"), 0) << "nothing is saved to EEPROM";
         EXPECT_EQ(frame->linkState(), kLinkIdle);
     }
+}
+
+// The line goes after some fields: the box and the status line say how many
+// were written and that none was stored, and the status line still says so
+// once the line is back and communications are established anew.
+TEST_F(FactoryCommandsTest, ARestoreThatLosesTheLineSaysHowFarItGotAndThatNothingWasStored) {
+    simulator::FaultSettings slow;
+    slow.replyDelayMs = 20;
+    model->setFaults(slow);
+    const std::string path = folder.file("restore.dat");
+    writeFile(path, parameterFile({}));
+    auto* watch = new QTimer(frame.get());
+    QObject::connect(watch, &QTimer::timeout, watch, [this, watch] {
+        if (countOf(heard(*model), 'S') >= 5) {
+            line.disconnect();
+            watch->deleteLater();
+        }
+    });
+    watch->start(5);
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerFileDialog(path);
+    answers->answerMessageBox(platform::kIdOk);
+    run(kCmdRestoreFromFile);
+    // The write under way when the line went was heard by the sensor, or
+    // was the next one: the count is of the writes acknowledged.
+    const int heardWrites = countOf(heard(*model), 'S');
+    std::smatch count;
+    const std::string status = statusText();
+    ASSERT_TRUE(std::regex_match(status, count, std::regex("Restore stopped after ([0-9]+) of 27 fields: nothing was stored")))
+        << status;
+    const int written = std::stoi(count[1]);
+    EXPECT_TRUE(written == heardWrites || written == heardWrites - 1) << written << " of " << heardWrites << " heard";
+    const std::string stopped = status;
+    ASSERT_EQ(answers->messageBoxTexts().size(), 2u);
+    EXPECT_EQ(answers->messageBoxTexts()[1], stopped + "\nWriting field " +
+                                                 sensorlink::describeField(sensorlink::backupFieldSet()[written]) +
+                                                 " failed: the line was lost");
+    EXPECT_EQ(statusText(), stopped);
+    EXPECT_EQ(model->eepromSaves(), 0);
+    ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
+    line.reconnect();
+    ASSERT_TRUE(waitFor([&] { return frame->linkState() == kLinkIdle && !frame->isAwaitingResult() &&
+                                     !frame->isPaused() && statusText() == stopped; }))
+        << statusText();
+    EXPECT_TRUE(frame->statusPanel()->isBlinking()) << "the LED is red";
+}
+
+// The sensor's supply is switched off and on behind the program's back: it
+// answers nothing until brought online. The restore finds it silent, brings
+// it online before any field is written, and completes.
+TEST_F(FactoryCommandsTest, ARestoreAfterAPowerCycleBringsTheSensorOnlineFirstAndSucceeds) {
+    const std::string path = folder.file("restore.dat");
+    writeFile(path, parameterFile({{0x04, 0x777}, {0x1E, 9}}));
+    model->setRts(true);
+    model->setRts(false);
+    ASSERT_FALSE(model->inProgrammingMode());
+    const int cyclesBefore = model->powerCycles();
+    answers->answerMessageBox(platform::kIdYes);
+    answers->answerFileDialog(path);
+    run(kCmdRestoreFromFile);
+    EXPECT_EQ(answers->messageBoxTexts().size(), 1u) << "no box but the question: " << answers->messageBoxTexts().back();
+    EXPECT_EQ(model->userSpaceField(0x04), 0x777);
+    EXPECT_EQ(model->userSpaceField(0x1E), 9);
+    const auto frames = heard(*model);
+    const auto online = std::find(frames.begin(), frames.end(), "B");
+    ASSERT_NE(online, frames.end());
+    EXPECT_EQ(std::vector<std::string>(frames.begin(), online), (std::vector<std::string>{"S01", "S01", "S01"}))
+        << "only the first field went unheard before the sensor was brought online";
+    EXPECT_EQ(*std::next(online), "S41") << "its write protection released";
+    EXPECT_GT(model->powerCycles(), cyclesBefore) << "brought online by a power cycle of its own";
+    EXPECT_TRUE(waitForStatus("Restore complete: 27 fields written and stored", 20000)) << statusText();
 }
 
 TEST_F(FactoryCommandsTest, ARestoreFromAFileLackingFieldsLeavesThoseFieldsAsTheSensorHadThem) {

@@ -104,7 +104,7 @@ TEST_F(FactoryParamsViewTest, ApplyChangesWritesTheSixFieldsInOrderThenSavesAndR
     EXPECT_EQ(cell(6), "5");
     EXPECT_TRUE(view()->applyButton()->isEnabled());
     apply();
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitForStatus("Apply complete: 6 fields written and stored")) << statusText();
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S19", "S1A", "S1C", "S1B", "S1E", "S1D", "S44", "G19", "G1A",
                                                        "G1C", "G1B", "G1E", "G1D"}));
     const struct {
@@ -117,6 +117,23 @@ TEST_F(FactoryParamsViewTest, ApplyChangesWritesTheSixFieldsInOrderThenSavesAndR
     EXPECT_EQ(model->eepromSaves(), savesBefore + 1);
     EXPECT_EQ(frame->parametersWritten(), 1);
     EXPECT_FALSE(view()->applyButton()->isEnabled());
+}
+
+// The sensor's supply is switched off and on after the view was read: it
+// answers nothing until brought online. The Apply finds its first write
+// unheard, brings the sensor online, and then writes and stores all.
+TEST_F(FactoryParamsViewTest, AnApplyAfterAPowerCycleBringsTheSensorOnlineBeforeItWrites) {
+    openView();
+    type(0, "4711");
+    model->setRts(true);
+    model->setRts(false);
+    model->clearFramesReceived();
+    apply();
+    ASSERT_TRUE(waitForStatus("Apply complete: 6 fields written and stored", 20000)) << statusText();
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S19", "B", "S41", "S19", "S1A", "S1C", "S1B", "S1E", "S1D", "S44",
+                                                       "G19", "G1A", "G1C", "G1B", "G1E", "G1D"}));
+    EXPECT_EQ(model->userSpaceField(0x19), 4711);
+    EXPECT_EQ(frame->statusPanel()->ledState(), 1);
 }
 
 TEST_F(FactoryParamsViewTest, ValuesAppliedUnchangedInInchesComeBackAsThePartsOfTheirFields) {
@@ -132,7 +149,7 @@ TEST_F(FactoryParamsViewTest, ValuesAppliedUnchangedInInchesComeBackAsThePartsOf
     EXPECT_EQ(cell(7), "8");
     choose(5, 2);  // the charge pump's own value, which enables Apply
     apply();
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitForStatus("Apply complete: 6 fields written and stored")) << statusText();
     EXPECT_EQ(model->field(0x1A), 999) << "39.370 in is 999.998 mm, truncated";
     EXPECT_EQ(model->field(0x1D), 0x0000C0D4);
     EXPECT_EQ(model->field(0x19), 123456);
@@ -303,7 +320,7 @@ TEST_F(FactoryParamsViewTest, NothingIsWrittenOverValuesTheLastRefreshDidNotRead
     type(0, "4711");
     EXPECT_TRUE(view()->applyButton()->isEnabled());
     apply();
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitForStatus("Apply complete: 6 fields written and stored")) << statusText();
     EXPECT_EQ(model->userSpaceField(0x19), 4711);
 }
 
@@ -366,7 +383,7 @@ TEST_F(FactoryParamsViewTest, ACellLeftEmptyIsNeverWritten) {
         EXPECT_TRUE(view()->applyButton()->isEnabled());
     }
     apply();
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitForStatus("Apply complete: 6 fields written and stored")) << statusText();
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S19", "S1A", "S1C", "S1B", "S1E", "S1D", "S44", "G19", "G1A",
                                                        "G1C", "G1B", "G1E", "G1D"}))
         << "written, stored, read back";

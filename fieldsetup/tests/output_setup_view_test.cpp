@@ -162,7 +162,7 @@ TEST_F(OutputSetupViewTest, ApplyWritesTheFieldsInOrderStoresThemAndReadsThemBac
     });
     enter(2, sensorlink::kPosition, 2, {"50.000", "500.000", "10", "0", "5", "0.000", "10.000"});
     apply(2);
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitForStatus("Apply complete: 9 fields written and stored")) << statusText();
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S16", "S0D", "S0E", "S0F", "S10", "S11", "S14", "S15", "S17",
                                                        "S44", "G16", "G0D", "G0E", "G0F", "G10", "G11", "G14", "G15",
                                                        "G17"}));
@@ -187,7 +187,7 @@ TEST_F(OutputSetupViewTest, OutputOneMirrorsItsSetpointsToAnOutputTwoWithoutHard
     view(1)->edit(SetupControl::OtherError)->setText("20");
     answers->answerMessageBox(platform::kIdYes);  // 20 mA lies within 4..20 mA: asked
     apply(1);
-    ASSERT_TRUE(waitForStatus("Communications Complete"));
+    ASSERT_TRUE(waitForStatus("Apply complete: 11 fields written and stored")) << statusText();
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S0A", "S01", "S02", "S03", "S04", "S05", "S08", "S09", "S0B",
                                                        "S0D", "S0E", "S44", "G0A", "G01", "G02", "G03", "G04", "G05",
                                                        "G08", "G09", "G0B", "G0D", "G0E"}));

@@ -8,6 +8,7 @@
 
 #include "plugin/tavrix_analog_backup_settings_test_segment.h"
 #include "segment_fixture.h"
+#include "sensorlink/backup_file.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(BackupSegmentTest, ACompleteBackupWritesTheFileAndLeavesNoWarning) {
     ASSERT_TRUE(report.valid) << report.invalidError;
     EXPECT_THAT(outcomes(report), ElementsAre("next", "next"));
     const std::string written = testsupport::TempDir::read(backupFile());
-    EXPECT_EQ(written.rfind(std::string(TavrixAnalogBackupRestore::kHeader) + "\r\n", 0), 0u) << written;
+    EXPECT_EQ(written.rfind(std::string(sensorlink::kBackupFileHeader) + "\r\n", 0), 0u) << written;
     EXPECT_NE(written.find("1C:000007D0\r\n"), std::string::npos) << written;
     EXPECT_THAT(warnings(), IsEmpty());
     EXPECT_EQ(testStatus(), 0.0);

@@ -52,10 +52,23 @@ bool TavrixAnalogSerialDevice::aborting() const {
     return state_.abortWanted;
 }
 
+bool TavrixAnalogSerialDevice::needsBringingOnline() const {
+    std::lock_guard lock(stateMutex_);
+    return state_.needsBringingOnline;
+}
+
+void TavrixAnalogSerialDevice::setNeedsBringingOnline(bool needs) {
+    std::lock_guard lock(stateMutex_);
+    state_.needsBringingOnline = needs;
+}
+
 int TavrixAnalogSerialDevice::serveRequest(const DeviceRequest& request) {
     const uint8_t field = request.field;
     switch (request.kind) {
         case DeviceRequest::Kind::BringOnline:
+            // Stand-alone, a bring-online cycles the sensor's power, and any
+            // bring-online leaves the write protection to be released anew.
+            setNeedsBringingOnline(true);
             if (demoMode) {
                 pause(100);
                 return 1;
@@ -63,12 +76,21 @@ int TavrixAnalogSerialDevice::serveRequest(const DeviceRequest& request) {
             return bringOnline(request.attempts) ? 1 : 0;
         case DeviceRequest::Kind::Read:
             return (demoMode ? demoRead(field) : getField(field)) ? 1 : 0;
-        case DeviceRequest::Kind::Write:
-            return (demoMode ? demoWrite(field) : setField(field)) ? 1 : 0;
+        case DeviceRequest::Kind::Write: {
+            const bool written = demoMode ? demoWrite(field) : setField(field);
+            // Only a sensor in programming mode accepts the release.
+            if (written && field == field::kSecurityRelease) setNeedsBringingOnline(false);
+            return written ? 1 : 0;
+        }
         case DeviceRequest::Kind::CyclePower:
-            if (!demoMode) cyclePower();
+            if (!demoMode) {
+                setNeedsBringingOnline(true);
+                cyclePower();
+            }
             return 1;
         case DeviceRequest::Kind::DownloadFirmware:
+            // The sensor restarts into its bootloader and then into the new firmware.
+            setNeedsBringingOnline(true);
             return downloadFirmware(request.path, request.watch.get());
     }
     return 0;
@@ -214,6 +236,7 @@ void TavrixAnalogSerialDevice::pause(int milliseconds) {
 
 void TavrixAnalogSerialDevice::markLinkMissing() {
     commMissing = 1;
+    setNeedsBringingOnline(true);
     platform::postToMainWindow(lostLinkMessage, 0, 0);
 }
 

@@ -1,10 +1,8 @@
 #include "sensorlink/tavrix_analog_backup_restore.h"
 
-#include <cstdio>
-
 #include "platform/atomic_file.h"
 #include "platform/whole_file.h"
-#include "sensorlink/backup_file_reading.h"
+#include "sensorlink/backup_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "sensorlink/write_and_store_sequence.h"
@@ -19,6 +17,12 @@ TavrixAnalogBackupRestore::~TavrixAnalogBackupRestore() {
 }
 
 int TavrixAnalogBackupRestore::getMaxSteps() const { return static_cast<int>(sensorlink::backupFieldSet().size()); }
+
+std::string TavrixAnalogBackupRestore::fileProblem() const { return isFinished() ? fileProblem_ : std::string(); }
+
+sensorlink::WriteAndStoreOutcome TavrixAnalogBackupRestore::restoreOutcome() const {
+    return isFinished() ? restoreOutcome_ : sensorlink::WriteAndStoreOutcome{};
+}
 
 void TavrixAnalogBackupRestore::cancel() {
     cancelled_ = true;
@@ -44,6 +48,8 @@ int TavrixAnalogBackupRestore::start(int runMode, const std::string& file, std::
     step = 0;
     failedField = -1;
     fieldsWritten_ = 0;
+    fileProblem_.clear();
+    restoreOutcome_ = {};
     running = 1;
     try {
         transferThread = std::thread([this] { threadProc(); });
@@ -71,8 +77,10 @@ unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
 }
 
 sensorlink::RequestResult TavrixAnalogBackupRestore::runWithTries(const sensorlink::DeviceRequest& request) {
+    // A bring-online makes its attempts itself.
+    const int tries = request.kind == sensorlink::DeviceRequest::Kind::BringOnline ? 1 : kTriesPerField;
     sensorlink::RequestResult result;
-    for (int attempt = 0; attempt < kTriesPerField; ++attempt) {
+    for (int attempt = 0; attempt < tries; ++attempt) {
         result = requester_.run(request);
         // A cancelled run ends here; a closed port serves no later try either.
         if (result.outcome == sensorlink::RequestOutcome::Abandoned ||
@@ -121,7 +129,8 @@ void TavrixAnalogBackupRestore::restore() {
     for (const uint8_t field : sensorlink::backupFieldSet()) writes.push_back({field, device->getDataElement(field)});
     // Whoever restores compares the sensor with the file itself (a partial
     // file is compared only where it has values).
-    sensorlink::WriteAndStoreSequence sequence(std::move(writes), sensorlink::ReadBack::Skip);
+    sensorlink::WriteAndStoreSequence sequence(std::move(writes), sensorlink::ReadBack::Skip,
+                                               sensorlink::bringOnlineFor(*device));
     while (const auto request = sequence.next()) {
         // A cancel writes no further field, and a write that failed with it
         // counts as the last one not written; what was written is stored, for
@@ -136,6 +145,7 @@ void TavrixAnalogBackupRestore::restore() {
         fieldsWritten_ = step.load();
     }
     const sensorlink::WriteAndStoreOutcome& outcome = sequence.outcome();
+    restoreOutcome_ = outcome;
     endedByCancel_ = outcome.stopped;
     if (!outcome.stored()) {
         failedField = outcome.field;
@@ -146,13 +156,9 @@ void TavrixAnalogBackupRestore::restore() {
 int TavrixAnalogBackupRestore::flushToFile() {
     // The file is replaced whole or not at all, so that a failed backup never
     // destroys the last good one.
-    std::string text = std::string(kHeader) + "\r\n";
-    for (const uint8_t field : sensorlink::backupFieldSet()) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%02X:%08X\r\n", field, static_cast<unsigned>(values_[field]));
-        text += line;
-    }
-    systemError_ = platform::writeFileAtomically(fileName, text);
+    sensorlink::FieldValues values;
+    for (const uint8_t field : sensorlink::backupFieldSet()) values[field] = static_cast<uint32_t>(values_[field]);
+    systemError_ = platform::writeFileAtomically(fileName, sensorlink::backupFileText(values));
     return systemError_ == 0 ? kNoError : kSystemError;
 }
 
@@ -163,9 +169,14 @@ int TavrixAnalogBackupRestore::fillFromFile() {
     std::string content;
     if (restoreText_)
         content = std::move(*restoreText_);
-    else if ((systemError_ = platform::readWholeFile(fileName, kMaxFileBytes, content)) != 0)
+    else if ((systemError_ = platform::readWholeFile(fileName, sensorlink::kMaxBackupFileBytes, content)) != 0)
         return kSystemError;
-    const bool read = sensorlink::readBackupText(
-        content, [this](uint8_t field, int32_t value) { device->putDataElement(field, value); });
-    return read ? kNoError : kNotABackupFile;
+    // The file is read whole before the field table takes any of it.
+    const sensorlink::BackupFileReading reading = sensorlink::readBackupText(content);
+    if (!reading.accepted()) {
+        fileProblem_ = reading.problemText();
+        return kNotABackupFile;
+    }
+    for (const auto& [field, value] : reading.values) device->putDataElement(field, static_cast<int32_t>(value));
+    return kNoError;
 }

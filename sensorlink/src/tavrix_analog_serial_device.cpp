@@ -140,7 +140,10 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
     {
         std::lock_guard lock(stateMutex_);
         // A magnet reading asked for while closed is waited for by nobody.
+        // What the last line left of the sensor's state stays known.
+        const bool needsBringingOnline = state_.needsBringingOnline;
         state_ = WorkerState{};
+        state_.needsBringingOnline = needsBringingOnline;
         state_.workerRunning = true;
     }
     try {
@@ -186,6 +189,8 @@ int TavrixAnalogSerialDevice::closePort() {
         }
     }
     if (workerThread.joinable()) workerThread.join();
+    // The next line may lead to a sensor that restarted meanwhile, or to another one.
+    setNeedsBringingOnline(true);
     if (demoMode) demoFile.close();
     {
         std::lock_guard lock(portMutex_);

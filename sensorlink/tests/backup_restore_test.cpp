@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "device_fixture.h"
+#include "sensorlink/backup_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "platform/testing/temp_dir.h"
 
@@ -66,16 +68,17 @@ TEST_F(BackupRestoreTest, BackupWritesTheHeaderAndTheTwentySevenFieldsInOrder) {
 }
 
 TEST_F(BackupRestoreTest, RestoreWritesTheSetInOrderThenSavesToUserSpace) {
-    const std::string file = dir.write("in.bak", backupText([](uint8_t f) { return 7 * f - 100; }) + "19:00BC614E\r\n");
+    const std::string file = dir.write("in.bak", backupText([](uint8_t f) { return 7 * f - 100; }));
     TavrixAnalogBackupRestore engine(&device);
-    const int32_t serialBefore = model->field(0x19);
     EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, file), 0);
     std::vector<uint8_t> expected = sensorlink::backupFieldSet();
     expected.push_back(0x44);
     EXPECT_EQ(setFields(wire.writes()), expected);
     for (uint8_t f : sensorlink::backupFieldSet()) EXPECT_EQ(model->userSpaceField(f), 7 * f - 100) << int(f);
-    EXPECT_EQ(device.getDataElement(0x19), 12345678) << "an extra line still fills the table";
-    EXPECT_EQ(model->field(0x19), serialBefore) << "but the serial number is never written";
+    const auto outcome = engine.restoreOutcome();
+    EXPECT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.fieldsWritten, 27u);
+    EXPECT_FALSE(outcome.broughtOnline) << "the sensor was online";
 }
 
 TEST_F(BackupRestoreTest, RestoreOfAHeaderOnlyFileWritesTheTableAsItIs) {
@@ -87,25 +90,86 @@ TEST_F(BackupRestoreTest, RestoreOfAHeaderOnlyFileWritesTheTableAsItIs) {
     EXPECT_EQ(model->userSpaceField(0x1E), 3 * 0x1E);
 }
 
+// The engine reads with the one reader, whole, before anything goes to the
+// sensor or into the field table: a damaged file writes no frame, and the
+// engine tells what the reader found.
 TEST_F(BackupRestoreTest, FilesThatAreNotBackupsOrCannotBeReadWriteNothing) {
     struct Case {
         std::string file;
         int error;
+        const char* problem;  // part of fileProblem() with code 2
     };
     // A well-formed file, but longer than any parameter file can be.
     std::string huge = backupText([](uint8_t f) { return f; });
-    while (huge.size() <= TavrixAnalogBackupRestore::kMaxFileBytes) huge += "01:00000001\r\n";
+    while (huge.size() <= sensorlink::kMaxBackupFileBytes) huge += "01:00000001\r\n";
+    const std::string valid = backupText([](uint8_t f) { return 0x5000 + f; });
     const Case cases[] = {
-        {dir.write("lower.bak", "~~~tavrixanalog_backup_file~~~\r\n01:00000001\r\n"), 2},
-        {dir.write("nocolon.bak", std::string(kHeader) + "\r\n01:00000001\r\nbroken line\r\n"), 2},
-        {dir.write("empty.bak", ""), 2},
-        {dir.file("missing.bak"), 1},
-        {dir.file(""), 1},  // a folder
-        {dir.write("huge.bak", huge), 1},
+        {dir.write("lower.bak", "~~~tavrixanalog_backup_file~~~\r\n01:00000001\r\n"), 2, "its first line"},
+        {dir.write("nocolon.bak", std::string(kHeader) + "\r\n01:00000001\r\nbroken line\r\n"), 2,
+         "line 3 'broken line' is not FF:VVVVVVVV"},
+        {dir.write("empty.bak", ""), 2, "it is empty"},
+        {dir.write("twice.bak", valid + "05:00000001\r\n"), 2, "field 0x05 (DAC Gain - Chan 1) appears twice, in lines 6 and 29"},
+        {dir.write("cut.bak", valid.substr(0, valid.size() - 6)), 2, "line 28 '1E:0000' is cut off"},
+        {dir.write("serial.bak", valid + "19:00BC614E\r\n"), 2, "names field 0x19 (Serial Number)"},
+        {dir.file("missing.bak"), 1, ""},
+        {dir.file(""), 1, ""},  // a folder
+        {dir.write("huge.bak", huge), 1, ""},
     };
+    for (uint8_t f : sensorlink::backupFieldSet()) device.putDataElement(f, 0x77);
     TavrixAnalogBackupRestore engine(&device);
-    for (const auto& c : cases) EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, c.file), c.error) << c.file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, c.file), c.error);
+        EXPECT_NE(engine.fileProblem().find(c.problem), std::string::npos) << engine.fileProblem();
+        EXPECT_EQ(engine.fileProblem().empty(), c.error != 2);
+    }
     EXPECT_TRUE(wire.writes().empty());
+    for (uint8_t f : sensorlink::backupFieldSet()) EXPECT_EQ(device.getDataElement(f), 0x77) << "the table is as it was";
+}
+
+// A restore after the sensor may have restarted brings it online first: at
+// once when the device knows (its line was opened anew), and after the
+// first write went unheard when it could not know (the supply was switched
+// off and on behind its back). Either way the file ends up stored.
+TEST_F(BackupRestoreTest, ARestoreAfterARestartBringsTheSensorOnlineFirst) {
+    const std::string file = dir.write("in.bak", backupText([](uint8_t f) { return 0x4000 + f; }));
+    std::vector<uint8_t> everyField = sensorlink::backupFieldSet();
+    everyField.push_back(0x44);
+    const struct {
+        const char* name;
+        std::function<void()> restart;
+        std::vector<uint8_t> before;  // the Sets before the restore's fields
+    } cases[] = {
+        {"the line opened anew",
+         [&] {
+             device.closePort();
+             model->setRts(true);
+             model->setRts(false);
+             open();
+         },
+         {0x40, 0x41}},
+        {"the supply switched off and on unseen",
+         [&] {
+             model->setRts(true);
+             model->setRts(false);
+         },
+         {0x01, 0x01, 0x01, 0x40, 0x41}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.restart();
+        ASSERT_FALSE(model->inProgrammingMode());
+        wire.clearWrites();
+        TavrixAnalogBackupRestore engine(&device);
+        EXPECT_EQ(runToEnd(engine, TavrixAnalogBackupRestore::kRestore, file), 0);
+        std::vector<uint8_t> expected = c.before;
+        expected.insert(expected.end(), everyField.begin(), everyField.end());
+        EXPECT_EQ(setFields(wire.writes()), expected);
+        EXPECT_TRUE(engine.restoreOutcome().broughtOnline);
+        EXPECT_EQ(engine.restoreOutcome().fieldsWritten, 27u);
+        for (uint8_t f : sensorlink::backupFieldSet()) EXPECT_EQ(model->userSpaceField(f), 0x4000 + f) << int(f);
+        EXPECT_FALSE(device.needsBringingOnline());
+    }
 }
 
 TEST_F(BackupRestoreTest, AFieldThatFailsThreeTimesEndsTheBackupWithoutAFile) {

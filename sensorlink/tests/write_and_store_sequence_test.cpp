@@ -32,16 +32,31 @@ struct ScriptedSensor {
     std::set<uint8_t> timedOutWrites;  // the waiter gave up on these
     std::set<uint8_t> keptFields;      // acknowledged, but the old value stays
     std::set<uint8_t> failedReads;
+    std::set<uint8_t> unheardWrites;  // no byte comes back for these
+    bool restarted = false;           // no byte comes back until it is brought online
+    bool staysOffline = false;        // and it cannot be
     std::vector<std::string> heard;
 
     RequestResult serve(const DeviceRequest& request) {
+        RequestResult result;
+        result.outcome = RequestOutcome::Done;
+        if (request.kind == DeviceRequest::Kind::BringOnline) {
+            heard.emplace_back("B");
+            result.number = heard.size();
+            restarted = restarted && staysOffline;
+            result.result = restarted ? 0 : 1;
+            result.verdict = restarted ? sensorlink::ReplyVerdict::NoResponse : sensorlink::ReplyVerdict::Accepted;
+            return result;
+        }
         const bool write = request.kind == DeviceRequest::Kind::Write;
         char text[8];
         std::snprintf(text, sizeof text, "%c%02X", write ? 'S' : 'G', request.field);
         heard.emplace_back(text);
-        RequestResult result;
         result.number = heard.size();
-        result.outcome = RequestOutcome::Done;
+        if (restarted || (write && unheardWrites.count(request.field))) {
+            result.verdict = sensorlink::ReplyVerdict::NoResponse;
+            return result;
+        }
         if (write && timedOutWrites.count(request.field)) {
             result.outcome = RequestOutcome::TimedOut;
             return result;
@@ -182,6 +197,71 @@ TEST(WriteAndStoreSequence, StoppedWritingStoresAndReadsBackWhatWasWrittenOrNoth
         runAll(sequence, sensor);
         EXPECT_EQ(sensor.heard, (Heard{"S0D", "S44", "G0D"}));
         EXPECT_FALSE(sequence.outcome().stopped);
+    }
+}
+
+// A sensor that may not be online is brought online (and released) before
+// the first write: when the caller says so, or when the first write goes
+// wholly unheard. Never once a field was written, and at most once.
+TEST(WriteAndStoreSequence, BringsTheSensorOnlineBeforeTheFirstWriteWhenItMayHaveRestarted) {
+    using sensorlink::BringOnline;
+    struct Case {
+        const char* name;
+        BringOnline bringOnline;
+        bool restarted, staysOffline;
+        std::set<uint8_t> unheard, refused;
+        Heard heard;
+        Kind kind;
+        uint8_t field;  // of the failed request
+        std::size_t written;
+        bool broughtOnline;
+    };
+    const Case cases[] = {
+        {"online: nothing before the writes", BringOnline::WhenFoundSilent, false, false, {}, {},
+         {"S0D", "S0E", "S1A", "S44"}, Kind::Stored, 0, 3, false},
+        {"the caller knows: online and released first", BringOnline::First, false, false, {}, {},
+         {"B", "S41", "S0D", "S0E", "S1A", "S44"}, Kind::Stored, 0, 3, true},
+        {"restarted unseen: the unheard first write brings it online, then goes again", BringOnline::WhenFoundSilent,
+         true, false, {}, {}, {"S0D", "B", "S41", "S0D", "S0E", "S1A", "S44"}, Kind::Stored, 0, 3, true},
+        {"a refused first write is an answer: no bring-online", BringOnline::WhenFoundSilent, false, false, {}, {0x0D},
+         {"S0D"}, Kind::WriteFailed, 0x0D, 0, false},
+        {"a later write unheard: nothing undoes the fields written", BringOnline::WhenFoundSilent, false, false, {0x0E},
+         {}, {"S0D", "S0E"}, Kind::WriteFailed, 0x0E, 1, false},
+        {"brought online once only", BringOnline::First, false, false, {0x0D}, {}, {"B", "S41", "S0D"},
+         Kind::WriteFailed, 0x0D, 0, true},
+        {"a sensor that cannot be brought online: nothing written", BringOnline::WhenFoundSilent, true, true, {}, {},
+         {"S0D", "B"}, Kind::NotOnline, 0x40, 0, true},
+        {"a refused release: nothing written", BringOnline::First, false, false, {}, {0x41}, {"B", "S41"},
+         Kind::NotOnline, 0x41, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSensor sensor;
+        sensor.restarted = c.restarted;
+        sensor.staysOffline = c.staysOffline;
+        sensor.unheardWrites = c.unheard;
+        sensor.refusedWrites = c.refused;
+        WriteAndStoreSequence sequence(kWrites, ReadBack::Skip, c.bringOnline);
+        runAll(sequence, sensor);
+        const auto& outcome = sequence.outcome();
+        EXPECT_EQ(sensor.heard, c.heard);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(int(outcome.field), int(c.field));
+        EXPECT_EQ(outcome.fieldsWritten, c.written);
+        EXPECT_EQ(outcome.fieldsPlanned, 3u);
+        EXPECT_EQ(outcome.broughtOnline, c.broughtOnline);
+    }
+    {
+        SCOPED_TRACE("stopped while bringing online: nothing written, nothing stored");
+        ScriptedSensor sensor;
+        WriteAndStoreSequence sequence(kWrites, ReadBack::Skip, BringOnline::First);
+        sequence.take(sensor.serve(*sequence.next()));
+        ASSERT_TRUE(sequence.writing());
+        sequence.stopWriting();
+        runAll(sequence, sensor);
+        EXPECT_EQ(sensor.heard, Heard{"B"});
+        EXPECT_TRUE(sequence.outcome().stopped);
+        EXPECT_EQ(sequence.outcome().fieldsWritten, 0u);
     }
 }
 

@@ -22,83 +22,31 @@ using testsupport::TempDir;
 
 const std::string kHeader = "~~~TAVRIXANALOG_BACKUP_FILE~~~";
 
-// A complete backup as the engine writes it: every field of the set with a
-// value of its own, CR LF line ends.
-std::string completeBackup() {
-    std::string text = kHeader + "\r\n";
-    for (const char* line : {"01:00000001", "02:000F4240", "03:FFFFFFFF", "04:00000004", "05:00000005", "06:00000006",
-                             "07:00000007", "08:00000008", "09:00000009", "0A:0000000A", "0B:0000000B", "0D:0000000D",
-                             "0E:0000000E", "0F:0000000F", "10:00000010", "11:00000011", "12:00000012", "13:00000013",
-                             "14:00000014", "15:00000015", "16:00000016", "17:00000017", "1A:000003E8", "1B:0000B0C4",
-                             "1C:000007D0", "1D:0000001D", "1E:8000001E"})
-        text += std::string(line) + "\r\n";
-    return text;
-}
-
-TEST(BackupFileCheck, AcceptsOnlyWholeLinesAndNamesTheFieldsAFileLacks) {
+// The tool reads the file once and hands the text to the driver's one reader
+// (whose rules sensorlink/tests/backup_file_test.cpp tries): what it reads is
+// what the restore will write, and a refusal is the reader's, naming the
+// line. A file it cannot read is named with the system's reason.
+TEST(BackupFileCheck, ReadsTheFileOnceAndTakesTheOneReadersVerdict) {
     testsupport::TempDir dir;
-    const std::string complete = completeBackup();
-    using Fields = std::vector<uint8_t>;
-    const struct {
-        const char* name;
-        std::string content;
-        BackupFileCheck::Result result;
-        const char* reason;  // part of the reason
-        Fields missing;      // when usable
-    } cases[] = {
-        {"a backup as written", complete, BackupFileCheck::Usable, "", {}},
-        {"LF line ends, no line end at the end", kHeader + "\n" + complete.substr(kHeader.size() + 2, 13 * 26) + "1E:8000001E",
-         BackupFileCheck::Usable, "", {}},
-        {"extra fields, lower case digits", complete + "19:0001e240\r\n0C:00000000\r\n", BackupFileCheck::Usable, "", {}},
-        {"cut short after 200 bytes", complete.substr(0, 200), BackupFileCheck::Usable, "",
-         {0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E}},
-        {"header only", kHeader + "\r\n", BackupFileCheck::Usable, "",
-         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F,
-          0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E}},
-        {"cut inside a value", complete.substr(0, 205), BackupFileCheck::NotABackup,
-         "line 15 '0F:0' is not FF:VVVVVVVV (two hexadecimal digits, a colon, eight hexadecimal digits)", {}},
-        {"empty", "", BackupFileCheck::NotABackup, "it is empty", {}},
-        {"header in lower case", "~~~tavrixanalog_backup_file~~~\r\n", BackupFileCheck::NotABackup,
-         "its first line '~~~tavrixanalog_backup_file~~~' is not ~~~TAVRIXANALOG_BACKUP_FILE~~~", {}},
-        {"a line without colon", kHeader + "\r\n01:00000001\r\nbroken line\r\n", BackupFileCheck::NotABackup,
-         "line 3 'broken line' is not FF:VVVVVVVV", {}},
-        {"a blank line", kHeader + "\r\n\r\n01:00000001\r\n", BackupFileCheck::NotABackup, "line 2 is empty", {}},
-        {"a blank last line", complete + "\r\n", BackupFileCheck::NotABackup, "line 29 is empty", {}},
-        {"short numbers", kHeader + "\r\n1e:ff\r\n", BackupFileCheck::NotABackup, "line 2 '1e:ff'", {}},
-        {"a value in 0x form", kHeader + "\r\n1A:0x5DC\r\n", BackupFileCheck::NotABackup, "line 2 '1A:0x5DC'", {}},
-        {"a value of nine digits", kHeader + "\r\n1A:000000001\r\n", BackupFileCheck::NotABackup, "line 2", {}},
-        {"blanks around the numbers", kHeader + "\r\n1A: 00000001\r\n", BackupFileCheck::NotABackup, "line 2", {}},
-        {"a field of three digits", kHeader + "\r\n11A:0000001\r\n", BackupFileCheck::NotABackup, "line 2", {}},
-        {"no field number", kHeader + "\r\n:00000001\r\n", BackupFileCheck::NotABackup, "line 2", {}},
-        {"a CR inside a line", kHeader + "\r\n1A:0000\r0001\r\n", BackupFileCheck::NotABackup,
-         "line 2 '1A:0000\\x0D0001'", {}},
-        {"binary junk, shown escaped", kHeader + "\r\n" + std::string("1A:\0\x01\xFF\x1B[2J\\\x7F", 12) + "\n",
-         BackupFileCheck::NotABackup, "line 2 '1A:\\x00\\x01\\xFF\\x1B[2J\\\\\\x7F'", {}},
-        {"a long junk line, cut", kHeader + "\n" + std::string(100, 'Z'), BackupFileCheck::NotABackup,
-         "line 2 'ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ'... is not", {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        tavrix::InputFile read;
-        const BackupFileCheck check = tavrix::checkBackupFile(dir.write("in.bak", c.content), read);
-        EXPECT_EQ(check.result, c.result) << check.reason;
-        EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
-        EXPECT_EQ(check.missing, c.missing);
-        for (const char ch : check.reason) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "raw byte " << int(ch) << " in the reason";
-    }
     tavrix::InputFile read;
-    const BackupFileCheck missing = tavrix::checkBackupFile(dir.file("missing.bak"), read);
-    EXPECT_EQ(missing.result, BackupFileCheck::Unreadable);
-    EXPECT_EQ(missing.reason, "No such file or directory");
-    std::filesystem::create_directory(dir.file("folder"));
-    EXPECT_EQ(tavrix::checkBackupFile(dir.file("folder"), read).reason, "it is a folder, not a regular file");
-}
+    const BackupFileCheck usable =
+        tavrix::checkBackupFile(dir.write("in.bak", kHeader + "\r\n1A:000003E8\n01:80000000"), read);
+    EXPECT_FALSE(usable.unreadable);
+    ASSERT_TRUE(usable.reading.accepted()) << usable.reading.problemText();
+    EXPECT_EQ(usable.reading.values, (sensorlink::FieldValues{{0x01, 0x80000000}, {0x1A, 1000}}));
+    EXPECT_EQ(usable.reading.missing.size(), 25u);
+    EXPECT_EQ(read.text, kHeader + "\r\n1A:000003E8\n01:80000000") << "the text the restore works on";
 
-TEST(BackupFileCheck, GivesTheValuesOfTheLinesALaterLineWinning) {
-    const BackupFileCheck check =
-        tavrix::checkBackupText(kHeader + "\r\n1A:000003E8\r\n19:FFFFFFFE\r\n1a:0000ffff\r\n01:80000000\r\n");
-    ASSERT_EQ(check.result, BackupFileCheck::Usable) << check.reason;
-    EXPECT_EQ(check.values, (std::map<uint8_t, int32_t>{{0x01, INT32_MIN}, {0x19, -2}, {0x1A, 0xFFFF}}));
+    const BackupFileCheck twice =
+        tavrix::checkBackupFile(dir.write("twice.bak", kHeader + "\r\n1A:000003E8\r\n01:00000001\r\n1A:000003E9\r\n"), read);
+    EXPECT_FALSE(twice.unreadable);
+    EXPECT_EQ(twice.reading.problemText(),
+              "line 4 '1A:000003E9': field 0x1A (Measuring Length) appears twice, in lines 2 and 4");
+
+    const BackupFileCheck missing = tavrix::checkBackupFile(dir.file("missing.bak"), read);
+    EXPECT_EQ(missing.unreadable, "No such file or directory");
+    std::filesystem::create_directory(dir.file("folder"));
+    EXPECT_EQ(tavrix::checkBackupFile(dir.file("folder"), read).unreadable, "it is a folder, not a regular file");
 }
 
 TEST(BackupPath, MustNameAFileThatTheWriteCanReplaceAndSaysTheSystemsReason) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "firmware_command.h"
@@ -100,7 +101,7 @@ TEST_F(LongCommands, RestoredFieldsAreStoredAndSurviveAPowerCycle) {
     // The text as the tool read it: the restore never reads a file again.
     const InputFile file{dir.file("not-there.bak"), backupText()};
     ASSERT_EQ(runRestore(*session, file, {}, out, err, progress, kNoInterrupt), kExitSuccess) << err.str();
-    EXPECT_EQ(out.str(), "restore: 27 fields written and stored in the EEPROM user space\n");
+    EXPECT_EQ(out.str(), "restore complete: 27 fields written and stored\n");
     EXPECT_EQ(err.str().rfind("\rrestore [", 0), 0u) << err.str();
     EXPECT_TRUE(err.str().ends_with("] 27/27 fields\n")) << err.str();
     EXPECT_EQ(model->eepromSaves(), 1);
@@ -119,7 +120,8 @@ TEST_F(LongCommands, ARefusedFieldStopsTheRestoreNamingItAndNothingIsStored) {
               kExitExchangeFailed);
     EXPECT_NE(err.str().find("tavrix: writing field 0x03 (Scaling - Chan 1) failed: refused\n"), std::string::npos)
         << err.str();
-    EXPECT_NE(err.str().find("not stored in the EEPROM user space"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("tavrix: restore stopped after 2 of 27 fields: nothing was stored\n"), std::string::npos)
+        << err.str();
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(fieldsSet(), (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x03, 0x03}));
     EXPECT_EQ(model->field(0x01), fileValue(0x01));
@@ -151,8 +153,9 @@ TEST_F(LongCommands, AnInterruptedRestoreStoresWhatItWrote) {
     ASSERT_GE(fields.size(), 6u);
     EXPECT_LE(fields.size(), 10u) << "the run went on after the interrupt";
     EXPECT_EQ(fields.back(), sensorlink::field::kSaveUserSpace);
-    EXPECT_NE(err.str().find("tavrix: restore cancelled: " + std::to_string(fields.size() - 1) +
-                             " of 27 fields written and stored in the EEPROM user space"),
+    const std::string written = std::to_string(fields.size() - 1);
+    EXPECT_NE(err.str().find("tavrix: restore cancelled after " + written + " of 27 fields: the " + written +
+                             " fields written were stored\n"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(model->eepromSaves(), 1);
@@ -171,7 +174,10 @@ TEST_F(LongCommands, ABackupThatCannotReadAFieldNamesItAndLeavesTheOldFile) {
     EXPECT_EQ(runBackup(*session, file, out, err, progress, kNoInterrupt), kExitExchangeFailed);
     EXPECT_NE(err.str().find("tavrix: reading field 0x05 (DAC Gain - Chan 1) failed: refused\n"), std::string::npos)
         << err.str();
-    EXPECT_NE(err.str().find("nothing was written to " + file), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("tavrix: backup stopped after 4 of 27 fields: no file written; " + file +
+                             " was left as it was\n"),
+              std::string::npos)
+        << err.str();
     EXPECT_EQ(testsupport::TempDir::read(file), "the last good backup");
 }
 
@@ -186,7 +192,9 @@ TEST_F(LongCommands, AnInterruptedBackupStopsReadingAndLeavesTheFileAsItWas) {
         err.str("");
         EXPECT_EQ(runBackup(*session, file, out, err, progress, interruptWhen([&] { return getsOnTheLine() >= 3; })),
                   kExitInterrupted);
-        EXPECT_NE(err.str().find("tavrix: backup cancelled: no file written"), std::string::npos) << err.str();
+        EXPECT_TRUE(std::regex_search(err.str(), std::regex("tavrix: backup cancelled after [0-9]+ of 27 fields: no file "
+                                                            "written; .* (was left as it was|was not created)\n")))
+            << err.str();
         EXPECT_LT(getsOnTheLine(), 27u) << "reading went on after the interrupt";
         if (c.fileExists)
             EXPECT_EQ(testsupport::TempDir::read(file), "the last good backup");

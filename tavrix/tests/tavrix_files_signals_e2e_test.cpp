@@ -54,7 +54,8 @@ TEST(TavrixFilesAndSignals, AnInterruptedBackupNeitherReplacesNorCreatesItsFile)
                                    });
         EXPECT_EQ(r.exitCode, 130) << describe(r);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(contains(r.err, "\ntavrix: backup cancelled: no file written; " + file +
+        EXPECT_TRUE(contains(r.err, "\ntavrix: backup cancelled after ")) << r.err;
+        EXPECT_TRUE(contains(r.err, " of 27 fields: no file written; " + file +
                                         (c.fileExists ? " was left as it was\n" : " was not created\n")))
             << r.err;
         EXPECT_EQ(countOf(r.err, "cancelled"), 1) << r.err;

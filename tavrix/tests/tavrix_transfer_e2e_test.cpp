@@ -51,13 +51,13 @@ TEST(TavrixTransferEndToEnd, SettingsGoFromOneSensorIntoAnother) {
 
     const RunResult backup = tavrix({"--port", source.path(), "backup", file});
     ASSERT_EQ(backup.exitCode, 0) << describe(backup);
-    EXPECT_EQ(backup.out, "backup: 27 fields written to " + file + "\n");
+    EXPECT_EQ(backup.out, "backup complete: 27 fields saved to " + file + "\n");
     EXPECT_EQ(backup.err, "") << "no progress bar when stderr is not a terminal";
     EXPECT_EQ(readFile(file), expectedBackup);
 
     const RunResult restore = tavrix({"--port", target.path(), "restore", file});
     ASSERT_EQ(restore.exitCode, 0) << describe(restore);
-    EXPECT_EQ(restore.out, "restore: 27 fields written and stored in the EEPROM user space\n");
+    EXPECT_EQ(restore.out, "restore complete: 27 fields written and stored\n");
 
     // The restore left the sensor online: no power cycle can happen on a
     // pseudo-terminal, so what it holds now is what it stored.
@@ -166,6 +166,11 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
          "tavrix: cannot read backup file " + fifo + ": it is a pipe (FIFO), not a regular file"},
         {"firmware from a FIFO, never waited on", {"firmware", fifo},
          "tavrix: " + fifo + " is not a usable firmware file: it is a pipe (FIFO), not a regular file; nothing was sent"},
+        {"restore of a file naming a field twice",
+         {"restore", dir.write("twice.bak", kHeader + "\r\n01:00000001\r\n05:00000002\r\n1A:000003E8\r\n05:00000003\r\n")},
+         "tavrix: " + dir.file("twice.bak") +
+             " is not a backup file: line 5 '05:00000003': field 0x05 (DAC Gain - Chan 1) appears twice, in lines 3 "
+             "and 5"},
         {"restore of a file with a line of binary junk", {"restore", dir.write("junk.bak", kHeader + "\r\n1A:\x1B]0;\x07\xFE\r\n")},
          "tavrix: " + dir.file("junk.bak") + " is not a backup file: line 2 '1A:\\x1B]0;\\x07\\xFE' is not FF:VVVVVVVV "
          "(two hexadecimal digits, a colon, eight hexadecimal digits)"},
@@ -212,8 +217,8 @@ TEST(TavrixTransferEndToEnd, ACutShortBackupIsRefusedUnlessPartialKeepsTheSensor
 
     const RunResult partial = tavrix({"--port", sensor.path(), "restore", "--partial", file});
     ASSERT_EQ(partial.exitCode, 0) << describe(partial);
-    EXPECT_EQ(partial.out, "restore: 27 fields written and stored in the EEPROM user space (14 of them, missing from " +
-                               file + ", with the sensor's own values)\n");
+    EXPECT_EQ(partial.out, "restore complete: 27 fields written and stored (14 of them, missing from " + file +
+                               ", with the sensor's own values)\n");
     std::vector<std::string> readArgs{"--no-online", "--port", sensor.path(), "read"};
     readArgs.insert(readArgs.end(), kBackupFields.begin(), kBackupFields.end());
     const RunResult read = tavrix(readArgs);
@@ -231,7 +236,7 @@ TEST(TavrixTransferEndToEnd, ARefusedFieldStopsTheRestoreWithExitCode1NamingIt) 
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "tavrix: writing field 0x02 (End Pos - Chan 1) failed: refused\n"
-              "tavrix: restore stopped: the fields before it were written but not stored in the EEPROM user space\n");
+              "tavrix: restore stopped after 1 of 27 fields: nothing was stored\n");
 }
 
 TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith130) {
@@ -257,8 +262,9 @@ TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith13
         const int parameterSets = countOf(traffic, "TX: [Set]") - 3;  // less programming mode, release, save
         EXPECT_GE(parameterSets, 3);
         EXPECT_LE(parameterSets, 8) << "the restore went on after the interrupt";
-        EXPECT_TRUE(contains(r.err, "tavrix: restore cancelled: " + std::to_string(parameterSets) +
-                                        " of 27 fields written and stored in the EEPROM user space"))
+        const std::string written = std::to_string(parameterSets);
+        EXPECT_TRUE(contains(r.err, "tavrix: restore cancelled after " + written + " of 27 fields: the " + written +
+                                        " fields written were stored\n"))
             << r.err;
     }
 }
@@ -273,7 +279,7 @@ TEST(TavrixTransferEndToEnd, RestoreVerifyNamesEveryFieldTheSensorDidNotTakeWith
         SimulatedSensor sensor({});
         const RunResult r = tavrix({"--port", sensor.path(), "restore", "--verify", file});
         EXPECT_EQ(r.exitCode, 0) << describe(r);
-        EXPECT_EQ(r.out, "restore: 27 fields written and stored in the EEPROM user space\n"
+        EXPECT_EQ(r.out, "restore complete: 27 fields written and stored\n"
                          "verify: the sensor holds the values of " + file + " in the 27 fields compared\n");
     }
     // A sensor that acknowledges the Sets of 0x05 and 0x1E but keeps its own

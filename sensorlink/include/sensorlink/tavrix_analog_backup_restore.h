@@ -16,6 +16,7 @@
 
 #include "basekit/runtime_class.h"
 #include "sensorlink/request_runner.h"
+#include "sensorlink/write_and_store_sequence.h"
 
 class TavrixAnalogSerialDevice;
 
@@ -23,10 +24,6 @@ class TavrixAnalogBackupRestore : public BaseObject {
 public:
     enum Mode { kBackup = 0, kRestore = 1 };
     enum ErrorCode { kNoError = 0, kSystemError = 1, kNotABackupFile = 2, kReadFailed = 3, kWriteFailed = 4 };
-    static constexpr const char* kHeader = "~~~TAVRIXANALOG_BACKUP_FILE~~~";
-    // The largest parameter file read: far beyond any file of 256 fields
-    // with repeated lines, far below what could exhaust memory.
-    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
     explicit TavrixAnalogBackupRestore(TavrixAnalogSerialDevice* device);
     // Cancels a run that is still going and waits for its thread.
@@ -36,6 +33,10 @@ public:
     int execute(int mode, const std::string& file);
     // Starts a restore from the text of a backup file that the caller has
     // read already (once: a pipe or a changing file is not read again).
+    // Either way the text is read by sensorlink::readBackupText, whole,
+    // before any field goes to the sensor: a file it refuses ends the run
+    // with kNotABackupFile and fileProblem(), and leaves the field table as
+    // it was.
     int executeRestoreOf(std::string text);
     int isFinished() const { return running.load() ? 0 : 1; }
     int getStep() const { return step.load(); }
@@ -55,6 +56,14 @@ public:
     int getSystemError() const { return systemError_.load(); }
     // The field whose transfer failed (codes 3 and 4), for messages.
     int getFailedField() const { return failedField.load(); }
+    // Once finished, after code 2: what the reader found wrong with the
+    // file, naming the line (sensorlink::describeBackupFileProblem).
+    std::string fileProblem() const;
+    // Once finished, after a restore: how its write-and-store sequence ended
+    // (the fields written, whether they were stored, the failed request),
+    // for sensorlink::writeAndStoreOutcomeText. After a restore that read
+    // no file it names no field written.
+    sensorlink::WriteAndStoreOutcome restoreOutcome() const;
 
 private:
     // Between requests: the sensor needs a moment (cut short by cancel).
@@ -90,4 +99,8 @@ private:
     std::atomic<int> failedField{-1};
     // The values the backup read, by field (transfer thread).
     std::array<int32_t, 256> values_{};
+    // Written by the transfer thread before `running` clears, read by the
+    // caller only after it has seen the run finished.
+    std::string fileProblem_;
+    sensorlink::WriteAndStoreOutcome restoreOutcome_;
 };

@@ -96,6 +96,16 @@ public:
 
     void setCommTimeout(unsigned long milliseconds);
     int isCommMissing() const { return commMissing.load(); }
+    // Whether the sensor may not be online with its write protection
+    // released, so that writes to it would go unheard: true from the moment
+    // the device closes or loses its line, cycles the sensor's power (a
+    // close's cycle, a firmware download) or begins a bring-online, until the
+    // sensor accepts a security release (which only a sensor in programming
+    // mode does). False while the first line opened has not been brought
+    // online: whoever opens it brings the sensor online first, or knows it to
+    // be. Every write sequence starts from it (sensorlink::bringOnlineFor).
+    // Any thread.
+    bool needsBringingOnline() const;
     platform::LineList* getFirmwareBurnerMessages() { return burner.getMessages(); }
     const FirmwareBurner& firmwareBurner() const { return burner; }
     // Ends a running firmware download before its next frame (any thread);
@@ -131,6 +141,7 @@ private:
         bool stopWanted = false;   // the worker ends once nothing is pending
         bool abortWanted = false;  // pauses and exchanges are cut short
         bool workerRunning = false;
+        bool needsBringingOnline = false;  // see needsBringingOnline()
     };
     enum class Work { MagnetRead, Request, Stop };
 
@@ -143,6 +154,7 @@ private:
     void releaseRequest();
     Work waitForWork(sensorlink::DeviceRequest& request);
     bool aborting() const;
+    void setNeedsBringingOnline(bool needs);
     void workerLoop();
     int serveRequest(const sensorlink::DeviceRequest& request);
     void readMagnets();

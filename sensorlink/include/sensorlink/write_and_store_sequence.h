@@ -5,6 +5,19 @@
 // acknowledge a write and keep its old value, and only the read-back shows
 // it.
 //
+// Every write sequence runs on it (an Apply in a view, a restore, the tool's
+// set commands), and so it keeps the rule that a sensor takes writes only
+// once it is online: a sensor that restarted (its supply switched off and
+// on) or sits behind a line opened anew answers nothing but the
+// programming-mode request, and its write protection is set again. The
+// sequence therefore starts by bringing the sensor online and releasing its
+// write protection when its caller knows that the sensor may not be online
+// (BringOnline::First; TavrixAnalogSerialDevice::needsBringingOnline), and
+// does the same when the sensor leaves the first write wholly unanswered,
+// before any field is written: a restart the program could not see. Either
+// happens at most once, and never after a field was written (the power
+// cycle of a bring-online would undo the writes before it).
+//
 // A pure step machine, with no device, thread or window in it: next() names
 // the one request to run now, take() consumes that request's result. Any
 // caller drives it the same way (the tool on a blocking requester, a view
@@ -20,10 +33,21 @@
 #include "sensorlink/field_write.h"
 #include "sensorlink/request_runner.h"
 
+class TavrixAnalogSerialDevice;
+
 namespace sensorlink {
 
 // Whether the fields written are read back after the store.
 enum class ReadBack { Compare, Skip };
+
+// Whether the sequence brings the sensor online before its first write, or
+// only when that write goes wholly unanswered.
+enum class BringOnline { WhenFoundSilent, First };
+
+// First when `device` knows that the sensor may not be online
+// (needsBringingOnline), else WhenFoundSilent: how every caller starts a
+// sequence on a device.
+BringOnline bringOnlineFor(const TavrixAnalogSerialDevice& device);
 
 struct WriteAndStoreOutcome {
     enum class Kind {
@@ -32,12 +56,17 @@ struct WriteAndStoreOutcome {
         StoreFailed,     // the fields are written, the store failed
         ReadBackFailed,  // written and stored, but a read-back failed: not compared
         NotTaken,        // written and stored, but the sensor holds other values (notTaken)
+        NotOnline,       // the sensor could not be brought online (field 0x40) or released (0x41): nothing written
     };
     Kind kind = Kind::Stored;
-    // The field of the request that failed (0x44 for the store) and its result.
+    // The field of the request that failed (0x44 for the store, 0x40 for a
+    // bring-online) and its result.
     uint8_t field = 0;
     RequestResult failure;
+    std::size_t fieldsPlanned = 0;  // the writes the sequence was given
     std::size_t fieldsWritten = 0;
+    // The sequence brought the sensor online before its first write.
+    bool broughtOnline = false;
     std::size_t fieldsCompared = 0;
     // The fields the sensor did not take, in the order first written, each
     // with the value written and the value it holds.
@@ -54,28 +83,36 @@ class WriteAndStoreSequence {
 public:
     // `writes` in the order they go to the sensor; a field written twice is
     // read back once and compared with its last value.
-    explicit WriteAndStoreSequence(std::vector<FieldWrite> writes, ReadBack readBack = ReadBack::Compare);
+    explicit WriteAndStoreSequence(std::vector<FieldWrite> writes, ReadBack readBack = ReadBack::Compare,
+                                   BringOnline bringOnline = BringOnline::WhenFoundSilent);
 
     // The request to run now; nothing once the sequence has ended.
     std::optional<DeviceRequest> next() const;
     // The result of the request next() named. A result that is not ok() ends
     // the sequence at that request. Ignored once the sequence has ended.
     void take(const RequestResult& result);
-    // While writing: no further field is written; those written so far are
-    // stored and read back as usual. With none written, the sequence ends
-    // with nothing stored. (A cancelled restore keeps what it wrote.)
+    // Before the store: no further field is written (nor the sensor brought
+    // online); those written so far are stored and read back as usual. With
+    // none written, the sequence ends with nothing stored. (A cancelled
+    // restore keeps what it wrote.)
     void stopWriting();
 
     bool finished() const { return phase_ == Phase::Finished; }
-    bool writing() const { return phase_ == Phase::Writing; }
+    // The store has not begun: the sequence is writing fields or bringing
+    // the sensor online to write them.
+    bool writing() const {
+        return phase_ == Phase::Writing || phase_ == Phase::BringingOnline || phase_ == Phase::Releasing;
+    }
     std::size_t fieldsWritten() const { return outcome_.fieldsWritten; }
     // What happened; complete once finished().
     const WriteAndStoreOutcome& outcome() const { return outcome_; }
 
 private:
-    enum class Phase { Writing, Storing, ReadingBack, Finished };
+    enum class Phase { BringingOnline, Releasing, Writing, Storing, ReadingBack, Finished };
     using Kind = WriteAndStoreOutcome::Kind;
 
+    void onlineTaken(const RequestResult& result);
+    void releaseTaken(const RequestResult& result);
     void writeTaken(const RequestResult& result);
     void storeTaken(const RequestResult& result);
     void readTaken(const RequestResult& result);

@@ -1,0 +1,73 @@
+#include "sensorlink/outcome_text.h"
+
+#include "sensorlink/field_catalogue.h"
+
+namespace sensorlink {
+namespace {
+
+using Kind = WriteAndStoreOutcome::Kind;
+
+std::string fields(std::size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
+
+// "after 15 of 27 fields"
+std::string after(std::size_t done, std::size_t planned) {
+    return "after " + std::to_string(done) + " of " + fields(planned);
+}
+
+// "the 15 fields written" (or "the field written")
+std::string theWritten(std::size_t n) { return n == 1 ? "the field written" : "the " + fields(n) + " written"; }
+
+// "the 15 fields written were stored" (or "the field written was stored")
+std::string writtenWere(std::size_t n, std::string_view what) {
+    return theWritten(n) + (n == 1 ? " was " : " were ") + std::string(what);
+}
+
+// A store that got no valid answer may still have happened: only a refusal
+// says that it did not.
+bool storeRefused(const WriteAndStoreOutcome& outcome) {
+    return outcome.failure.outcome == RequestOutcome::Done && outcome.failure.verdict == ReplyVerdict::Refused;
+}
+
+}  // namespace
+
+bool isComplete(const WriteAndStoreOutcome& outcome) { return outcome.ok() && !outcome.stopped; }
+
+std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome) {
+    const std::size_t written = outcome.fieldsWritten;
+    const std::string stoppedAfter = "stopped " + after(written, outcome.fieldsPlanned) + ": ";
+    switch (outcome.kind) {
+        case Kind::Stored:
+            if (!outcome.stopped) return "complete: " + fields(written) + " written and stored";
+            return "cancelled " + after(written, outcome.fieldsPlanned) + ": " +
+                   (written == 0 ? std::string("nothing was written") : writtenWere(written, "stored"));
+        case Kind::NotOnline:
+            return stoppedAfter + "the sensor could not be brought online; nothing was written";
+        case Kind::WriteFailed: return stoppedAfter + "nothing was stored";
+        case Kind::StoreFailed:
+            return stoppedAfter + (storeRefused(outcome)
+                                       ? writtenWere(written, "not stored (the sensor refused the store)")
+                                       : "the store of " + theWritten(written) + " was not confirmed (" +
+                                             (written == 1 ? "it" : "they") + " may or may not be stored)");
+        case Kind::ReadBackFailed:
+            return "complete: " + fields(written) + " written and stored, but they could not be read back";
+        case Kind::NotTaken:
+            return "complete: " + fields(written) + " written and stored, but " +
+                   differencesHeadline("those written", outcome.notTaken.size(), outcome.fieldsCompared);
+    }
+    return stoppedAfter + "nothing was stored";
+}
+
+std::string backupOutcomeText(BackupEnd end, std::size_t fieldsRead, std::size_t planned, std::string_view file) {
+    switch (end) {
+        case BackupEnd::Complete: return "complete: " + fields(fieldsRead) + " saved to " + std::string(file);
+        case BackupEnd::Cancelled: return "cancelled " + after(fieldsRead, planned) + ": no file written";
+        case BackupEnd::Stopped: break;
+    }
+    return "stopped " + after(fieldsRead, planned) + ": no file written";
+}
+
+std::string exchangeFailureText(std::string_view action, uint8_t field, std::string_view failure) {
+    return std::string(action) + " field " + describeField(field) + " failed: " + std::string(failure);
+}
+
+}  // namespace sensorlink
