@@ -419,10 +419,8 @@ TEST_F(FactoryCommandsTest, ClosingDuringARestoreToASilentSensorClosesWithoutABo
         int silentAfterFields;
         const char* told;
     } cases[] = {
-        {"silent from the start", 0, "Restore cancelled: no field written"},
-        {"silent after three fields", 3,
-         "Error downloading from the sensor or uploading parameters to the sensor: Error writing a data field to the "
-         "sensor"},
+        {"silent from the start", 0, "Restore cancelled after 0 of 27 fields: nothing was written"},
+        {"silent after three fields", 3, "Restore stopped after "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,9 +449,12 @@ TEST_F(FactoryCommandsTest, ClosingDuringARestoreToASilentSensorClosesWithoutABo
         run(kCmdRestoreFromFile);
         ASSERT_TRUE(waitFor([&] { return frame->isClosed(); }, 30000));
         EXPECT_EQ(answers->messageBoxTexts().size(), boxesBefore + 1) << "the restore's question only";
-        EXPECT_TRUE(waitForStatus(c.told)) << statusText();
+        // Told on the status line and in the log, whatever number of fields
+        // the silence let through.
+        const auto tells = [&c](const std::string& text) { return text.rfind(c.told, 0) == 0; };
+        EXPECT_TRUE(waitFor([&] { return tells(statusText()); })) << statusText();
         const auto log = device->getCommunicationsLog()->snapshot();
-        EXPECT_NE(std::find(log.begin(), log.end(), c.told), log.end());
+        EXPECT_NE(std::find_if(log.begin(), log.end(), tells), log.end());
         frame.reset();
         device->closePort();
         device.reset();

@@ -89,6 +89,12 @@ sensorlink::RequestResult TavrixAnalogBackupRestore::runWithTries(const sensorli
         // The sensor needs a moment between requests.
         requester_.pause(std::chrono::milliseconds(kPauseBetweenRequestsMs));
         if (result.ok()) break;
+        // A cancel ends the tries of a field (a restore's write under way
+        // is not abandoned, but not tried again); the store keeps its tries,
+        // for what was written is stored.
+        const bool isStore = request.kind == sensorlink::DeviceRequest::Kind::Write &&
+                             request.field == sensorlink::field::kSaveUserSpace;
+        if (cancelled_ && !isStore) break;
     }
     return result;
 }
