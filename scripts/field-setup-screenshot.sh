@@ -7,8 +7,29 @@
 # (docs/field-setup-magnet-positions.png) and the DAC calibration dialog over
 # the main window against a simulated sensor
 # (docs/field-setup-dac-calibration-dialog.png).
+#
+#   scripts/field-setup-screenshot.sh --views [FOLDER]
+# takes instead every view of the main window, maximized under a window
+# manager, on the screens the views must fit: 1024x600, 1280x1024 and
+# 1920x1080, each at scale factor 1 and 2 (QT_SCALE_FACTOR), into
+# FOLDER/<width>x<height>@<scale>/view-<n>.png (default FOLDER:
+# build/view-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --views ]; then
+  source scripts/screenshot-desktop.sh
+  folder=${2:-build/view-screenshots}
+  for desktop_screen in 1024x600 1280x1024 1920x1080; do
+    for scale in 1 2; do
+      out=$(realpath -m "$folder/$desktop_screen@$scale")
+      mkdir -p "$out"
+      QT_SCALE_FACTOR=$scale on_desktop "$PWD/$bin/field-setup-screenshot" "$out" --views
+    done
+  done
+  exit 0
+fi
+
 scripts/setup.sh
 scripts/build.sh default >/dev/null
 mkdir -p docs

@@ -208,7 +208,10 @@ void MainFrame::layoutClient() {
     const int statusTop = client_->height();
     const int columnRight = static_cast<int>(0.2 * clientWidth);
     viewList_->setGeometry(0, 0, columnRight, statusTop);
-    viewRect_ = QRect(QPoint(columnRight, 0), QPoint(clientWidth - 1, static_cast<int>(0.9 * clientHeight) - 1));
+    // The refresh button keeps the height its text needs where a tenth of
+    // the client area is less (a small screen, a large scale factor).
+    const int viewBottom = std::min(static_cast<int>(0.9 * clientHeight), statusTop - refreshButton_->sizeHint().height());
+    viewRect_ = QRect(QPoint(columnRight, 0), QPoint(clientWidth - 1, viewBottom - 1));
     refreshButton_->setGeometry(columnRight, viewRect_.bottom() + 1, clientWidth - columnRight,
                                 std::max(0, statusTop - viewRect_.bottom() - 1));
     if (QWidget* host = viewHost(currentView_)) host->setGeometry(viewRect_);

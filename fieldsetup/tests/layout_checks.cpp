@@ -108,9 +108,13 @@ std::vector<std::string> layoutFaults(const QWidget& window) {
             const QString text = textOf(c.widget);
             const auto* label = qobject_cast<const QLabel*>(c.widget);
             const bool wraps = label != nullptr && label->wordWrap();
-            if (!text.isEmpty() && !wraps && c.widget->sizeHint().width() > c.widget->width())
+            // The whole width the control asks for, and at least the height
+            // of a line of its font.
+            const QSize needed(c.widget->sizeHint().width(), c.widget->fontMetrics().height());
+            if (!text.isEmpty() && !wraps && (needed.width() > c.widget->width() || needed.height() > c.widget->height()))
                 faults.push_back(describeControl(c.widget) + " shows its text in " + std::to_string(c.widget->width()) +
-                                 " of the " + std::to_string(c.widget->sizeHint().width()) + " pixels it needs");
+                                 "x" + std::to_string(c.widget->height()) + " of the " + std::to_string(needed.width()) +
+                                 "x" + std::to_string(needed.height()) + " pixels it needs");
         }
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
             const PlacedControl& d = controls[j];
