@@ -10,9 +10,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextEdit>
 
 #include "magnet_trend_plot.h"
@@ -108,9 +110,14 @@ std::vector<std::string> layoutFaults(const QWidget& window) {
             const QString text = textOf(c.widget);
             const auto* label = qobject_cast<const QLabel*>(c.widget);
             const bool wraps = label != nullptr && label->wordWrap();
-            // The whole width the control asks for, and at least the height
-            // of a line of its font.
-            const QSize needed(c.widget->sizeHint().width(), c.widget->fontMetrics().height());
+            // The width of its text with the margins around it (a push
+            // button's size hint has a least width of the style's besides),
+            // and at least the height of a line of its font.
+            const auto* push = qobject_cast<const QPushButton*>(c.widget);
+            const int width = push != nullptr ? push->fontMetrics().horizontalAdvance(text) +
+                                                    2 * push->style()->pixelMetric(QStyle::PM_ButtonMargin)
+                                              : c.widget->sizeHint().width();
+            const QSize needed(width, c.widget->fontMetrics().height());
             if (!text.isEmpty() && !wraps && (needed.width() > c.widget->width() || needed.height() > c.widget->height()))
                 faults.push_back(describeControl(c.widget) + " shows its text in " + std::to_string(c.widget->width()) +
                                  "x" + std::to_string(c.widget->height()) + " of the " + std::to_string(needed.width()) +

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "dac_calibration_dialog.h"
 #include "field_setup_fixture.h"
 #include "layout_checks.h"
 
@@ -44,6 +45,32 @@ TEST_F(ViewLayoutTest, EveryViewFitsTheScreenOrScrollsAndNoControlCoversAnother)
         EXPECT_EQ(frame->viewHost(index)->geometry(), frame->viewRect());
         for (const std::string& fault : layoutFaults(*frame)) ADD_FAILURE() << fault;
     }
+}
+
+// The DAC calibration dialog of the Factory menu holds a view too: it fits
+// the screen, its view scrolling where the room is less than it needs.
+TEST_F(ViewLayoutTest, TheDacCalibrationDialogFitsTheScreenOrScrolls) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    openMainWindow();
+    frame->showMaximized();
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isAwaitingResult(); }));
+    bool opened = false;
+    answers->answerDialog(typeCode("holdstead"));
+    answers->answerDialog([&](QDialog& dialog) {
+        auto* calibration = dynamic_cast<DacCalibrationDialog*>(&dialog);
+        if (calibration == nullptr) return static_cast<int>(uikit::kDialogCancel);
+        opened = true;
+        calibration->show();
+        EXPECT_TRUE(waitFor([&] { return !calibration->view()->isRequestPending(); }));
+        QTest::qWait(50);
+        EXPECT_LE(calibration->frameGeometry().width(), screen.width());
+        EXPECT_LE(calibration->frameGeometry().height(), screen.height());
+        for (const std::string& fault : layoutFaults(*calibration)) ADD_FAILURE() << fault;
+        calibration->ok();
+        return static_cast<int>(uikit::kDialogOk);
+    });
+    frame->onCommand(kCmdDacCalibration);
+    EXPECT_TRUE(opened);
 }
 
 }  // namespace
