@@ -16,9 +16,9 @@
 # build/view-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/screenshot-desktop.sh
 
 if [ "${1:-}" = --views ]; then
-  source scripts/screenshot-desktop.sh
   folder=${2:-build/view-screenshots}
   for desktop_screen in 1024x600 1280x1024 1920x1080; do
     for scale in 1 2; do
@@ -30,12 +30,7 @@ if [ "${1:-}" = --views ]; then
   exit 0
 fi
 
-scripts/setup.sh
-scripts/build.sh default >/dev/null
-mkdir -p docs
-xvfb-run -a -s "-screen 0 1280x800x24" build/default/bin/field-setup-screenshot docs/field-setup-main-window.png
-xvfb-run -a -s "-screen 0 1280x800x24" sh -c \
-  'openbox & wm=$!; build/default/bin/field-setup-screenshot docs/field-setup-factory-parameters.png factory-parameters; status=$?; kill $wm; exit $status'
-xvfb-run -a -s "-screen 0 1280x800x24" build/default/bin/field-setup-screenshot docs/field-setup-magnet-positions.png --magnets
-xvfb-run -a -s "-screen 0 1280x800x24" sh -c \
-  'openbox & wm=$!; build/default/bin/field-setup-screenshot docs/field-setup-dac-calibration-dialog.png --dac-calibration; status=$?; kill $wm; exit $status'
+xvfb-run -a -s "-screen 0 1280x800x24" "$bin/field-setup-screenshot" docs/field-setup-main-window.png
+on_desktop "$PWD/$bin/field-setup-screenshot" "$PWD/docs/field-setup-factory-parameters.png" factory-parameters
+xvfb-run -a -s "-screen 0 1280x800x24" "$bin/field-setup-screenshot" docs/field-setup-magnet-positions.png --magnets
+on_desktop "$PWD/$bin/field-setup-screenshot" "$PWD/docs/field-setup-dac-calibration-dialog.png" --dac-calibration
