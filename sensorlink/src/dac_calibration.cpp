@@ -33,7 +33,7 @@ int32_t milliOfEntry(const std::string& text) {
 
 }  // namespace
 
-const std::array<DacTypeItem, 3> kDac1TypeItems = [] {
+constexpr std::array<DacTypeItem, 3> kDac1TypeItems = [] {
     std::array<DacTypeItem, 3> items{};
     for (std::size_t i = 0; i < items.size(); ++i)
         items[i] = {hardwareTypeText(kFittedHardwareTypes[i]), hardwareCode(kFittedHardwareTypes[i])};

@@ -30,17 +30,6 @@ bool isSensorHardware(const HardwareConfiguration& hardware) {
            (hardware.output2 == HardwareType::NotFitted || hardware.output2 == hardware.output1);
 }
 
-int hardwareTypeText(HardwareType type) {
-    switch (type) {
-        case HardwareType::Current: return sid::kCurrent20mA;
-        case HardwareType::VoltageUnipolar: return sid::kVoltageUnipolar;
-        case HardwareType::VoltageBipolar: return sid::kVoltageBipolar;
-        case HardwareType::NotFitted:
-        case HardwareType::Unknown: break;
-    }
-    return sid::kNone;
-}
-
 int chargePumpText(uint32_t globalConfiguration) {
     switch ((globalConfiguration >> 8) & 0xFF) {
         case 0x40: return sid::kOneStage;

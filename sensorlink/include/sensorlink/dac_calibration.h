@@ -103,9 +103,9 @@ struct DacRefusal {
 // not checked further) and gives the writes in order: the hardware
 // configuration (both types in bits 16-23, the low 16 bits of the word read
 // kept, bits 24-31 cleared), then the four points in mV or uA truncated
-// toward zero. A field whose entries give what they gave as the `reading`
-// showed them keeps its value read (see kept_read_values.h). The store of the
-// user parameters follows them.
+// toward zero. A field whose entries the user left as the `reading` showed
+// them keeps its value read (see kept_read_values.h). The store of the user
+// parameters follows them.
 std::variant<DacRefusal, std::vector<FieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
                                                                        const DacCalibrationReading& reading);
 

@@ -91,7 +91,16 @@ bool isSensorHardware(const HardwareConfiguration& hardware);
 // The text of a type: 136 "Current (20mA)", 137 "Voltage, Unipolar (+10
 // VDC)", 138 "Voltage, Bipolar (+/- 10 VDC)", 139 "None" for an output not
 // fitted or of an unknown code.
-int hardwareTypeText(HardwareType type);
+constexpr int hardwareTypeText(HardwareType type) {
+    switch (type) {
+        case HardwareType::Current: return sid::kCurrent20mA;
+        case HardwareType::VoltageUnipolar: return sid::kVoltageUnipolar;
+        case HardwareType::VoltageBipolar: return sid::kVoltageBipolar;
+        case HardwareType::NotFitted:
+        case HardwareType::Unknown: break;
+    }
+    return sid::kNone;
+}
 // Charge pump stages text id, or 0 for an empty cell.
 int chargePumpText(uint32_t globalConfiguration);
 
