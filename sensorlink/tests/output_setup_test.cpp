@@ -292,43 +292,35 @@ TEST(OutputSetupWrites, FieldsTheUserLeftKeepTheirExactReadValues) {
     // count 0xFFFF (shown as 20.000 mA, which is 0x10000), output 2 not fitted.
     const std::array<int32_t, kOutputSetupSteps> values = {0x00124000, 0x00010101, 1, 999999, 4294, 4000, 20000,
                                                            0,          65535,      0, 0xFFFF, 0};
+    // The writes with every field as read; each case names the fields it
+    // writes otherwise.
+    const std::vector<FieldWrite> asRead = {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294},
+                                            {0x04, 0},          {0x05, 65535}, {0x08, 0}, {0x09, 0xFFFF},
+                                            {0x0B, 0},          {0x0D, 1}, {0x0E, 999999}};
     struct Case {
         const char* name;
         LengthUnit unit;
         std::function<void(OutputSetupEntries&)> change;
-        std::vector<FieldWrite> writes;
+        std::vector<FieldWrite> entered;
     };
     const auto edit = [](SetupControl c, const char* text) {
         return [c, text](OutputSetupEntries& e) { e.edits[editIndex(c)] = text; };
     };
     const Case cases[] = {
-        {"nothing changed: every field as read", LengthUnit::Millimetres, [](OutputSetupEntries&) {},
-         {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294}, {0x04, 0}, {0x05, 65535},
-          {0x08, 0}, {0x09, 0xFFFF}, {0x0B, 0}, {0x0D, 1}, {0x0E, 999999}}},
-        {"error low changed: only it is entered", LengthUnit::Millimetres, edit(SetupControl::ErrorLow, "12"),
-         {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294}, {0x04, 0}, {0x05, 65535},
-          {0x08, 32768}, {0x09, 0xFFFF}, {0x0B, 0}, {0x0D, 1}, {0x0E, 999999}}},
-        {"the same value typed otherwise is no change", LengthUnit::Millimetres, edit(SetupControl::ErrorHigh, "20"),
-         {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294}, {0x04, 0}, {0x05, 65535},
-          {0x08, 0}, {0x09, 0xFFFF}, {0x0B, 0}, {0x0D, 1}, {0x0E, 999999}}},
-        {"error high typed anew", LengthUnit::Millimetres, edit(SetupControl::ErrorHigh, "19.999"),
-         {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294}, {0x04, 0}, {0x05, 65535},
-          {0x08, 0}, {0x09, 65531}, {0x0B, 0}, {0x0D, 1}, {0x0E, 999999}}},
+        {"nothing changed", LengthUnit::Millimetres, [](OutputSetupEntries&) {}, {}},
+        {"error low changed", LengthUnit::Millimetres, edit(SetupControl::ErrorLow, "12"), {{0x08, 32768}}},
+        {"the same number typed otherwise", LengthUnit::Millimetres, edit(SetupControl::ErrorHigh, "20"), {}},
+        {"error high typed anew", LengthUnit::Millimetres, edit(SetupControl::ErrorHigh, "19.999"), {{0x09, 65531}}},
         // In inches 0.001 mm shows as 0.000 in and 999.999 mm as 39.370 in.
-        {"setpoints shown in inches and left", LengthUnit::Inches, edit(SetupControl::OtherError, "4.000"),
-         {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294}, {0x04, 0}, {0x05, 65535},
-          {0x08, 0}, {0x09, 0xFFFF}, {0x0B, 0}, {0x0D, 1}, {0x0E, 999999}}},
-        // The span rests on the setpoints, the scale on both, the gain on
-        // the output at null: each is entered once one of them changed.
+        {"setpoints shown in inches and left", LengthUnit::Inches, edit(SetupControl::OtherError, "4"), {}},
+        // The scale rests on both setpoints, the gain on the output at null
+        // too; output 2's setpoints follow output 1's as written.
         {"span changed in inches", LengthUnit::Inches, edit(SetupControl::Span, "20"),
-         {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 508000}, {0x03, 8454}, {0x04, 0}, {0x05, 65535},
-          {0x08, 0}, {0x09, 0xFFFF}, {0x0B, 0}, {0x0D, 1}, {0x0E, 508000}}},
+         {{0x02, 508000}, {0x03, 8454}, {0x0E, 508000}}},
         {"output at null changed", LengthUnit::Millimetres, edit(SetupControl::OutputAtNull, "8"),
-         {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294}, {0x04, 16384}, {0x05, 49152},
-          {0x08, 0}, {0x09, 0xFFFF}, {0x0B, 0}, {0x0D, 1}, {0x0E, 999999}}},
+         {{0x04, 16384}, {0x05, 49152}}},
         {"magnet changed", LengthUnit::Millimetres, [](OutputSetupEntries& e) { e.magnet = 2; },
-         {{0x0A, 0x00010102}, {0x01, 1}, {0x02, 999999}, {0x03, 4294}, {0x04, 0}, {0x05, 65535},
-          {0x08, 0}, {0x09, 0xFFFF}, {0x0B, 0}, {0x0D, 1}, {0x0E, 999999}}},
+         {{0x0A, 0x00010102}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,7 +329,11 @@ TEST(OutputSetupWrites, FieldsTheUserLeftKeepTheirExactReadValues) {
         c.change(entries);
         const auto checked = checkOutputSetup(1, entries, c.unit, reading.calibration(), english);
         ASSERT_TRUE(std::holds_alternative<CheckedOutputSetup>(checked)) << std::get<SetupRefusal>(checked).text;
-        EXPECT_EQ(outputWriteSequence(1, std::get<CheckedOutputSetup>(checked), reading), c.writes);
+        std::vector<FieldWrite> expected = asRead;
+        for (const FieldWrite& w : c.entered)
+            for (FieldWrite& e : expected)
+                if (e.field == w.field) e.value = w.value;
+        EXPECT_EQ(outputWriteSequence(1, std::get<CheckedOutputSetup>(checked), reading), expected);
     }
 }
 
