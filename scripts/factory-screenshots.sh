@@ -8,8 +8,6 @@
 #   docs/field-setup-restore-progress.png    a restore half-way (replies 150 ms late)
 #   docs/field-setup-restore-stopped.png     a restore the sensor stopped by refusing field 0x05
 #   docs/field-setup-dac-calibration.png     the DAC calibration view, values read
-#                                            (both outputs current outputs, as
-#                                            the view can show them)
 #   docs/field-setup-firmware-download.png   a firmware download part-way
 #   docs/field-setup-firmware-downloaded.png the firmware view once the download
 #                                            has ended
@@ -32,8 +30,8 @@ shoot field-setup-factory-menu.png factory-menu
 shoot field-setup-password.png password
 shoot field-setup-restore-progress.png restore-progress --delay 150
 shoot field-setup-restore-stopped.png restore-stopped --refuse 05
-# Output 2 of the simulator's own setup is a voltage output beside a current
-# output 1, which the view cannot show (DAC 2 is inactive or of DAC 1's type).
+# Calibration points as a measured sensor has them, not the simulator's
+# round ones.
 calibrated=$(mktemp)
 printf '%s\r\n' 1D:00224014 06:00000F9E 07:00004E24 12:00000FA1 13:00004E1B > "$calibrated"
 shoot field-setup-dac-calibration.png dac-calibration --fields "$calibrated"

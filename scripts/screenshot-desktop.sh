@@ -9,7 +9,8 @@ bin=build/default/bin
 
 # on_desktop COMMAND...: runs COMMAND on a virtual display once the window
 # manager manages it (so that windows open active), then ends both; returns
-# the command's exit status.
+# the command's exit status. The display is 1280x800, or `desktop_screen`
+# (WIDTHxHEIGHT) where that is set.
 on_desktop() {
   local dir status
   dir=$(mktemp -d)
@@ -19,7 +20,7 @@ on_desktop() {
     printf '\necho $? > %q\nopenbox --exit\n' "$dir/status"
   } > "$dir/run"
   chmod +x "$dir/run"
-  xvfb-run -a -s "-screen 0 1280x800x24" openbox --startup "$dir/run" || true
+  xvfb-run -a -s "-screen 0 ${desktop_screen:-1280x800}x24" openbox --startup "$dir/run" || true
   status=$(cat "$dir/status" 2>/dev/null || echo 1)
   rm -rf "$dir"
   return "$status"

@@ -27,7 +27,7 @@ std::string typeNameList() {
 const std::vector<DacTypeName>& dacTypeNames() {
     namespace s = sensorlink::dac_sid;
     static const std::vector<DacTypeName> names = {
-        {"current", s::kCurrent}, {"voltage", s::kVoltageUnipolar}, {"bipolar", s::kVoltageBipolar}, {"inactive", s::kInactive}};
+        {"current", s::kCurrent20mA}, {"voltage", s::kVoltageUnipolar}, {"bipolar", s::kVoltageBipolar}, {"inactive", s::kInactive}};
     return names;
 }
 

@@ -60,14 +60,14 @@ struct SetEntries {
     sensorlink::DacCalibrationEntries entries;
     std::optional<std::string> refusal;
 };
-SetEntries enterSet(const DacOptions& o, int32_t configuration, const std::vector<int32_t>& points) {
+SetEntries enterSet(const DacOptions& o, const sensorlink::DacCalibrationReading& reading) {
+    const int32_t configuration = reading[0];
     SetEntries s;
     auto& e = s.entries;
     const sensorlink::DacTypes types = sensorlink::dacTypesOfConfiguration(configuration);
     e.dac1Type = types.dac1;
     e.dac2Type = types.dac2;
-    for (int i = 0; i < sensorlink::kCalibrationPoints; ++i)
-        e.points[static_cast<std::size_t>(i)] = sensorlink::calibrationPointText(points[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < e.points.size(); ++i) e.points[i] = sensorlink::calibrationPointText(reading[i + 1]);
 
     const int text = dacTypeTextByName(o.type).value_or(0);
     const auto list = typeList(o.dac, e.dac1Type);
@@ -96,7 +96,7 @@ SetEntries enterSet(const DacOptions& o, int32_t configuration, const std::vecto
 }
 
 ExitCode runSet(SensorSession& session, const DacOptions& o, bool readBack, std::ostream& out, std::ostream& err) {
-    std::vector<int32_t> values;
+    sensorlink::DacCalibrationReading reading{};
     for (int step = 0; step < sensorlink::kDacCalibrationSteps; ++step) {
         const uint8_t field = sensorlink::dacCalibrationField(step);
         const ExchangeResult result = session.read(field);
@@ -105,15 +105,15 @@ ExitCode runSet(SensorSession& session, const DacOptions& o, bool readBack, std:
             err << "tavrix: nothing was written\n";
             return kExitExchangeFailed;
         }
-        values.push_back(result.value);
+        reading[static_cast<std::size_t>(step)] = result.value;
     }
-    const int32_t configuration = values.front();
-    const SetEntries set = enterSet(o, configuration, {values.begin() + 1, values.end()});
+    const int32_t configuration = reading[0];
+    const SetEntries set = enterSet(o, reading);
     if (set.refusal) {
         err << "tavrix: " << *set.refusal << ". Nothing was written.\n";
         return kExitUsage;
     }
-    const auto checked = sensorlink::dacCalibrationWrites(set.entries, configuration);
+    const auto checked = sensorlink::dacCalibrationWrites(set.entries, reading);
     if (const auto* refusal = std::get_if<sensorlink::DacRefusal>(&checked)) {
         err << "tavrix: " << languageText(refusal->stringId) << " " << missingEntry(refusal->focus, configuration)
             << " Nothing was written.\n";

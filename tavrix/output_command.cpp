@@ -111,8 +111,8 @@ ExitCode runOutput(SensorSession& session, const Options& options, std::ostream&
         err << "tavrix: output " << o.output << " has no hardware fitted, so it cannot be set up; nothing was written\n";
         return kExitUsage;
     }
-    const sensorlink::OutputCalibration calibration{reading.c0, reading.c1, reading.hardware.kind};
-    const auto checked = sensorlink::checkOutputSetup(o.output, entriesOf(o, err), unit, calibration, languageText);
+    const auto checked =
+        sensorlink::checkOutputSetup(o.output, entriesOf(o, err), unit, reading.calibration(), languageText);
     if (const auto* refusal = std::get_if<sensorlink::SetupRefusal>(&checked)) {
         err << "tavrix: " << refusal->text << " Nothing was written.\n";
         return kExitUsage;
@@ -122,9 +122,8 @@ ExitCode runOutput(SensorSession& session, const Options& options, std::ostream&
         if (!confirmed(question.text, o.yes, confirm, err)) return kExitUsage;
     if (const ExitCode asked = confirmSetpoints(session, accepted, unit, o.yes, confirm, err); asked != kExitSuccess)
         return asked;
-    const auto outcome = writeAndStore(
-        session, sensorlink::outputWriteSequence(o.output, accepted, calibration, reading.hardware.otherOutputAbsent),
-        options.readBack);
+    const auto outcome =
+        writeAndStore(session, sensorlink::outputWriteSequence(o.output, accepted, reading), options.readBack);
     const std::string command = "output " + std::to_string(o.output) + " set";
     if (const ExitCode written = reportWriteAndStore(outcome, command, session, err); written != kExitSuccess)
         return written;

@@ -6,6 +6,10 @@
 // slowly, or the DAC calibration dialog open over the main window against a
 // simulated sensor:
 //   field-setup-screenshot <output.png> factory-parameters|--magnets|--dac-calibration
+// or of every view of the main window maximized on the display (under a
+// window manager), against a simulated sensor, one picture each
+// (view-0.png to view-7.png in the folder given):
+//   field-setup-screenshot <folder> --views
 // Run it under a display server (Xvfb); the window is captured from the
 // screen, or rendered by itself where the platform cannot grab the screen.
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "bench_support.h"
 #include "dac_calibration_scene.h"
@@ -98,16 +103,46 @@ int dacCalibrationPicture(const char* path) {
     return saved ? 0 : 1;
 }
 
+// Every view, read from a simulated sensor, in the main window maximized.
+int viewPictures(const char* folder) {
+    using namespace fieldsetup;
+    constexpr int kCom = 34;
+    if (!loadEnglishLanguage()) return 1;
+    uikit::setAppDisplayName(uikit::loadString(100));
+    SimulatedSensor sensor(kCom, false);
+    if (!sensor.open()) return 1;
+    bool saved = true;
+    {
+        MainFrame frame(sensor.device.get(), kCom);
+        frame.create();
+        frame.showMaximized();
+        if (!QTest::qWaitFor([&] { return communicationsComplete(frame); }, 20000))
+            std::printf("communications were not established\n");
+        for (int index = 0; index < MainFrame::kViewCount; ++index) {
+            frame.statusPanel()->setText("");
+            frame.selectView(index);
+            const bool idle = QTest::qWaitFor([&] { return !frame.isBusy() && !frame.isAwaitingResult(); }, 20000);
+            QTest::qWait(300);
+            const std::string path = std::string(folder) + "/view-" + std::to_string(index) + ".png";
+            saved = savePicture(frame, path.c_str(), idle ? "" : " (still busy)") && saved;
+        }
+    }
+    sensor.device->closePort();
+    return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const QString scene = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool magnets = scene == "--magnets";
     const bool dacCalibration = scene == "--dac-calibration";
-    const bool knownScene = scene.isEmpty() || scene == "factory-parameters" || magnets || dacCalibration;
+    const bool views = scene == "--views";
+    const bool knownScene = scene.isEmpty() || scene == "factory-parameters" || magnets || dacCalibration || views;
     if ((argc != 2 && argc != 3) || !knownScene) {
         std::fprintf(stderr,
-                     "usage: field-setup-screenshot <output.png> [factory-parameters|--magnets|--dac-calibration]\n");
+                     "usage: field-setup-screenshot <output.png> [factory-parameters|--magnets|--dac-calibration]\n"
+                     "       field-setup-screenshot <folder> --views\n");
         return 2;
     }
     QTemporaryDir profiles;
@@ -115,6 +150,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (magnets) return magnetsPicture(argv[1]);
     if (dacCalibration) return dacCalibrationPicture(argv[1]);
+    if (views) return viewPictures(argv[1]);
     fieldsetup::appProfile().writeProfileInt(fieldsetup::kProfileSection, "COMPort", 0);
     fieldsetup::FieldSetupApp app;
     if (app.InitInstance("") == 0 || app.mainFrame() == nullptr) return 1;

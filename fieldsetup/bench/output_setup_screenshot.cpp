@@ -1,5 +1,6 @@
-// Takes pictures of the output setup view on the simulated sensor, whose
-// output 1 is a current output and output 2 a voltage output:
+// Takes pictures of the output setup view: output 1 of the simulated sensor,
+// a 4-20 mA current output, then output 2 of the same sensor made one with
+// two 0-10 V voltage outputs:
 //   output-setup-screenshot <current.png> <voltage.png>
 // Run it under a display server (Xvfb with a window manager).
 #include <QApplication>
@@ -51,7 +52,11 @@ int main(int argc, char** argv) {
         frame.resize(1100, 700);
         if (!QTest::qWaitFor([&] { return fieldsetup::communicationsComplete(frame); }, 20000))
             std::printf("communications were not established\n");
-        saved = takePicture(frame, 1, argv[1]) && takePicture(frame, 2, argv[2]);
+        saved = takePicture(frame, 1, argv[1]);
+        sensor.model->setStoredField(0x1D, 0x00334014);
+        for (uint8_t field : {0x06, 0x12}) sensor.model->setStoredField(field, 0);
+        for (uint8_t field : {0x07, 0x13}) sensor.model->setStoredField(field, 10000);
+        saved = takePicture(frame, 2, argv[2]) && saved;
     }
     sensor.device->closePort();
     return saved ? 0 : 1;

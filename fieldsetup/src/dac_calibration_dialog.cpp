@@ -2,8 +2,13 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "main_frame.h"
+#include "view_host.h"
 
 namespace fieldsetup {
 namespace {
@@ -66,11 +71,28 @@ int DacCalibrationDialog::OnInitDialog() {
     uikit::BaseDialog::OnInitDialog();
     view_->makeDialog(this, nullptr);
     view_->translate();
-    if (QWidget* place = control(kViewFrameId)) view_->setGeometry(place->geometry());
-    view_->show();
+    auto* host = new ViewHost(view_.get(), this);
+    if (QWidget* place = control(kViewFrameId)) host->setGeometry(place->geometry());
+    fitToScreen(*host);
+    host->show();
     translate();
     view_->getCurrentValues();
     return 1;
+}
+
+void DacCalibrationDialog::fitToScreen(QWidget& host) {
+    const QScreen* screen = mainWindow_->screen();
+    if (screen == nullptr) return;
+    // Room for the window manager's title bar and frame around the dialog.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const QSize room = screen->availableGeometry().size() -
+                       QSize(2 * frame, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * frame);
+    const int narrower = std::max(0, width() - room.width());
+    const int lower = std::max(0, height() - room.height());
+    if (narrower == 0 && lower == 0) return;
+    host.resize(host.width() - narrower, host.height() - lower);
+    if (QWidget* ok = control(uikit::kIdOkButton)) ok->move(ok->x() - narrower / 2, ok->y() - lower);
+    resize(width() - narrower, height() - lower);
 }
 
 }  // namespace fieldsetup

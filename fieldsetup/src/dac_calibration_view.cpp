@@ -195,8 +195,8 @@ void DacCalibrationView::clearValues() {
 }
 
 void DacCalibrationView::showReadStep(int step, int32_t value) {
+    reading_[static_cast<std::size_t>(step)] = value;
     if (step == 0) {
-        configWord_ = value;
         const sensorlink::DacTypes types = sensorlink::dacTypesOfConfiguration(value);
         dac1Box_->setCurrentIndex(types.dac1 ? dac1Box_->findData(*types.dac1) : -1);
         showDac1Type(std::nullopt);
@@ -221,7 +221,7 @@ void DacCalibrationView::applyChanges() {
     entries.dac1Type = selectedData(dac1Box_);
     entries.dac2Type = selectedData(dac2Box_);
     for (std::size_t i = 0; i < points_.size(); ++i) entries.points[i] = points_[i]->text().toStdString();
-    auto checked = sensorlink::dacCalibrationWrites(entries, configWord_);
+    auto checked = sensorlink::dacCalibrationWrites(entries, reading_);
     if (const auto* refusal = std::get_if<sensorlink::DacRefusal>(&checked)) {
         uikit::messageBox(uikit::loadString(refusal->stringId), platform::kMbOk, window());
         focusControl(refusal->focus);

@@ -92,7 +92,8 @@ private:
 
     Mode mode_ = Mode::Idle;
     int step_ = 0;
-    int32_t configWord_ = 0;
+    // The values of the last read, by step.
+    sensorlink::DacCalibrationReading reading_{};
 
     QComboBox* dac1Box_ = nullptr;
     QComboBox* dac2Box_ = nullptr;

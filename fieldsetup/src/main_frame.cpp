@@ -25,6 +25,7 @@
 #include "sensor_info_view.h"
 #include "uikit/menu_bar_keys.h"
 #include "uikit/string_resources.h"
+#include "view_host.h"
 #include "window_messages.h"
 
 namespace fieldsetup {
@@ -190,11 +191,16 @@ SensorView* MainFrame::view(int index) {
         else
             v = new EmptyView(this, device_, kViewTable[index].templateName);
         v->makeDialog(client_, nullptr);
-        v->hide();
+        hosts_[index] = new ViewHost(v, client_);
+        hosts_[index]->hide();
         v->translate();
         views_[index] = v;
     }
     return views_[index];
+}
+
+QWidget* MainFrame::viewHost(int index) const {
+    return index >= 0 && index < kViewCount ? hosts_[index] : nullptr;
 }
 
 SensorView* MainFrame::builtView(int index) const {
@@ -210,21 +216,24 @@ void MainFrame::layoutClient() {
     const int statusTop = client_->height();
     const int columnRight = static_cast<int>(0.2 * clientWidth);
     viewList_->setGeometry(0, 0, columnRight, statusTop);
-    viewRect_ = QRect(QPoint(columnRight, 0), QPoint(clientWidth - 1, static_cast<int>(0.9 * clientHeight) - 1));
+    // The refresh button keeps the height its text needs where a tenth of
+    // the client area is less (a small screen, a large scale factor).
+    const int viewBottom = std::min(static_cast<int>(0.9 * clientHeight), statusTop - refreshButton_->sizeHint().height());
+    viewRect_ = QRect(QPoint(columnRight, 0), QPoint(clientWidth - 1, viewBottom - 1));
     refreshButton_->setGeometry(columnRight, viewRect_.bottom() + 1, clientWidth - columnRight,
                                 std::max(0, statusTop - viewRect_.bottom() - 1));
-    if (SensorView* current = builtView(currentView_)) current->setGeometry(viewRect_);
+    if (QWidget* host = viewHost(currentView_)) host->setGeometry(viewRect_);
 }
 
 void MainFrame::selectView(int index) {
     if (SensorView* old = view(currentView_)) {
         old->setNewValues();
         releaseView(old);
-        old->hide();
+        hosts_[currentView_]->hide();
     }
     if (SensorView* next = view(index)) {
-        next->setGeometry(viewRect_);
-        next->show();
+        hosts_[index]->setGeometry(viewRect_);
+        hosts_[index]->show();
         next->getCurrentValues();
         viewList_->setCurrentRow(index);
     }

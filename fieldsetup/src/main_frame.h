@@ -114,6 +114,9 @@ public:
     bool isClosed() const { return closed_; }
     // The view at `index` (built now if it was not yet), null for no view.
     SensorView* view(int index);
+    // The scroll area the view at `index` lies in, over the view rectangle;
+    // null until the view is built.
+    QWidget* viewHost(int index) const;
     StatusPanel* statusPanel() const { return statusPanel_; }
     QListWidget* viewList() const { return viewList_; }
     QPushButton* refreshButton() const { return refreshButton_; }
@@ -160,7 +163,8 @@ private:
     RequestRouter router_;
     std::unique_ptr<ConnectionSupervisor> supervisor_;
     std::unique_ptr<FactoryActions> factory_;
-    std::array<SensorView*, kViewCount> views_{};  // children of the view area; null until built
+    std::array<SensorView*, kViewCount> views_{};  // in their hosts; null until built
+    std::array<QWidget*, kViewCount> hosts_{};     // children of the view area
     std::vector<SensorView*> dialogViews_;
     int currentView_ = -1;
     // Status texts posted and not yet shown, oldest first.

@@ -309,8 +309,7 @@ void OutputSetupView::applyChanges() {
     entries.function = selectedData(functionBox_);
     entries.magnet = selectedData(magnetBox_);
     for (int i = 0; i < sensorlink::kSetupEdits; ++i) entries.edits[i] = edits_[i]->text().toStdString();
-    const sensorlink::OutputCalibration calibration{reading_.c0, reading_.c1, reading_.hardware.kind};
-    const auto checked = sensorlink::checkOutputSetup(outputNumber_, entries, lengthUnit, calibration,
+    const auto checked = sensorlink::checkOutputSetup(outputNumber_, entries, lengthUnit, reading_.calibration(),
                                                       [](int id) { return uikit::loadString(id); });
     if (const auto* refusal = std::get_if<sensorlink::SetupRefusal>(&checked)) {
         uikit::messageBox(refusal->text, platform::kMbOk, mainWindow);
@@ -321,8 +320,7 @@ void OutputSetupView::applyChanges() {
     if (!askQuestions(accepted.questions)) return;
     postBusy(1);
     mode_ = Mode::WriteAll;
-    startWriteAndStore(
-        sensorlink::outputWriteSequence(outputNumber_, accepted, calibration, reading_.hardware.otherOutputAbsent));
+    startWriteAndStore(sensorlink::outputWriteSequence(outputNumber_, accepted, reading_));
 }
 
 void OutputSetupView::getMagnetPosition(int buttonId) {

@@ -118,7 +118,8 @@ TEST_F(CommunicationsLogViewTest, TheButtonsStandBesideTheListAtEveryWindowSize)
         const QRect list = view->logLines()->geometry();
         const QRect clear = button(CommunicationsLogView::kClearButtonId)->geometry();
         const QRect save = button(CommunicationsLogView::kSaveButtonId)->geometry();
-        EXPECT_EQ(view->geometry(), frame->viewRect());
+        EXPECT_EQ(frame->viewHost(4)->geometry(), frame->viewRect());
+        EXPECT_EQ(view->size(), frame->viewRect().size()) << "the view fills its place";
         EXPECT_FALSE(clear.intersects(list));
         EXPECT_FALSE(save.intersects(list));
         EXPECT_FALSE(clear.intersects(save));

@@ -256,8 +256,8 @@ TEST_F(ConnectionSupervisionTest, ARefusedStoreLeavesTheUserOnTheViewWithItsEntr
     frame->whenIdle([&] { frame->selectView(kOutput2); });
     ASSERT_TRUE(waitForStatus("Communications Complete"));
     auto* output2 = static_cast<OutputSetupView*>(frame->view(kOutput2));
-    const std::array<const char*, sensorlink::kSetupEdits> typed = {"50.000", "500.000", "10", "0",
-                                                                    "10",     "0.000",   "9.000"};
+    const std::array<const char*, sensorlink::kSetupEdits> typed = {"50.000", "500.000", "20", "4",
+                                                                    "20",     "4.000",   "19.000"};
     const auto entries = [&] {
         std::vector<std::string> shown;
         for (int i = 0; i < sensorlink::kSetupEdits; ++i)

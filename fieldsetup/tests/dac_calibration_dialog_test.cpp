@@ -111,13 +111,13 @@ TEST_F(DacCalibrationDialogTest, TheDialogsViewReadsAndDrivesTheSensorAndTheWind
         EXPECT_EQ(dialog.windowTitle().toStdString(), "DAC Calibration");
         EXPECT_EQ(static_cast<QPushButton*>(dialog.control(uikit::kIdOkButton))->text().toStdString(), "OK");
         V& view = *dialog.view();
-        EXPECT_EQ(view.parentWidget(), &dialog);
-        // The view shows whole: every control of it inside the dialog, and
-        // OK below it.
+        EXPECT_TRUE(dialog.isAncestorOf(&view));
+        // On a screen with room for it the view shows whole: every control
+        // of it inside the dialog, and OK below it.
         for (QWidget* w : view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            EXPECT_TRUE(dialog.rect().contains(w->geometry().translated(view.pos())))
+            EXPECT_TRUE(dialog.rect().contains(QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size())))
                 << "cut off: " << w->metaObject()->className();
-        EXPECT_GE(dialog.control(uikit::kIdOkButton)->geometry().top(), view.geometry().bottom());
+        EXPECT_GE(dialog.control(uikit::kIdOkButton)->geometry().top(), view.mapTo(&dialog, QPoint(0, view.height())).y());
         ASSERT_TRUE(waitForStatus(kComplete));
         EXPECT_EQ(heard(*model), (std::vector<std::string>{"G1D", "G06", "G07", "G12", "G13"}));
         EXPECT_EQ(view.dac1TypeBox()->currentText().toStdString(), "Current (20mA)");

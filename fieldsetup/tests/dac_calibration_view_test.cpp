@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "field_setup_fixture.h"
+#include "sensor_info_view.h"
 
 namespace fieldsetup::testing {
 namespace {
@@ -78,10 +79,38 @@ TEST_F(DacCalibrationViewTest, ARefreshShowsTheTypesAndPointsAndDacTwoFollowsDac
     EXPECT_TRUE(view()->applyButton()->isEnabled());
 }
 
+// The simulated sensor as it starts: the DAC calibration shows the hardware
+// the sensor information shows, each DAC's points in that hardware's unit,
+// and Apply writes over it.
+TEST_F(DacCalibrationViewTest, TheSimulatedSensorShowsTheHardwareOfTheSensorInformationAndApplies) {
+    openMainWindow();  // on the sensor information, read
+    auto* info = static_cast<SensorInfoView*>(frame->view(0));
+    const auto hardwareShown = [info](int output) {
+        return info->outputList()->item(output == 1 ? 0 : 2, 1)->text().toStdString();
+    };
+    const std::string output1 = hardwareShown(1), output2 = hardwareShown(2);
+    ASSERT_EQ(output1, "Current (20mA)");
+    openView();
+    EXPECT_EQ(view()->dac1TypeBox()->currentText().toStdString(), output1);
+    EXPECT_EQ(view()->dac2TypeBox()->currentText().toStdString(), output2);
+    EXPECT_EQ(units(), std::vector<std::string>(4, "mA"));
+    EXPECT_EQ(points(), (std::vector<std::string>{"4.000", "20.000", "4.000", "20.000"}));
+
+    view()->pointEdit(1)->setText("20.012");
+    click(V::kApplyButtonId);
+    ASSERT_TRUE(waitForStatus(kComplete));
+    EXPECT_TRUE(answers->messageBoxTexts().empty()) << "no entry missing";
+    EXPECT_EQ(heard(*model), (std::vector<std::string>{"S1D", "S06", "S07", "S12", "S13", "S44", "G1D", "G06", "G07",
+                                                       "G12", "G13"}));
+    EXPECT_EQ(model->userSpaceField(0x07), 20012);
+    EXPECT_EQ(model->userSpaceField(0x1D), 0x00224014) << "the hardware as it was";
+}
+
 TEST_F(DacCalibrationViewTest, ApplyWritesTheConfigurationAndThePointsStoresThemAndReadsThemBack) {
-    model->setStoredField(0x1D, static_cast<int32_t>(0xAB12C0D4));
+    model->setStoredField(0x1D, static_cast<int32_t>(0xAB22C0D4));
     openMainWindow();
     openView();
+    choose(view()->dac2TypeBox(), sensorlink::kDac2Inactive);
     // An empty entry is refused before anything is written.
     view()->pointEdit(2)->clear();
     answers->answerMessageBox(platform::kIdOk);

@@ -112,7 +112,7 @@ TEST_F(FactoryParamsViewTest, ApplyChangesWritesTheSixFieldsInOrderThenSavesAndR
         int32_t stored;
     } stored[] = {{0x19, 4711}, {0x1A, 1250}, {0x1C, 8000}, {0x1B, 282222}, {0x1E, 2500},
                   // hardware types kept, charge pump 0x80, filter 0x80, VWindow 5
-                  {0x1D, 0x00328085}};
+                  {0x1D, 0x00228085}};
     for (const auto& s : stored) EXPECT_EQ(model->userSpaceField(s.field), s.stored) << std::hex << int(s.field);
     EXPECT_EQ(model->eepromSaves(), savesBefore + 1);
     EXPECT_EQ(frame->parametersWritten(), 1);
@@ -150,7 +150,7 @@ TEST_F(FactoryParamsViewTest, ValuesAppliedUnchangedInInchesComeBackAsThePartsOf
     choose(5, 2);  // the charge pump's own value, which enables Apply
     apply();
     ASSERT_TRUE(waitForStatus("Apply complete: 6 fields written and stored")) << statusText();
-    EXPECT_EQ(model->field(0x1A), 999) << "39.370 in is 999.998 mm, truncated";
+    EXPECT_EQ(model->field(0x1A), 1000) << "39.370 in shows 1000 mm rounded: the value read goes back";
     EXPECT_EQ(model->field(0x1D), 0x0000C0D4);
     EXPECT_EQ(model->field(0x19), 123456);
     EXPECT_EQ(model->field(0x1B), 283000);

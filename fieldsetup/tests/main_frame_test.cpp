@@ -54,7 +54,8 @@ TEST_F(MainFrameTest, EstablishingBringsTheSensorOnlineReleasesItAndShowsTheInfo
     const std::vector<std::string> expected{"B", "S41", "G1D", "G0A", "G16", "G19", "G47", "G1A", "G1B", "G1C", "G1E"};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(frame->view(0)->isVisible());
-    EXPECT_EQ(frame->view(0)->geometry(), frame->viewRect());
+    EXPECT_EQ(frame->viewHost(0)->geometry(), frame->viewRect());
+    EXPECT_EQ(frame->view(0)->geometry(), QRect(QPoint(0, 0), frame->viewRect().size())) << "the view fills its place";
 }
 
 TEST_F(MainFrameTest, TwoFailedBringOnlinesAskAndRetryStartsAgain) {
@@ -426,7 +427,8 @@ TEST_F(MainFrameTest, TheLayoutFollowsTheWindowSize) {
     EXPECT_EQ(frame->viewRect().bottom() + 1, static_cast<int>(0.9 * clientHeight));
     EXPECT_EQ(frame->refreshButton()->geometry().top(), frame->viewRect().bottom() + 1);
     EXPECT_EQ(frame->refreshButton()->geometry().bottom(), client->height() - 1);
-    EXPECT_EQ(frame->view(0)->geometry(), frame->viewRect());
+    EXPECT_EQ(frame->viewHost(0)->geometry(), frame->viewRect());
+    EXPECT_EQ(frame->view(0)->geometry(), QRect(QPoint(0, 0), frame->viewRect().size())) << "the view fills its place";
     EXPECT_EQ(frame->refreshButton()->text().toStdString(), "Click Here To Refresh Data (F5)");
     const auto panes = frame->statusPanel()->paneWidths();
     EXPECT_EQ(panes[2], frame->statusPanel()->width() * 13 / 100);

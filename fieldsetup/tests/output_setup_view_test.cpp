@@ -70,6 +70,12 @@ protected:
         view(output)->applyButton()->click();
     }
     std::string label(int output, int id) const { return text(view(output)->control(id)); }
+    // The simulated sensor made one with two 0-10 V outputs.
+    void useVoltageOutputs() {
+        model->setStoredField(0x1D, 0x00334014);
+        for (uint8_t field : {0x06, 0x12}) model->setStoredField(field, 0);
+        for (uint8_t field : {0x07, 0x13}) model->setStoredField(field, 10000);
+    }
 };
 
 TEST_F(OutputSetupViewTest, ARefreshReadsTheTwelveFieldsInOrderAndShowsThemInTheOutputsUnits) {
@@ -96,9 +102,9 @@ TEST_F(OutputSetupViewTest, ARefreshReadsTheTwelveFieldsInOrderAndShowsThemInThe
     v->edit(SetupControl::ErrorLow)->setText("4.5");
     EXPECT_TRUE(v->applyButton()->isEnabled()) << "a user's edit enables Apply";
 
-    showOutput(2);
-    EXPECT_EQ(label(2, OutputSetupView::kOutputAtNullUnitId), "volts");
-    EXPECT_EQ(text(view(2)->edit(SetupControl::OutputAtSpan)), "10.000");
+    showOutput(2);  // 4-20 mA as well
+    EXPECT_EQ(label(2, OutputSetupView::kOutputAtNullUnitId), "mA");
+    EXPECT_EQ(text(view(2)->edit(SetupControl::OutputAtSpan)), "20.000");
     EXPECT_EQ(view(2)->magnetBox()->currentText().toStdString(), "Magnet 2");
 
     commandAndRead(kCmdInches);
@@ -153,7 +159,8 @@ TEST_F(OutputSetupViewTest, TheHardwareAndTheFunctionEnableOrFixTheControls) {
 }
 
 TEST_F(OutputSetupViewTest, ApplyWritesTheFieldsInOrderStoresThemAndReadsThemBack) {
-    openOutput(2);  // 0-10 V
+    useVoltageOutputs();
+    openOutput(2);
     answers->answerMessageBox([](const uikit::MessageBoxQuestion& q) {
         EXPECT_EQ(q.text,
                   "The output entered for the Other Error parameter (5.000 volts) is within the specified measuring "
@@ -166,8 +173,10 @@ TEST_F(OutputSetupViewTest, ApplyWritesTheFieldsInOrderStoresThemAndReadsThemBac
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S16", "S0D", "S0E", "S0F", "S10", "S11", "S14", "S15", "S17",
                                                        "S44", "G16", "G0D", "G0E", "G0F", "G10", "G11", "G14", "G15",
                                                        "G17"}));
+    // 10 typed over the 10.000 shown for 0xFFFF (9.99985 V) changes nothing:
+    // the error output high keeps the value read.
     const std::pair<uint8_t, int32_t> stored[] = {{0x16, 0x00020102}, {0x0D, 50000}, {0x0E, 500000}, {0x0F, 9544},
-                                                  {0x10, 0},          {0x11, 65536}, {0x14, 0},      {0x15, 65536},
+                                                  {0x10, 0},          {0x11, 65536}, {0x14, 0},      {0x15, 65535},
                                                   {0x17, 32768}};
     for (const auto& [field, value] : stored) EXPECT_EQ(model->userSpaceField(field), value) << std::hex << int(field);
     EXPECT_EQ(frame->parametersWritten(), 1);
@@ -228,6 +237,7 @@ TEST_F(OutputSetupViewTest, RefusedChecksAndAnsweredNoWriteNothing) {
 }
 
 TEST_F(OutputSetupViewTest, ARefusedWriteStopsTheSequenceThereWithoutTheSave) {
+    useVoltageOutputs();
     openOutput(2);
     command(kCmdToggleAutoReattempt);  // no re-establishing after the failure
     simulator::FaultSettings refuse;
@@ -246,6 +256,7 @@ TEST_F(OutputSetupViewTest, ARefusedWriteStopsTheSequenceThereWithoutTheSave) {
 }
 
 TEST_F(OutputSetupViewTest, FieldsTheSensorKeptAreNamedWithBothValuesAndTheEntriesStay) {
+    useVoltageOutputs();
     openOutput(2);  // 0-10 V over 0 to 1000 mm
     keepFields({0x0D, 0x0E, 0x1A});
     answers->answerMessageBox(platform::kIdYes);  // the other error lies within the range

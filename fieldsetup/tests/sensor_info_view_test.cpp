@@ -43,7 +43,7 @@ TEST_F(SensorInfoViewTest, TheListsHaveTheirHeadingsRowsAndUnits) {
     // The default sensor of the simulator.
     EXPECT_EQ(output(0), "Current (20mA)");
     EXPECT_EQ(output(1), "Position - Magnet 1");
-    EXPECT_EQ(output(2), "Voltage, Unipolar (+10 VDC)");
+    EXPECT_EQ(output(2), "Current (20mA)");
     EXPECT_EQ(sensor(0), "123456");
     EXPECT_EQ(sensor(1), "203");
     EXPECT_EQ(sensor(2), "1000.0");

@@ -8,6 +8,7 @@
 #include "format_text.h"
 #include "sensorlink/factory_params.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/kept_read_values.h"
 
 namespace sensorlink {
 namespace {
@@ -32,11 +33,12 @@ int32_t milliOfEntry(const std::string& text) {
 
 }  // namespace
 
-const std::array<DacTypeItem, 3> kDac1TypeItems = {{
-    {s::kCurrent, kDacCurrent},
-    {s::kVoltageUnipolar, kDacVoltageUnipolar},
-    {s::kVoltageBipolar, kDacVoltageBipolar},
-}};
+constexpr std::array<DacTypeItem, 3> kDac1TypeItems = [] {
+    std::array<DacTypeItem, 3> items{};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = {hardwareTypeText(kFittedHardwareTypes[i]), hardwareCode(kFittedHardwareTypes[i])};
+    return items;
+}();
 
 std::vector<DacTypeItem> dac2TypeItems(std::optional<int> dac1Type) {
     std::vector<DacTypeItem> items{{s::kInactive, kDac2Inactive}};
@@ -53,7 +55,7 @@ std::optional<int> dac2TypeAfterChange(std::optional<int> dac2Type, std::optiona
 }
 
 OutputKind dacOutputKind(std::optional<int> dac1Type) {
-    return dac1Type == kDacCurrent ? OutputKind::Current : OutputKind::Voltage;
+    return outputKindOf(dac1Type ? static_cast<HardwareType>(*dac1Type) : HardwareType::Unknown);
 }
 
 uint8_t dacCalibrationField(int step) {
@@ -61,21 +63,20 @@ uint8_t dacCalibrationField(int step) {
 }
 
 DacTypes dacTypesOfConfiguration(int32_t configuration) {
-    const uint32_t word = static_cast<uint32_t>(configuration);
-    const int dac1Code = static_cast<int>((word >> 16) & 0x0F);
-    const int dac2Code = static_cast<int>((word >> 16) & 0xF0);
+    const HardwareConfiguration hardware = hardwareConfiguration(static_cast<uint32_t>(configuration));
     DacTypes types;
-    for (const DacTypeItem& item : kDac1TypeItems)
-        if (item.data == dac1Code) types.dac1 = dac1Code;
-    for (const DacTypeItem& item : dac2TypeItems(types.dac1))
-        if (item.data == dac2Code) types.dac2 = dac2Code;
+    if (isFitted(hardware.output1)) types.dac1 = hardwareCode(hardware.output1);
+    if (hardware.output2 == HardwareType::NotFitted)
+        types.dac2 = kDac2Inactive;
+    else if (types.dac1 && hardware.output2 == hardware.output1)
+        types.dac2 = dac2CodeOf(*types.dac1);
     return types;
 }
 
 std::string calibrationPointText(int32_t milli) { return formatText("%01.03f", milli * 0.001); }
 
 std::variant<DacRefusal, std::vector<FieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
-                                                                       int32_t configuration) {
+                                                                       const DacCalibrationReading& reading) {
     if (!entries.dac1Type) return DacRefusal{s::kEntryRequired, DacControl::Dac1Type};
     if (!entries.dac2Type) return DacRefusal{s::kEntryRequired, DacControl::Dac2Type};
     constexpr DacControl kPointControls[kCalibrationPoints] = {DacControl::Dac1AtMin, DacControl::Dac1AtMax,
@@ -83,10 +84,21 @@ std::variant<DacRefusal, std::vector<FieldWrite>> dacCalibrationWrites(const Dac
     for (int i = 0; i < kCalibrationPoints; ++i)
         if (entries.points[i].empty()) return DacRefusal{s::kEntryRequired, kPointControls[i]};
 
+    const int32_t configuration = reading[0];
+    // A field the user left as the reading showed it keeps its value read;
+    // lists the read left without selection were chosen by the user.
+    const DacTypes shownTypes = dacTypesOfConfiguration(configuration);
+    const bool typesLeft = shownTypes.dac1 && shownTypes.dac2 && entries.dac1Type == shownTypes.dac1 &&
+                           entries.dac2Type == shownTypes.dac2;
     const uint32_t types = static_cast<uint32_t>(*entries.dac1Type | *entries.dac2Type) & 0xFF;
     const uint32_t word = (types << 16) | (static_cast<uint32_t>(configuration) & 0xFFFF);
-    std::vector<FieldWrite> writes{{f::kGlobalConfiguration, static_cast<int32_t>(word)}};
-    for (int i = 0; i < kCalibrationPoints; ++i) writes.push_back({kReadFields[i + 1], milliOfEntry(entries.points[i])});
+    std::vector<FieldWrite> writes{
+        {f::kGlobalConfiguration, keptOrEntered(static_cast<int32_t>(word), typesLeft, configuration)}};
+    for (std::size_t i = 0; i < entries.points.size(); ++i) {
+        const int32_t read = reading[i + 1];
+        const bool left = sameEntry(calibrationPointText(read), entries.points[i]);
+        writes.push_back({kReadFields[i + 1], keptOrEntered(milliOfEntry(entries.points[i]), left, read)});
+    }
     return writes;
 }
 

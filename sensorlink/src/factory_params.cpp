@@ -11,6 +11,7 @@
 #include "format_text.h"
 #include "sensorlink/echoed_argument.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/kept_read_values.h"
 
 namespace sensorlink::factory {
 namespace {
@@ -142,6 +143,7 @@ FactoryParams::FactoryParams(LengthUnit unit, TextOfId textOf) : unit_(unit), te
 
 void FactoryParams::clear() {
     for (auto& cell : rows_) cell.text.clear();
+    read_ = {};
 }
 
 double wireSpeedOfGradientEntry(double entry) {
@@ -170,8 +172,10 @@ void FactoryParams::decode(int step, int32_t value) {
             renderVWindow();
             renderChargePump();
             break;
-        default: break;
+        default: return;
     }
+    read_[static_cast<std::size_t>(step)] = value;
+    shown_ = rows_;
 }
 
 void FactoryParams::renderChargePump() {
@@ -277,7 +281,9 @@ void FactoryParams::choose(int r, int32_t d) {
     }
 }
 
-int32_t FactoryParams::valueToWrite(int step) const {
+int32_t FactoryParams::valueOfRows(int step, const std::array<Cell, kRowCount>& rows) const {
+    const auto text = [&rows](int r) -> const std::string& { return rows[static_cast<std::size_t>(r)].text; };
+    const auto data = [&rows](int r) { return rows[static_cast<std::size_t>(r)].data; };
     switch (step) {
         case 0: return atoiOf(text(kSerialNumberRow));
         case 1: return truncToInt32(millimetresOfEntry(Platform::intlAtof(text(kLengthRow)), unit_));
@@ -293,6 +299,31 @@ int32_t FactoryParams::valueToWrite(int step) const {
         }
         default: return 0;
     }
+}
+
+bool FactoryParams::rowLeftAsRead(int r) const {
+    const Cell& shown = shown_.at(static_cast<std::size_t>(r));
+    const Cell& now = rows_.at(static_cast<std::size_t>(r));
+    switch (r) {
+        case kSerialNumberRow:
+        case kLengthRow:
+        case kOffsetRow: return sameEntry(shown.text, now.text);
+        // An edited gradient shows as it is stored: time per inch and wire speed.
+        case kGradientRow: return shown.text == now.text;
+        default: return shown.data == now.data;  // the lists and the VWindow number
+    }
+}
+
+int32_t FactoryParams::valueToWrite(int step) const {
+    if (step < 0 || step >= kSteps) return 0;
+    // The rows each step's value rests on.
+    static constexpr int kStepRows[kSteps][3] = {{kSerialNumberRow, -1, -1}, {kLengthRow, -1, -1},
+                                                 {kCycleTimeRow, -1, -1},    {kGradientRow, -1, -1},
+                                                 {kOffsetRow, -1, -1},       {kChargePumpRow, kVWindowRow, kFilterRow}};
+    bool left = true;
+    for (const int r : kStepRows[step])
+        if (r >= 0) left = left && rowLeftAsRead(r);
+    return keptOrEntered(valueOfRows(step, rows_), left, read_[static_cast<std::size_t>(step)]);
 }
 
 int FactoryParams::rowByName(const std::string& name) const {

@@ -8,6 +8,7 @@
 #include "platform/text_format.h"
 #include "sensorlink/dac_conversion.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/kept_read_values.h"
 
 namespace sensorlink {
 namespace {
@@ -25,13 +26,6 @@ constexpr uint8_t kStepFields[kOutputSetupSteps] = {
     f::kGlobalConfiguration, f::kConfiguration,   f::kStartPos,       f::kEndPos,
     f::kScaling,             f::kDacOutputAtMin,  f::kDacOutputAtMax, f::kDacOffset,
     f::kDacGain,             f::kErrorOutputLow,  f::kErrorOutputHigh, f::kErrorOutputGlobal};
-
-constexpr uint32_t kHardwareNotFitted = 1;
-constexpr uint32_t kHardwareCurrent = 2;
-
-uint32_t hardwareCode(uint32_t globalConfiguration, int output) {
-    return (globalConfiguration >> (output == 2 ? 20 : 16)) & 0xF;
-}
 
 // Truncation toward zero into a field value; values beyond 32 bits are held
 // at the nearest end, since a conversion out of range has no defined result.
@@ -54,6 +48,37 @@ std::optional<int> listedMagnet(uint32_t code) {
 
 SetupControl controlOfEditIndex(std::size_t index) { return kEditsInCheckOrder[index]; }
 
+// The entries a written step's value rests on.
+std::vector<SetupControl> entriesOfStep(int step) {
+    using C = SetupControl;
+    switch (step) {
+        case kStepConfiguration: return {C::Function, C::Magnet};
+        // The function decides whether a setpoint is a position or a velocity.
+        case kStepNull: return {C::Null, C::Function};
+        case kStepSpan: return {C::Span, C::Function};
+        case kStepScale: return {C::Null, C::Span, C::Function};
+        case kStepOutputAtNull: return {C::OutputAtNull};
+        // The gain is the output at span relative to the output at null.
+        case kStepOutputAtSpan: return {C::OutputAtNull, C::OutputAtSpan};
+        case kStepErrorLow: return {C::ErrorLow};
+        case kStepErrorHigh: return {C::ErrorHigh};
+        case kStepOtherError: return {C::OtherError};
+        default: return {};
+    }
+}
+
+// Whether the user left every entry of `step` as `reading` showed it. A list
+// the read left without selection is never left as it was: the user chose.
+bool stepLeftAsRead(int step, const OutputSetupEntries& entries, const OutputSetupReading& reading) {
+    for (const SetupControl c : entriesOfStep(step)) {
+        const bool left = c == SetupControl::Function ? reading.function && entries.function == reading.function
+                          : c == SetupControl::Magnet ? reading.magnet && entries.magnet == reading.magnet
+                                                      : sameEntry(reading.edits[editIndex(c)], entries.edits[editIndex(c)]);
+        if (!left) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 uint8_t outputSetupField(int output, int step) {
@@ -68,11 +93,11 @@ bool isWrittenStep(int step) {
 }
 
 OutputHardware outputHardware(uint32_t globalConfiguration, int output) {
-    const uint32_t code = hardwareCode(globalConfiguration, output);
+    const HardwareConfiguration hardware = hardwareConfiguration(globalConfiguration);
     OutputHardware h;
-    h.kind = code == kHardwareCurrent ? OutputKind::Current : OutputKind::Voltage;
-    h.present = code != kHardwareNotFitted;
-    h.otherOutputAbsent = output == 1 && hardwareCode(globalConfiguration, 2) == kHardwareNotFitted;
+    h.kind = outputKindOf(hardware.of(output));
+    h.present = hardware.of(output) != HardwareType::NotFitted;
+    h.otherOutputAbsent = output == 1 && hardware.output2 == HardwareType::NotFitted;
     return h;
 }
 
@@ -129,6 +154,7 @@ std::string formatEntry(double value) { return formatText("%.03f", value); }
 
 void decodeOutputStep(int output, int step, int32_t value, LengthUnit unit, OutputSetupReading& r) {
     const auto edit = [&r](SetupControl c) -> std::string& { return r.edits[editIndex(c)]; };
+    r.read[outputSetupField(output, step)] = static_cast<uint32_t>(value);
     switch (step) {
         case kStepHardware: r.hardware = outputHardware(static_cast<uint32_t>(value), output); break;
         case kStepConfiguration:
@@ -171,6 +197,7 @@ std::variant<SetupRefusal, CheckedOutputSetup> checkOutputSetup(int output, cons
     const auto value = [&number](SetupControl c) { return number[editIndex(c)]; };
 
     CheckedOutputSetup checked;
+    checked.entries = entries;
     checked.function = *entries.function;
     checked.magnet = *entries.magnet;
     const bool inches = unit == LengthUnit::Inches;
@@ -227,7 +254,8 @@ std::variant<SetupRefusal, CheckedOutputSetup> checkOutputSetup(int output, cons
 }
 
 std::vector<FieldWrite> outputWriteSequence(int output, const CheckedOutputSetup& c,
-                                            const OutputCalibration& calibration, bool otherOutputAbsent) {
+                                            const OutputSetupReading& reading) {
+    const OutputCalibration calibration = reading.calibration();
     const double c0 = calibration.c0;
     const double range = static_cast<double>(calibration.c1) - calibration.c0;
     const double perMillimetre = storedPerMillimetre(c.function);
@@ -237,7 +265,14 @@ std::vector<FieldWrite> outputWriteSequence(int output, const CheckedOutputSetup
     const auto errorOutput = [&](double x) { return truncToField(65536 / range * (x * 1000 - c0)); };
 
     std::vector<FieldWrite> writes;
-    const auto write = [&](int step, int32_t value) { writes.push_back({outputSetupField(output, step), value}); };
+    const auto write = [&](int step, int32_t value) {
+        const uint8_t field = outputSetupField(output, step);
+        const auto read = reading.read.find(field);
+        writes.push_back({field, keptOrEntered(value, stepLeftAsRead(step, c.entries, reading),
+                                               read != reading.read.end()
+                                                   ? std::optional(static_cast<int32_t>(read->second))
+                                                   : std::nullopt)});
+    };
     write(kStepConfiguration, (output << 16) | (c.function << 8) | c.magnet);
     write(kStepNull, truncToField(nullStored));
     write(kStepSpan, truncToField(spanStored));
@@ -247,7 +282,7 @@ std::vector<FieldWrite> outputWriteSequence(int output, const CheckedOutputSetup
     write(kStepErrorLow, errorOutput(c.errorLow));
     write(kStepErrorHigh, errorOutput(c.errorHigh));
     write(kStepOtherError, errorOutput(c.otherError));
-    if (output == 1 && otherOutputAbsent) {
+    if (output == 1 && reading.hardware.otherOutputAbsent) {
         // Output 2 without hardware follows output 1's setpoints.
         writes.push_back({outputSetupField(2, kStepNull), writes[1].value});
         writes.push_back({outputSetupField(2, kStepSpan), writes[2].value});

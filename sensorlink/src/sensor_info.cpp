@@ -8,20 +8,26 @@
 
 namespace sensorlink {
 namespace {
-int hardwareTypeText(uint32_t code) {
+
+HardwareType hardwareTypeOfCode(uint32_t code) {
     switch (code) {
-        case 2: return sid::kCurrent20mA;
-        case 3: return sid::kVoltageUnipolar;
-        case 4: return sid::kVoltageBipolar;
-        default: return sid::kNone;
+        case 1: return HardwareType::NotFitted;
+        case 2: return HardwareType::Current;
+        case 3: return HardwareType::VoltageUnipolar;
+        case 4: return HardwareType::VoltageBipolar;
+        default: return HardwareType::Unknown;
     }
 }
 
 }  // namespace
 
-int outputHardwareTypeText(uint32_t globalConfiguration, int output) {
-    const int shift = output == 2 ? 20 : 16;
-    return hardwareTypeText((globalConfiguration >> shift) & 0xF);
+HardwareConfiguration hardwareConfiguration(uint32_t globalConfiguration) {
+    return {hardwareTypeOfCode((globalConfiguration >> 16) & 0xF), hardwareTypeOfCode((globalConfiguration >> 20) & 0xF)};
+}
+
+bool isSensorHardware(const HardwareConfiguration& hardware) {
+    return isFitted(hardware.output1) &&
+           (hardware.output2 == HardwareType::NotFitted || hardware.output2 == hardware.output1);
 }
 
 int chargePumpText(uint32_t globalConfiguration) {
@@ -82,10 +88,10 @@ constexpr std::array<uint8_t, kSteps> kStepFields = {
 std::string textOrEmpty(int id, const TextOfId& textOf) { return id != 0 ? textOf(id) : std::string(); }
 
 std::string output1HardwareType(int32_t v, LengthUnit, const TextOfId& textOf) {
-    return textOf(outputHardwareTypeText(static_cast<uint32_t>(v), 1));
+    return textOf(hardwareTypeText(hardwareConfiguration(static_cast<uint32_t>(v)).output1));
 }
 std::string output2HardwareType(int32_t v, LengthUnit, const TextOfId& textOf) {
-    return textOf(outputHardwareTypeText(static_cast<uint32_t>(v), 2));
+    return textOf(hardwareTypeText(hardwareConfiguration(static_cast<uint32_t>(v)).output2));
 }
 std::string outputConfiguration(int32_t v, LengthUnit, const TextOfId& textOf) {
     const OutputConfigurationText t = outputConfigurationText(static_cast<uint32_t>(v));

@@ -68,13 +68,9 @@ TEST(DacConversion, CountsAndOutputsConvertBothWays) {
         EXPECT_EQ(outputToDacCounts(c.low, c.high, c.output), c.counts) << c.low << " " << c.high << " " << c.output;
 }
 
-TEST(SensorInfoDecoding, OutputsAndChargePump) {
-    const uint32_t config = 0x00324000;  // output 1 current, output 2 unipolar voltage, one stage
-    EXPECT_EQ(outputHardwareTypeText(config, 1), sid::kCurrent20mA);
-    EXPECT_EQ(outputHardwareTypeText(config, 2), sid::kVoltageUnipolar);
-    EXPECT_EQ(outputHardwareTypeText(0x00410000, 2), sid::kVoltageBipolar);
-    EXPECT_EQ(outputHardwareTypeText(0x00150000, 1), sid::kNone);
-    EXPECT_EQ(chargePumpText(config), sid::kOneStage);
+// The hardware types: hardware_configuration_test.cpp.
+TEST(SensorInfoDecoding, OutputConfigurationsAndChargePump) {
+    EXPECT_EQ(chargePumpText(0x00224000), sid::kOneStage);
     EXPECT_EQ(chargePumpText(0x8000), sid::kThreeStages);
     EXPECT_EQ(chargePumpText(0xC000), sid::kSixStages);
     EXPECT_EQ(chargePumpText(0x4100), 0);

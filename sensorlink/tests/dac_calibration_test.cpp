@@ -102,7 +102,7 @@ TEST(DacCalibration, ApplyRefusesTheFirstMissingEntry) {
         {"DAC 2 at maximum", without(3), DacControl::Dac2AtMax},
     };
     for (const auto& c : cases) {
-        const auto result = dacCalibrationWrites(c.entries, 0);
+        const auto result = dacCalibrationWrites(c.entries, DacCalibrationReading{});
         ASSERT_TRUE(std::holds_alternative<DacRefusal>(result)) << c.what;
         EXPECT_EQ(std::get<DacRefusal>(result), (DacRefusal{179, c.focus})) << c.what;
     }
@@ -115,9 +115,9 @@ TEST(DacCalibration, ApplyWritesTheTypesAndThePoints) {
         Writes writes;
     };
     const Case cases[] = {
-        // The low 16 bits kept, bits 24-31 cleared.
+        // DAC 2 made inactive: the low 16 bits kept, bits 24-31 cleared.
         {{kDacCurrent, kDac2Inactive, {"4.000", "20.000", "3.998", "19.5"}},
-         0xAB12C0D4,
+         0xAB22C0D4,
          {{0x1D, 0x0012C0D4}, {0x06, 4000}, {0x07, 20000}, {0x12, 3998}, {0x13, 19500}}},
         // Negative volts truncate toward zero; 1.005 stays 1005 although 1.005 * 1000 falls below it.
         {{kDacVoltageBipolar, 0x40, {"-10.0005", "10.000", "-9.9999", "1.005"}},
@@ -129,9 +129,40 @@ TEST(DacCalibration, ApplyWritesTheTypesAndThePoints) {
          {{0x1D, 0x00331234}, {0x06, 0}, {0x07, 10000}, {0x12, 0}, {0x13, 1}}},
     };
     for (const auto& c : cases) {
-        const auto result = dacCalibrationWrites(c.entries, static_cast<int32_t>(c.configuration));
+        // Points read as 0: entries that give 0 are written as they are.
+        const DacCalibrationReading reading{static_cast<int32_t>(c.configuration), 0, 0, 0, 0};
+        const auto result = dacCalibrationWrites(c.entries, reading);
         ASSERT_TRUE(std::holds_alternative<Writes>(result)) << std::hex << c.configuration;
         EXPECT_EQ(std::get<Writes>(result), c.writes) << std::hex << c.configuration;
+    }
+}
+
+// What the user left as the read showed it is written with the value read:
+// types left alone keep the whole configuration word, bits 24-31 too.
+TEST(DacCalibration, ApplyKeepsWhatTheUserLeftAsRead) {
+    const DacCalibrationReading reading{static_cast<int32_t>(0xAB12C0D4), 3998, 20001, 4000, 19999};
+    const DacCalibrationEntries shown{kDacCurrent, kDac2Inactive, {"3.998", "20.001", "4.000", "19.999"}};
+    struct Case {
+        const char* name;
+        DacCalibrationEntries entries;
+        Writes writes;
+    };
+    DacCalibrationEntries point = shown;
+    point.points[3] = "20";
+    DacCalibrationEntries type = shown;
+    type.dac2Type = 0x20;
+    const Case cases[] = {
+        {"nothing changed", shown,
+         {{0x1D, static_cast<int32_t>(0xAB12C0D4)}, {0x06, 3998}, {0x07, 20001}, {0x12, 4000}, {0x13, 19999}}},
+        {"a point changed", point,
+         {{0x1D, static_cast<int32_t>(0xAB12C0D4)}, {0x06, 3998}, {0x07, 20001}, {0x12, 4000}, {0x13, 20000}}},
+        {"DAC 2 made a current output", type,
+         {{0x1D, 0x0022C0D4}, {0x06, 3998}, {0x07, 20001}, {0x12, 4000}, {0x13, 19999}}},
+    };
+    for (const auto& c : cases) {
+        const auto result = dacCalibrationWrites(c.entries, reading);
+        ASSERT_TRUE(std::holds_alternative<Writes>(result)) << c.name;
+        EXPECT_EQ(std::get<Writes>(result), c.writes) << c.name;
     }
 }
 

@@ -185,6 +185,29 @@ TEST(FactoryParams, TypedTextsAreWrittenAsTheirNumbers) {
     }
 }
 
+// Inches show the length and the offset rounded (1000 mm as 39.370 in, which
+// is 999.998 mm): what the user left as the read showed it is written as it
+// was read, what the user edited as typed.
+TEST(FactoryParams, RowsLeftAsReadAreWrittenWithTheirValuesRead) {
+    const std::array<int32_t, kSteps> values = {123456, 1000, 2000, 283000, 1001, 0x00224014};
+    FactoryParams p = readBack(values, LengthUnit::Inches);
+    ASSERT_EQ(p.text(kLengthRow), "39.370");
+    ASSERT_EQ(p.text(kOffsetRow), "0.039");
+    for (int step = 0; step < kSteps; ++step) EXPECT_EQ(p.valueToWrite(step), values[static_cast<std::size_t>(step)]) << step;
+
+    p.endTextEdit(kOffsetRow, "0.039");
+    EXPECT_EQ(p.valueToWrite(4), 1001) << "the same text typed again is no change";
+    p.endTextEdit(kLengthRow, "39.41");
+    EXPECT_EQ(p.valueToWrite(1), 1001) << "1001.014 mm, truncated";
+    p.endTextEdit(kOffsetRow, "0.04");
+    EXPECT_EQ(p.valueToWrite(4), 1016);
+    p.endTextEdit(kOffsetRow, "0.039");
+    EXPECT_EQ(p.valueToWrite(4), 1001) << "edited back to the text the read showed";
+
+    p.clear();
+    EXPECT_EQ(p.valueToWrite(1), 0) << "after a clear nothing read stands behind the rows";
+}
+
 TEST(FactoryParams, TheConfigurationWordIsWrittenFromItsThreeRowsUnderTheHardwareBits) {
     // Read back and applied unchanged.
     EXPECT_EQ(readBack({0, 0, 0, 0, 0, 0x0000C0D4}).valueToWrite(5), 0x0000C0D4);
@@ -278,7 +301,8 @@ TEST(FactoryParams, EntriesAreCheckedThenEnteredAsTheirEditWould) {
         {mm, "serialnumber", "-1", "Serial Number needs a whole number from 0 to 2147483647, not '-1'", -1, 0},
         {mm, "serialnumber", "2147483648", "Serial Number needs a whole number from 0 to 2147483647, not '2147483648'", -1, 0},
         {mm, "length", "1250.5", nullptr, 1, 1250},
-        {in, "length", "39.370", nullptr, 1, 999},
+        {in, "length", "39.369", nullptr, 1, 999},   // 999.97 mm, truncated
+        {in, "length", "39.370", nullptr, 1, 1000},  // the text the sensor's 1000 mm shows: no change
         {mm, "length", "-1", "Length needs a number in mm (not negative) that fits the sensor's 32-bit field, not '-1'", -1, 0},
         {in, "length", "x", "Length needs a number in in (not negative) that fits the sensor's 32-bit field, not 'x'", -1, 0},
         {mm, "offset", "-2.5", nullptr, 4, -2500},

@@ -37,6 +37,27 @@ OutputSetupEntries validEntries() {
 constexpr OutputCalibration kVolts0To10{0, 10000, OutputKind::Voltage};
 constexpr OutputCalibration kCurrent4To20{4000, 20000, OutputKind::Current};
 
+// A reading that holds only the calibration: no field read, so every write
+// is what the entries give.
+OutputSetupReading calibrationOnly(const OutputCalibration& calibration, bool otherOutputAbsent) {
+    OutputSetupReading r;
+    r.c0 = calibration.c0;
+    r.c1 = calibration.c1;
+    r.hardware.kind = calibration.kind;
+    r.hardware.otherOutputAbsent = otherOutputAbsent;
+    return r;
+}
+
+// A complete read of output `output` from the values of its twelve steps.
+OutputSetupReading readOutput(int output, const std::array<int32_t, kOutputSetupSteps>& values, LengthUnit unit) {
+    OutputSetupReading r;
+    for (int step = 0; step < kOutputSetupSteps; ++step) decodeOutputStep(output, step, values[step], unit, r);
+    return r;
+}
+
+// The entries as the view shows a reading.
+OutputSetupEntries shownEntries(const OutputSetupReading& r) { return {r.function, r.magnet, r.edits}; }
+
 std::string describe(const OutputSetupEntries& e) {
     std::string s = "function " + (e.function ? std::to_string(*e.function) : std::string("-")) + " magnet " +
                     (e.magnet ? std::to_string(*e.magnet) : std::string("-"));
@@ -253,14 +274,83 @@ TEST(OutputSetupWrites, EntriesBecomeFieldValuesInTheWriteOrder) {
         const auto checked = checkOutputSetup(c.output, c.entries, c.unit, c.calibration, english);
         ASSERT_TRUE(std::holds_alternative<CheckedOutputSetup>(checked))
             << c.name << ": " << std::get<SetupRefusal>(checked).text;
-        const auto writes = outputWriteSequence(c.output, std::get<CheckedOutputSetup>(checked), c.calibration,
-                                                c.otherAbsent);
+        const auto writes = outputWriteSequence(c.output, std::get<CheckedOutputSetup>(checked),
+                                                calibrationOnly(c.calibration, c.otherAbsent));
         ASSERT_EQ(writes.size(), c.writes.size()) << c.name;
         for (std::size_t i = 0; i < writes.size(); ++i) {
             EXPECT_EQ(writes[i].field, c.writes[i].field) << c.name << " write " << i;
             EXPECT_EQ(writes[i].value, c.writes[i].value) << c.name << " field " << std::hex << int(writes[i].field);
         }
     }
+}
+
+// A field the user left as the read showed it is written with the exact
+// value read, even where its text is that value rounded; a field whose
+// entries the user changed is written as they give it.
+TEST(OutputSetupWrites, FieldsTheUserLeftKeepTheirExactReadValues) {
+    // Output 1, 4-20 mA over 0.001..999.999 mm, error high at the DAC's top
+    // count 0xFFFF (shown as 20.000 mA, which is 0x10000), output 2 not fitted.
+    const std::array<int32_t, kOutputSetupSteps> values = {0x00124000, 0x00010101, 1, 999999, 4294, 4000, 20000,
+                                                           0,          65535,      0, 0xFFFF, 0};
+    // The writes with every field as read; each case names the fields it
+    // writes otherwise.
+    const std::vector<FieldWrite> asRead = {{0x0A, 0x00010101}, {0x01, 1}, {0x02, 999999}, {0x03, 4294},
+                                            {0x04, 0},          {0x05, 65535}, {0x08, 0}, {0x09, 0xFFFF},
+                                            {0x0B, 0},          {0x0D, 1}, {0x0E, 999999}};
+    struct Case {
+        const char* name;
+        LengthUnit unit;
+        std::function<void(OutputSetupEntries&)> change;
+        std::vector<FieldWrite> entered;
+    };
+    const auto edit = [](SetupControl c, const char* text) {
+        return [c, text](OutputSetupEntries& e) { e.edits[editIndex(c)] = text; };
+    };
+    const Case cases[] = {
+        {"nothing changed", LengthUnit::Millimetres, [](OutputSetupEntries&) {}, {}},
+        {"error low changed", LengthUnit::Millimetres, edit(SetupControl::ErrorLow, "12"), {{0x08, 32768}}},
+        {"the same number typed otherwise", LengthUnit::Millimetres, edit(SetupControl::ErrorHigh, "20"), {}},
+        {"error high typed anew", LengthUnit::Millimetres, edit(SetupControl::ErrorHigh, "19.999"), {{0x09, 65531}}},
+        // In inches 0.001 mm shows as 0.000 in and 999.999 mm as 39.370 in.
+        {"setpoints shown in inches and left", LengthUnit::Inches, edit(SetupControl::OtherError, "4"), {}},
+        // The scale rests on both setpoints, the gain on the output at null
+        // too; output 2's setpoints follow output 1's as written.
+        {"span changed in inches", LengthUnit::Inches, edit(SetupControl::Span, "20"),
+         {{0x02, 508000}, {0x03, 8454}, {0x0E, 508000}}},
+        {"output at null changed", LengthUnit::Millimetres, edit(SetupControl::OutputAtNull, "8"),
+         {{0x04, 16384}, {0x05, 49152}}},
+        {"magnet changed", LengthUnit::Millimetres, [](OutputSetupEntries& e) { e.magnet = 2; },
+         {{0x0A, 0x00010102}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputSetupReading reading = readOutput(1, values, c.unit);
+        OutputSetupEntries entries = shownEntries(reading);
+        c.change(entries);
+        const auto checked = checkOutputSetup(1, entries, c.unit, reading.calibration(), english);
+        ASSERT_TRUE(std::holds_alternative<CheckedOutputSetup>(checked)) << std::get<SetupRefusal>(checked).text;
+        std::vector<FieldWrite> expected = asRead;
+        for (const FieldWrite& w : c.entered)
+            for (FieldWrite& e : expected)
+                if (e.field == w.field) e.value = w.value;
+        EXPECT_EQ(outputWriteSequence(1, std::get<CheckedOutputSetup>(checked), reading), expected);
+    }
+}
+
+TEST(OutputSetupWrites, AConfigurationTheListsCouldNotShowIsWrittenAsChosen) {
+    // Function 7 has no item: the user has to choose one, and it is written
+    // although position gives the setpoints what the unlisted code gave.
+    const std::array<int32_t, kOutputSetupSteps> values = {0x00224000, 0x00010701, 1000, 500000, 8607, 4000, 20000,
+                                                           0,          65536,      0,    65536,  0};
+    const OutputSetupReading reading = readOutput(1, values, LengthUnit::Millimetres);
+    ASSERT_FALSE(reading.function.has_value());
+    OutputSetupEntries entries = shownEntries(reading);
+    entries.function = kPosition;
+    const auto checked = checkOutputSetup(1, entries, LengthUnit::Millimetres, reading.calibration(), english);
+    ASSERT_TRUE(std::holds_alternative<CheckedOutputSetup>(checked)) << std::get<SetupRefusal>(checked).text;
+    const auto writes = outputWriteSequence(1, std::get<CheckedOutputSetup>(checked), reading);
+    ASSERT_EQ(writes.size(), 9u);
+    EXPECT_EQ(writes[0], (FieldWrite{0x0A, 0x00010101}));
 }
 
 TEST(OutputSetupChecks, EachRuleRefusesWithItsTextAndFocus) {

@@ -3,9 +3,9 @@
 namespace simulator {
 namespace {
 
-// Hardware type codes of the global configuration (bits 16-19 and 20-23).
+// Hardware type code of the global configuration (bits 16-19 and 20-23):
+// both outputs sit on one output board, so output 2 is of output 1's type.
 constexpr int32_t kCurrentOutput = 2;
-constexpr int32_t kVoltageOutput0To10 = 3;
 
 // An output's DAC value as a fraction of C0..C1 in 16.16 form.
 constexpr int32_t dacFraction(int32_t output, int32_t c0, int32_t c1) {
@@ -41,7 +41,7 @@ void putOutput(std::array<int32_t, 256>& f, const OutputDefaults& o) {
 std::array<int32_t, 256> defaultSensorFields() {
     std::array<int32_t, 256> f{};
     putOutput(f, {0x01, 4000, 20000, 0x00010101});   // 4-20 mA, position of magnet 1
-    putOutput(f, {0x0D, 0, 10000, 0x00020102});      // 0-10 V, position of magnet 2
+    putOutput(f, {0x0D, 4000, 20000, 0x00020102});   // 4-20 mA, position of magnet 2
     f[0x19] = 123456;   // serial number
     f[0x1A] = 1000;     // measuring length, mm
     f[0x1B] = 283000;   // gradient
@@ -50,7 +50,7 @@ std::array<int32_t, 256> defaultSensorFields() {
     constexpr int32_t filterNone = 0;
     constexpr int32_t chargePumpOneStage = 0x40;
     f[0x1D] = vWindow | (filterNone << 6) | (chargePumpOneStage << 8) | (kCurrentOutput << 16) |
-              (kVoltageOutput0To10 << 20);
+              (kCurrentOutput << 20);
     f[0x1E] = 0;        // offset
     f[0x47] = 203;      // firmware version
     return f;

@@ -1,7 +1,7 @@
 #pragma once
 // The field values of a sensor as it leaves the factory: 1000 mm measuring
-// length, output 1 a 4-20 mA current output driven by magnet 1, output 2 a
-// 0-10 V voltage output driven by magnet 2.
+// length, two 4-20 mA current outputs, output 1 driven by magnet 1, output 2
+// by magnet 2.
 #include <array>
 #include <cstdint>
 

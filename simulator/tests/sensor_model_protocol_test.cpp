@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, ProgrammingModeExchange,
     ::testing::Values(
         ExchangeCase{"GetMeasuringLength", false, getRequest(0x1A), valueReply(1000)},
-        ExchangeCase{"GetGlobalConfiguration", false, getRequest(0x1D), valueReply(0x00324014)},
+        ExchangeCase{"GetGlobalConfiguration", false, getRequest(0x1D), valueReply(0x00224014)},
         ExchangeCase{"GetOutput2Configuration", false, getRequest(0x16), valueReply(0x00020102)},
         ExchangeCase{"GetMagnet1", false, getRequest(0x49), valueReply(250000)},
         ExchangeCase{"GetMagnet2", false, getRequest(0x4A), valueReply(750000)},

@@ -2,6 +2,8 @@
 // real simulated sensor on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "e2e_support.h"
 
 namespace {
@@ -136,19 +138,21 @@ TEST(TavrixDacEndToEnd, SetKeepsTheOtherDacAndOffersDacTwoOnlyInactiveOrDacOnesT
     SimulatedSensor sensor({});
     TempDir dir;
     const Args port = {"--port", sensor.path()};
+    // No sensor is built with a unipolar voltage output 2 beside a current
+    // output 1: DAC 2's list offers no item for it.
+    SimulatedSensor mixed({"--fields", dir.write("mixed.txt", "1D:00324014\n")});
     const struct {
         const char* name;
+        const SimulatedSensor* sensor;
         Args args;
         const char* refusal;
     } refused[] = {
-        // The simulated sensor's DAC 2 is a unipolar voltage output beside a
-        // current DAC 1: its list offers no such item.
-        {"DAC 2's type from the sensor is none its list offers",
+        {"DAC 2's type from the sensor is none its list offers", &mixed,
          {"dac", "1", "set", "--type", "bipolar", "--at-min", "-10", "--at-max", "10"},
          "tavrix: An entry is required in all fields on the dialog! The DAC 2 hardware type is missing: the sensor's "
          "hardware configuration 0x00324014 names none that its list offers (give it with 'tavrix dac 2 set --type'). "
          "Nothing was written.\n"},
-        {"DAC 2 of another type than DAC 1",
+        {"DAC 2 of another type than DAC 1", &sensor,
          {"dac", "2", "set", "--type", "voltage", "--at-min", "0", "--at-max", "10"},
          "tavrix: DAC 2 is inactive or of DAC 1's type, so its list offers inactive or current, not voltage. Nothing "
          "was written.\n"},
@@ -156,7 +160,7 @@ TEST(TavrixDacEndToEnd, SetKeepsTheOtherDacAndOffersDacTwoOnlyInactiveOrDacOnesT
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         const std::string log = dir.file("refused.log");
-        const RunResult r = tavrix(with(with(port, {"--log", log}), c.args));
+        const RunResult r = tavrix(with({"--port", c.sensor->path(), "--log", log}, c.args));
         EXPECT_EQ(r.exitCode, 2) << describe(r);
         EXPECT_EQ(r.err, c.refusal);
         EXPECT_TRUE(commandSets(readFile(log)).empty());
@@ -173,6 +177,34 @@ TEST(TavrixDacEndToEnd, SetKeepsTheOtherDacAndOffersDacTwoOnlyInactiveOrDacOnesT
     // mV truncated toward zero; DAC 2's points as the first set wrote them.
     EXPECT_EQ(tavrix(with(port, {"read", "1D", "06", "07", "12", "13"})).out,
               "1D:00444014\n06:FFFFD8F0\n07:0000270F\n12:00000FA0\n13:00004E20\n");
+}
+
+// The manual's DAC example, its lines as the README has them, runs on the
+// simulated sensor as it starts: its port is put in place of COM1.
+TEST(TavrixDacEndToEnd, TheManualsDacExampleRunsOnTheSimulatedSensor) {
+    const std::string prefix = "build/default/bin/tavrix --port COM1 dac ";
+    std::vector<Args> commands;
+    std::istringstream manual(readFile(TAVRIX_MANUAL));
+    for (std::string line; std::getline(manual, line);) {
+        if (!line.starts_with(prefix)) continue;
+        std::istringstream words(line.substr(prefix.size()));
+        Args args = {"dac"};
+        for (std::string word; words >> word && word != "#";) args.push_back(word);
+        commands.push_back(args);
+    }
+    ASSERT_EQ(commands.size(), 3u) << "the example: dac 1 max, dac 1 set, dac 2 manual-setup";
+
+    SimulatedSensor sensor({});
+    for (const Args& command : commands) {
+        const RunResult r = tavrix(with({"--port", sensor.path()}, command));
+        EXPECT_EQ(r.exitCode, 0) << describe(r);
+        EXPECT_EQ(r.err, "") << describe(r);
+    }
+    // DAC 1 a current output with the points typed (uA), DAC 2 still a
+    // current output; output 2 set up for a manual calibration: error
+    // outputs at the ends of the DAC range, offset and gain 0.
+    EXPECT_EQ(tavrix({"--port", sensor.path(), "read", "1D", "06", "07", "14", "15", "10", "11"}).out,
+              "1D:00224014\n06:00000F9C\n07:00004E2C\n14:00000000\n15:0000FFFF\n10:00000000\n11:00000000\n");
 }
 
 }  // namespace

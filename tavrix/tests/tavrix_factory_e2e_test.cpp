@@ -51,7 +51,7 @@ TEST(TavrixFactoryEndToEnd, SetWritesTheSixFieldsInOrderAndStoresThemThenShowRea
     ASSERT_EQ(raw.exitCode, 0) << describe(raw);
     // Hardware types of the simulated sensor kept; charge pump 0x80, filter
     // 0x80, VWindow 5.
-    EXPECT_EQ(raw.out, "1D:00328085\n1B:00044E6E\n");
+    EXPECT_EQ(raw.out, "1D:00228085\n1B:00044E6E\n");
 
     const RunResult inches = tavrix({"--port", port, "factory", "set", "--inches", "length", "39.370"});
     ASSERT_EQ(inches.exitCode, 0) << describe(inches);

@@ -56,23 +56,25 @@ TEST(TavrixOutputEndToEnd, WhatSetWritesShowReadsBack) {
                   "Output When Less Than Null (Setpoint 1) Position: 4.000 mA\n"
                   "Other Error: 4.000 mA\n");
         // 2^32 / 500000 um = 8589.9 gives 8589 (0x218D); 20 mA is 65536 of the 16000 uA range.
+        // The error output high read, 0xFFFF, shows as 20.000 mA: --err-high 20
+        // is no change, and the value read stays.
         const RunResult fields = tavrix(with(port, {"read", "0A", "01", "02", "03", "04", "05", "08", "09", "0B"}));
         EXPECT_EQ(fields.out,
                   "0A:00010101\n01:000186A0\n02:000927C0\n03:0000218D\n04:00000000\n05:00010000\n"
-                  "08:00000000\n09:00010000\n0B:00000000\n");
+                  "08:00000000\n09:0000FFFF\n0B:00000000\n");
     }
     {
-        SCOPED_TRACE("velocity with direction in inches on the 0-10 V output 2");
+        SCOPED_TRACE("velocity with direction in inches on the 4-20 mA output 2");
         const RunResult set = tavrix(with(port, {"--inches", "output", "2", "set", "--function", "velocity", "--magnet", "2",
-                                                 "--null", "0", "--span", "100", "--out-null", "0", "--out-span", "10",
-                                                 "--err-low", "5", "--err-high", "5", "--err-other", "0", "--yes"}));
+                                                 "--null", "0", "--span", "100", "--out-null", "4", "--out-span", "20",
+                                                 "--err-low", "12", "--err-high", "12", "--err-other", "4", "--yes"}));
         ASSERT_EQ(set.exitCode, 0) << describe(set);
         EXPECT_TRUE(contains(set.err, "--null '0' is taken as -100.000")) << set.err;
         const RunResult show = tavrix(with(port, {"output", "2", "show", "--inches"}));
         EXPECT_TRUE(contains(show.out, "Function: Velocity With Direction\n")) << show.out;
         EXPECT_TRUE(contains(show.out, "Maximum Velocity Towards Head: -100.000 in/s\n")) << show.out;
         EXPECT_TRUE(contains(show.out, "Maximum Velocity Towards Tip: 100.000 in/s\n")) << show.out;
-        EXPECT_TRUE(contains(show.out, "Output At Maximum Velocity Towards Tip: 10.000 volts\n")) << show.out;
+        EXPECT_TRUE(contains(show.out, "Output At Maximum Velocity Towards Tip: 20.000 mA\n")) << show.out;
         // 100 in/s = 2540 mm/s, stored in 0.1 mm/s.
         EXPECT_EQ(tavrix(with(port, {"read", "0D", "0E"})).out, "0D:FFFF9CC8\n0E:00006338\n");
     }
@@ -83,26 +85,25 @@ TEST(TavrixOutputEndToEnd, RefusalsAndUnansweredQuestionsWriteNothing) {
     TempDir dir;
     const Args port = {"--port", sensor.path()};
     const Args entries = {"--function", "position", "--magnet", "2", "--null", "50", "--span", "500", "--out-null",
-                          "0", "--out-span", "10", "--err-low", "0", "--err-high", "10", "--err-other", "5"};
+                          "4", "--out-span", "20", "--err-low", "4", "--err-high", "20", "--err-other", "12"};
     const struct {
         const char* name;
         Args args;
         const char* message;
     } cases[] = {
         {"the question without a terminal", with({"output", "2", "set"}, entries),
-         "The output entered for the Other Error parameter (5.000 volts) is within the specified measuring range of "
-         "0.000 volts to 10.000 volts. Are you sure this is the configuration you intended?"},
+         "The output entered for the Other Error parameter (12.000 mA) is within the specified measuring range of "
+         "4.000 mA to 20.000 mA. Are you sure this is the configuration you intended?"},
         {"magnet 2 for output 1 without a terminal",
-         with({"output", "1", "set"}, changed(entries, {"--out-null", "4", "--out-span", "19", "--err-low", "4",
-                                                        "--err-high", "20", "--err-other", "20"})),
+         with({"output", "1", "set"}, changed(entries, {"--out-span", "19", "--err-other", "20"})),
          "Magnet 2 is selected as the source for output 1. Are you sure this is the configuration you intended to "
          "select?"},
-        {"an output outside the calibrated range", with(with({"output", "1", "set"}, entries), {"--yes"}),
+        {"an output outside the calibrated range", with(with({"output", "1", "set"}, changed(entries, {"--out-null", "0"})), {"--yes"}),
          "All output values must be between 4.000 mA and 20.000 mA."},
         {"a check of the view", with({"output", "2", "set"}, changed(entries, {"--span", "70"})),
          "The minimum difference between the null and span positions must be 25.0 mm."},
         {"a span beyond the measuring length without a terminal",
-         with({"output", "2", "set"}, changed(entries, {"--out-null", "1", "--err-other", "0", "--span", "1200"})),
+         with({"output", "2", "set"}, changed(entries, {"--out-null", "5", "--err-other", "4", "--span", "1200"})),
          "tavrix: The span setpoint 1200.000 mm lies outside the sensor's measuring length (0.000 to 1000.000 mm). "
          "Write it all the same? Answer on a terminal or give --yes; nothing was written.\n"},
     };
@@ -133,7 +134,10 @@ TEST(TavrixOutputEndToEnd, AFailedWriteStopsThereWithoutTheStore) {
 }
 
 TEST(TavrixOutputEndToEnd, ASetpointBeyondTheMeasuringLengthIsWrittenOnceAnsweredYes) {
-    SimulatedSensor sensor({});
+    TempDir dir;
+    // A sensor with two 0-10 V outputs.
+    const std::string voltage = dir.write("fields.txt", "1D:00334014\n06:00000000\n07:00002710\n12:00000000\n13:00002710\n");
+    SimulatedSensor sensor({"--fields", voltage});
     const Args set = {"--port", sensor.path(), "output", "2", "set", "--function", "position", "--magnet", "2",
                       "--null", "-10", "--span", "1200", "--out-null", "1", "--out-span", "10", "--err-low", "0",
                       "--err-high", "10", "--err-other", "0"};

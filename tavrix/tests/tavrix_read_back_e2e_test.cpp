@@ -10,12 +10,12 @@ namespace {
 using namespace e2e;
 using Args = std::vector<std::string>;
 
-// The simulated sensor as it starts: output 2 is 0-10 V over 0 to 1000 mm
+// The simulated sensor as it starts: output 2 is 4-20 mA over 0 to 1000 mm
 // (0x0D 0, 0x0E 1000000 um), its DAC gain 0x10000 and DAC 2's highest count
-// gives 10 V (0x13 10000); the cycle time is 2000.
+// gives 20 mA (0x13 20000); the cycle time is 2000.
 const Args kOutput2Set = {"output", "2", "set", "--function", "position", "--magnet", "2", "--null", "50",
-                          "--span", "500", "--out-null", "0", "--out-span", "10", "--err-low", "0",
-                          "--err-high", "10", "--err-other", "5", "--yes"};
+                          "--span", "500", "--out-null", "4", "--out-span", "20", "--err-low", "4",
+                          "--err-high", "20", "--err-other", "12", "--yes"};
 
 struct Case {
     const char* name;
@@ -50,7 +50,7 @@ const Case kCases[] = {
      "dac 2: output 2 set up for a manual calibration, 4 fields written and stored\n", 4},
     {"dac 2 set", "13", {"dac", "2", "set", "--type", "current", "--at-min", "4", "--at-max", "19.5"},
      "tavrix: after the store the sensor holds other values than those written in 1 of 5 fields:\n"
-     "tavrix:   field 0x13 (DAC Output At Max - Chan 2): written 0x00004C2C, sensor 0x00002710\n",
+     "tavrix:   field 0x13 (DAC Output At Max - Chan 2): written 0x00004C2C, sensor 0x00004E20\n",
      "dac 2 set: current, 4.000 mA at the minimum, 19.500 mA at the maximum; written and stored\n", 5},
 };
 

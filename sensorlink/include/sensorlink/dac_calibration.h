@@ -23,7 +23,6 @@ namespace sensorlink {
 // the sensor information it shares, and its own.
 namespace dac_sid {
 using namespace sensorlink::sid;
-constexpr int kCurrent = 136;
 constexpr int kApplyChanges = 178;
 constexpr int kEntryRequired = 179;
 constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"
@@ -38,10 +37,13 @@ constexpr int kSetupManualCalibration = 269;
 constexpr int kManualCalibrationQuestion = 270;
 }  // namespace dac_sid
 
-// DAC 1's hardware types as its list carries them; DAC 2's list carries the
-// same type in the upper nibble, or kDac2Inactive.
-enum DacHardwareType : int { kDacCurrent = 2, kDacVoltageUnipolar = 3, kDacVoltageBipolar = 4 };
-constexpr int kDac2Inactive = 0x10;
+// DAC 1's hardware types as its list carries them (the codes of the
+// hardware configuration); DAC 2's list carries the same type in the upper
+// nibble, or kDac2Inactive (output 2 not fitted).
+constexpr int kDacCurrent = hardwareCode(HardwareType::Current);
+constexpr int kDacVoltageUnipolar = hardwareCode(HardwareType::VoltageUnipolar);
+constexpr int kDacVoltageBipolar = hardwareCode(HardwareType::VoltageBipolar);
+constexpr int kDac2Inactive = hardwareCode(HardwareType::NotFitted) << 4;
 
 // One entry of a hardware type list: its text and its item data.
 struct DacTypeItem {
@@ -63,9 +65,14 @@ OutputKind dacOutputKind(std::optional<int> dac1Type);
 // The read sequence: field of each step, 0xFF outside 0..4.
 constexpr int kDacCalibrationSteps = 5;
 uint8_t dacCalibrationField(int step);
+// The values a complete read gave, by step: the hardware configuration, then
+// the four points.
+using DacCalibrationReading = std::array<int32_t, kDacCalibrationSteps>;
 
-// The two types a hardware configuration word selects; a code without an
-// item in its list selects nothing.
+// The two types a hardware configuration word selects, as the one decoding
+// of sensor_info.h reads it; a type without an item in its list (an unknown
+// code, DAC 2 of another type than DAC 1: no sensor is built so) selects
+// nothing.
 struct DacTypes {
     std::optional<int> dac1;
     std::optional<int> dac2;
@@ -94,11 +101,13 @@ struct DacRefusal {
 
 // Checks the entries (every list chosen, every point entered; the numbers are
 // not checked further) and gives the writes in order: the hardware
-// configuration (both types in bits 16-23, the low 16 bits of `configuration`
+// configuration (both types in bits 16-23, the low 16 bits of the word read
 // kept, bits 24-31 cleared), then the four points in mV or uA truncated
-// toward zero. The store of the user parameters follows them.
+// toward zero. A field whose entries the user left as the `reading` showed
+// them keeps its value read (see kept_read_values.h). The store of the user
+// parameters follows them.
 std::variant<DacRefusal, std::vector<FieldWrite>> dacCalibrationWrites(const DacCalibrationEntries& entries,
-                                                                       int32_t configuration);
+                                                                       const DacCalibrationReading& reading);
 
 // The value of field 0x48 that drives DAC `dac` (1 or 2) to its lowest or
 // highest count.

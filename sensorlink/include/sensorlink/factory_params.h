@@ -108,7 +108,9 @@ public:
     // The drop-down list of `row` ended with the item whose data is `data`.
     void choose(int row, int32_t data);
 
-    // The value written at `step`.
+    // The value written at `step`: what its rows give, or the value read at
+    // that step where the user left its rows as the read showed them (see
+    // kept_read_values.h).
     int32_t valueToWrite(int step) const;
 
     // Checks an entry given as text (the command-line tool's), then enters it
@@ -130,11 +132,17 @@ private:
     void renderVWindow();
     void renderFilter();
     Cell& row(int r) { return rows_.at(static_cast<std::size_t>(r)); }
+    // The value `rows` give for `step`.
+    int32_t valueOfRows(int step, const std::array<Cell, kRowCount>& rows) const;
+    bool rowLeftAsRead(int row) const;
 
     LengthUnit unit_;
     TextOfId textOf_;
     std::array<Cell, kRowCount> rows_{};
     uint32_t configWord_ = 0;
+    // The rows as the read showed them, and the value read at each step.
+    std::array<Cell, kRowCount> shown_{};
+    std::array<std::optional<int32_t>, kSteps> read_{};
 };
 
 }  // namespace sensorlink::factory

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "sensorlink/field_difference.h"
 #include "sensorlink/field_write.h"
 #include "sensorlink/sensor_info.h"
 
@@ -92,14 +93,20 @@ enum OutputStep : int {
 uint8_t outputSetupField(int output, int step);
 bool isWrittenStep(int step);
 
-// What the output's hardware is: 2 voltage ("volts"), 3 current ("mA"),
+// What the output's hardware gives: 2 voltage ("volts"), 3 current ("mA"),
 // -1 not read yet.
 enum class OutputKind : int { Unknown = -1, Voltage = 2, Current = 3 };
+// A current output gives mA; every other type, an unknown code too, is taken
+// as a voltage output.
+constexpr OutputKind outputKindOf(HardwareType type) {
+    return type == HardwareType::Current ? OutputKind::Current : OutputKind::Voltage;
+}
 struct OutputHardware {
     OutputKind kind = OutputKind::Unknown;
-    bool present = true;             // false for hardware code 1 (not fitted)
+    bool present = true;             // false for an output not fitted
     bool otherOutputAbsent = false;  // output 1 only: output 2 is not fitted
 };
+// Output 1's or 2's hardware from the global configuration field.
 OutputHardware outputHardware(uint32_t globalConfiguration, int output);
 // 165 "volts", 166 "mA", or 0 for no unit.
 int outputUnitText(OutputKind kind);
@@ -146,7 +153,15 @@ double magnetPositionOfField(int32_t micrometres, LengthUnit unit);
 // How the edits show a number: "%.03f".
 std::string formatEntry(double value);
 
-// What a read shows, built up step by step as the fields arrive.
+// The output's calibration as read: C0, C1 and its kind.
+struct OutputCalibration {
+    int32_t c0 = 0;
+    int32_t c1 = 0;
+    OutputKind kind = OutputKind::Unknown;
+};
+
+// What a read shows, built up step by step as the fields arrive, and the
+// values read.
 struct OutputSetupReading {
     OutputHardware hardware;
     std::optional<int> function;  // nothing: the code has no item in the list
@@ -155,6 +170,8 @@ struct OutputSetupReading {
     double outputAtNullMilli = 0;
     // The edits' texts, by editIndex; empty until their step is read.
     std::array<std::string, kSetupEdits> edits{};
+    FieldValues read;  // each field as read
+    OutputCalibration calibration() const { return {c0, c1, hardware.kind}; }
 };
 // Decodes the value of `step` into `reading`. Steps read later may depend on
 // earlier ones (the function on the setpoints, C0 and C1 on the outputs).
@@ -166,13 +183,6 @@ struct OutputSetupEntries {
     std::optional<int> function;
     std::optional<int> magnet;
     std::array<std::string, kSetupEdits> edits{};  // by editIndex
-};
-
-// The output's calibration as read: C0, C1 and its kind.
-struct OutputCalibration {
-    int32_t c0 = 0;
-    int32_t c1 = 0;
-    OutputKind kind = OutputKind::Unknown;
 };
 
 // Text of a string id in the language in use.
@@ -196,6 +206,7 @@ struct SetupQuestion {
 
 // Entries that passed the checks: setpoints in mm or mm/s, outputs in V or mA.
 struct CheckedOutputSetup {
+    OutputSetupEntries entries;  // as checked
     int function = kInactive;
     int magnet = 1;
     double null = 0, span = 0;
@@ -210,12 +221,15 @@ std::variant<SetupRefusal, CheckedOutputSetup> checkOutputSetup(int output, cons
                                                                LengthUnit unit, const OutputCalibration& calibration,
                                                                const TextLookup& text);
 
-// The writes of checked entries in order: configuration, null, span, scale,
-// DAC offset, DAC gain, the three error outputs; for output 1 with output 2
-// not fitted, output 2's null and span get the same values. The store of the
-// user parameters follows them (a WriteAndStoreSequence). Values that do not
-// fit 32 bits are held at the nearest end of the range.
+// The writes of checked entries over the output's complete `reading`, in
+// order: configuration, null, span, scale, DAC offset, DAC gain, the three
+// error outputs; for output 1 with output 2 not fitted, output 2's null and
+// span get the same values as output 1's. A field whose entries the user
+// left as the reading showed them keeps its value read (see
+// kept_read_values.h). The store of the user parameters follows them (a
+// WriteAndStoreSequence). Values that do not fit 32 bits are held at the
+// nearest end of the range.
 std::vector<FieldWrite> outputWriteSequence(int output, const CheckedOutputSetup& checked,
-                                            const OutputCalibration& calibration, bool otherOutputAbsent);
+                                            const OutputSetupReading& reading);
 
 }  // namespace sensorlink

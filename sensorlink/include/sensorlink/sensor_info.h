@@ -55,8 +55,52 @@ constexpr int kThreeStages = 160;
 constexpr int kSixStages = 161;
 }  // namespace sid
 
-// Hardware type of output 1 or 2 from the global configuration field.
-int outputHardwareTypeText(uint32_t globalConfiguration, int output);
+// The hardware configuration: bits 16-19 of the global configuration field
+// name output 1's hardware, bits 20-23 output 2's. Decoded here once for the
+// sensor information, the output setup, the DAC calibration (view, dialog and
+// the tool's dac command).
+enum class HardwareType : int {
+    Unknown = 0,  // any code without a meaning (0, 5 to 15)
+    NotFitted = 1,
+    Current = 2,          // 4-20 mA
+    VoltageUnipolar = 3,  // 0 to +10 V
+    VoltageBipolar = 4,   // -10 to +10 V
+};
+// The fitted types, in the order the DAC calibration lists them.
+inline constexpr HardwareType kFittedHardwareTypes[] = {HardwareType::Current, HardwareType::VoltageUnipolar,
+                                                        HardwareType::VoltageBipolar};
+constexpr bool isFitted(HardwareType type) {
+    return type == HardwareType::Current || type == HardwareType::VoltageUnipolar ||
+           type == HardwareType::VoltageBipolar;
+}
+// The code of a type in its nibble of the configuration word.
+constexpr int hardwareCode(HardwareType type) { return static_cast<int>(type); }
+
+struct HardwareConfiguration {
+    HardwareType output1 = HardwareType::Unknown;
+    HardwareType output2 = HardwareType::Unknown;
+    HardwareType of(int output) const { return output == 2 ? output2 : output1; }
+    bool operator==(const HardwareConfiguration&) const = default;
+};
+HardwareConfiguration hardwareConfiguration(uint32_t globalConfiguration);
+// Whether a sensor can have this hardware: output 1 fitted, output 2 not
+// fitted or of output 1's type (both outputs sit on one output board). The
+// sensor information shows any word as it is; the DAC calibration offers
+// only these.
+bool isSensorHardware(const HardwareConfiguration& hardware);
+// The text of a type: 136 "Current (20mA)", 137 "Voltage, Unipolar (+10
+// VDC)", 138 "Voltage, Bipolar (+/- 10 VDC)", 139 "None" for an output not
+// fitted or of an unknown code.
+constexpr int hardwareTypeText(HardwareType type) {
+    switch (type) {
+        case HardwareType::Current: return sid::kCurrent20mA;
+        case HardwareType::VoltageUnipolar: return sid::kVoltageUnipolar;
+        case HardwareType::VoltageBipolar: return sid::kVoltageBipolar;
+        case HardwareType::NotFitted:
+        case HardwareType::Unknown: break;
+    }
+    return sid::kNone;
+}
 // Charge pump stages text id, or 0 for an empty cell.
 int chargePumpText(uint32_t globalConfiguration);
 
