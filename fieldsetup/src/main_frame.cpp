@@ -101,6 +101,7 @@ MainFrame::~MainFrame() {
     delete client_;
     client_ = nullptr;
     views_.fill(nullptr);
+    hosts_.fill(nullptr);
     setBusy(false);
     appProfile().writeProfileInt(kProfileSection, "LengthUnit", storedOfLengthUnit(lengthUnit));
     appProfile().writeProfileInt(kProfileSection, "AutoEstablishComm", supervisor_->autoReattempt());
