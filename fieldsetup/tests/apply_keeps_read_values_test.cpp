@@ -39,7 +39,7 @@ protected:
         frame->statusPanel()->setText("");
         ASSERT_TRUE(button->isEnabled());
         button->click();
-        ASSERT_TRUE(waitForStatus("Communications Complete"));
+        ASSERT_TRUE(waitFor([&] { return statusText().rfind("Apply complete: ", 0) == 0; })) << statusText();
     }
     // The sensor heard the Sets of `sets` in this order, with these values,
     // then the store.

@@ -98,7 +98,7 @@ TEST_F(DacCalibrationViewTest, TheSimulatedSensorShowsTheHardwareOfTheSensorInfo
 
     view()->pointEdit(1)->setText("20.012");
     click(V::kApplyButtonId);
-    ASSERT_TRUE(waitForStatus(kComplete));
+    ASSERT_TRUE(waitFor([&] { return statusText().rfind("Apply complete: ", 0) == 0; })) << statusText();
     EXPECT_TRUE(answers->messageBoxTexts().empty()) << "no entry missing";
     EXPECT_EQ(heard(*model), (std::vector<std::string>{"S1D", "S06", "S07", "S12", "S13", "S44", "G1D", "G06", "G07",
                                                        "G12", "G13"}));
