@@ -65,12 +65,15 @@ std::vector<long> processesWithFileOpen(const struct stat& device) {
 
 bool isAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
-// The process id a lock file names: ten ASCII digits (the usual form) or a
-// binary int of an older convention. 0 when it names none.
+}  // namespace
+
+// A four-byte lock file is text only when every byte is a digit, a space or
+// a newline: a binary id's bytes may well include a digit's code (12345 is
+// "90" and two zero bytes).
 long lockFileOwner(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (text.size() == sizeof(int32_t) && text.find_first_of("0123456789 \n") == std::string::npos) {
+    if (text.size() == sizeof(int32_t) && text.find_first_not_of("0123456789 \n") != std::string::npos) {
         int32_t pid = 0;
         std::memcpy(&pid, text.data(), sizeof pid);
         return pid;
@@ -79,8 +82,6 @@ long lockFileOwner(const std::string& path) {
     if (digits == std::string::npos || text[digits] < '0' || text[digits] > '9') return 0;
     return std::atol(text.c_str() + digits);
 }
-
-}  // namespace
 
 std::vector<PortHolder> findPortHolders(const std::string& devicePath, const std::vector<std::string>& lockFolders) {
     std::vector<long> pids;

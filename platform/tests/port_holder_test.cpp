@@ -65,6 +65,9 @@ TEST(PortHolder, LockFilesNameALiveOwnerInEitherFormAndStaleOnesAreIgnored) {
     locks.write("LCK..ttyBINARY", std::string(reinterpret_cast<const char*>(&binary), sizeof binary));
     locks.write("LCK..ttySTALE", std::to_string(deadProcessId()) + "\n");
     locks.write("LCK..ttyJUNK", "not a process\n");
+    // A binary id whose bytes spell digits ("90"): still the binary form.
+    const int32_t digitBytes = 12345;
+    locks.write("LCK..ttyDIGITS", std::string(reinterpret_cast<const char*>(&digitBytes), sizeof digitBytes));
 
     for (const char* device : {"/dev/ttyASCII", "/dev/ttyBINARY"}) {
         const auto holders = findPortHolders(device, {"/nonexistent", locks.path()});
@@ -74,6 +77,9 @@ TEST(PortHolder, LockFilesNameALiveOwnerInEitherFormAndStaleOnesAreIgnored) {
     }
     EXPECT_TRUE(findPortHolders("/dev/ttySTALE", {locks.path()}).empty());
     EXPECT_TRUE(findPortHolders("/dev/ttyJUNK", {locks.path()}).empty());
+    EXPECT_EQ(lockFileOwner(locks.path() + "/LCK..ttyDIGITS"), 12345);
+    EXPECT_EQ(lockFileOwner(locks.path() + "/LCK..ttyASCII"), parent);
+    EXPECT_EQ(lockFileOwner(locks.path() + "/LCK..ttyMISSING"), 0);
 }
 
 TEST(PortHolder, DescriptionNamesEveryHolder) {

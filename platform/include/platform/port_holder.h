@@ -18,6 +18,10 @@ struct PortHolder {
 std::vector<PortHolder> findPortHolders(const std::string& devicePath,
                                         const std::vector<std::string>& lockFolders = {"/var/lock", "/run/lock"});
 
+// The process id a lock file names, in either form (ASCII digits, or a
+// binary int of an older convention); 0 when it names none or is unreadable.
+long lockFileOwner(const std::string& path);
+
 // "The port is held by tavrix (process 1234).", naming every holder ("a
 // (process 1) and b (process 2)"), or empty when none could be found.
 std::string describePortHolders(const std::vector<PortHolder>& holders);
