@@ -1,6 +1,7 @@
 // Prints the figures of the sensor link, each as min / median / max over its
 // rounds with its floor and goal: how close exchanges come to the line's own
-// time, how many exchanges the software can make a second, and what an idle
+// time, how many exchanges the software can make a second, how long a read
+// of a silent sensor takes to fail, and what an idle
 // open device costs in CPU time. Usage: link_figures [idle-seconds]
 #include <sys/resource.h>
 
@@ -99,6 +100,35 @@ void softwareCost() {
     platform::unregisterInProcessPort(5);
 }
 
+// How long a read of a silent sensor takes to fail: its reply time, and no
+// wait for a late reply when no request follows. Between rounds a quiet
+// check takes the reply the failed read still owed, as the next command's
+// first request would.
+void timeToFail() {
+    auto model = std::make_shared<simulator::SensorModel>();
+    simulator::registerSimulatedPort(7, model, true);
+    Session s;
+    s.device.openPort("COM7", 4800, 0);
+    s.run(sensorlink::DeviceRequest::bringOnline(1));
+    simulator::FaultSettings silent;
+    silent.silent = true;
+    model->setFaults(silent);
+    std::vector<double> times;
+    for (int round = 0; round < kRounds; ++round) {
+        s.run(sensorlink::DeviceRequest::confirmInStep());
+        const auto start = Clock::now();
+        if (s.read(0x1A) != 0) std::printf("  the silent sensor answered\n");
+        times.push_back(seconds(Clock::now() - start) * 1e3);
+    }
+    std::printf("%s\n", figures::figureLine("time to fail: one Get of a silent sensor through the request runner, "
+                                            "4800-baud in-process line (floor: the 250 ms reply time)",
+                                            figures::spreadOf(times), times.size(), "%.0f", " ms", 250.0,
+                                            {1000, figures::Better::Lower, figures::Judged::InEveryRound})
+                            .c_str());
+    s.device.closePort();
+    platform::unregisterInProcessPort(7);
+}
+
 void idleCost(int idleSeconds) {
     auto model = std::make_shared<simulator::SensorModel>();
     simulator::registerSimulatedPort(6, model);
@@ -125,5 +155,6 @@ int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     exchangeOverhead();
     softwareCost();
+    timeToFail();
     idleCost(idleSeconds > 0 ? idleSeconds : 10);
 }

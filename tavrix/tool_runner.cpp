@@ -9,6 +9,7 @@
 #include "field_commands.h"
 #include "file_checks.h"
 #include "firmware_command.h"
+#include "in_step_command.h"
 #include "info_command.h"
 #include "platform/interrupt_watch.h"
 #include "magnet_command.h"
@@ -92,7 +93,9 @@ ExitCode runRestoreCommand(SensorSession& session, const Options& options, const
     const ExitCode restored =
         runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, watch.waiter());
     if (restored != kExitSuccess || !options.verify) return restored;
-    return verifyRestore(session, checked.fileValues, options.file, out, err);
+    return runInStep(session, CommandEffect::OnlyReads, out, err, [&](std::ostream& o) {
+        return verifyRestore(session, checked.fileValues, options.file, o, err);
+    });
 }
 
 ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
@@ -106,20 +109,33 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         if (const ExitCode established = establish(session, options, err); established != kExitSuccess)
             return established;
     }
+    const auto reading = [&](const std::function<ExitCode(std::ostream&)>& command) {
+        return runInStep(session, CommandEffect::OnlyReads, out, err, command);
+    };
+    const auto writing = [&](const std::function<ExitCode(std::ostream&)>& command) {
+        return runInStep(session, CommandEffect::Writes, out, err, command);
+    };
     switch (options.command) {
         case Command::Online: out << "online\n"; return kExitSuccess;
-        case Command::Read: return runRead(session, options, out, err);
-        case Command::Write: return runWrite(session, options, err);
-        case Command::Save: return runSave(session, err);
-        case Command::Info: return runInfo(session, options, out, err);
+        case Command::Read: return reading([&](std::ostream& o) { return runRead(session, options, o, err); });
+        case Command::Write: return writing([&](std::ostream&) { return runWrite(session, options, err); });
+        case Command::Save: return writing([&](std::ostream&) { return runSave(session, err); });
+        case Command::Info: return reading([&](std::ostream& o) { return runInfo(session, options, o, err); });
         case Command::Magnets:
-            if (!options.watch) return runMagnets(session, out, err);
+            if (!options.watch) return reading([&](std::ostream& o) { return runMagnets(session, o, err); });
             break;
-        case Command::Factory: return runFactory(session, options, out, err);
-        case Command::Output: return runOutput(session, options, out, err, confirm);
+        case Command::Factory: {
+            const auto factory = [&](std::ostream& o) { return runFactory(session, options, o, err); };
+            return options.factory.set ? writing(factory) : reading(factory);
+        }
+        case Command::Output: {
+            const auto output = [&](std::ostream& o) { return runOutput(session, options, o, err, confirm); };
+            return options.output.set ? writing(output) : reading(output);
+        }
         case Command::FactoryReset:
-        case Command::FactoryStore: return runFactoryDefaultsCommand(session, options, out, err);
-        case Command::Dac: return runDac(session, options, out, err);
+        case Command::FactoryStore:
+            return writing([&](std::ostream& o) { return runFactoryDefaultsCommand(session, options, o, err); });
+        case Command::Dac: return writing([&](std::ostream& o) { return runDac(session, options, o, err); });
         default: break;
     }
     ProgressBar progress(err, errIsTerminal && !options.verbose);

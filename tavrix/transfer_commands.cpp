@@ -69,6 +69,10 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
                                                  static_cast<std::size_t>(engine.getStep() - 1), planned, file)
                 << "; " << file << (existed ? " was left as it was\n" : " was not created\n");
             return kExitExchangeFailed;
+        case Engine::kOutOfStep:
+            err << "tavrix: backup " << sensorlink::backupOutcomeText(sensorlink::BackupEnd::OutOfStep, 0, planned, file)
+                << "; " << file << (existed ? " was left as it was\n" : " was not created\n");
+            return kExitExchangeFailed;
         case Engine::kSystemError:
             // The folder took a file when the backup began; it no longer does.
             err << "tavrix: cannot write backup file " << file << ": "

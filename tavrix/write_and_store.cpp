@@ -2,6 +2,7 @@
 
 #include "exchange_failure.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/outcome_text.h"
 
 namespace tavrix {
 
@@ -50,6 +51,9 @@ ExitCode reportWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, co
         case Kind::ReadBackFailed:
             return failed(Exchange::Read,
                           ": the fields were written and stored, but could not be read back to verify them");
+        case Kind::NotConfirmed:
+            err << "tavrix: " << command << " " << sensorlink::writeAndStoreOutcomeText(outcome) << "\n";
+            return kExitExchangeFailed;
         case Kind::NotTaken:
             reportDifferences(err, "after the store", "those written", outcome.notTaken, outcome.fieldsCompared,
                               "written");

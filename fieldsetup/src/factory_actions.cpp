@@ -94,9 +94,10 @@ void FactoryActions::backupToFile() {
     using sensorlink::BackupEnd;
     // The step has moved past a field that failed.
     const int read = outcome.error == TavrixAnalogBackupRestore::kReadFailed ? outcome.step - 1 : outcome.step;
-    const BackupEnd end = outcome.cancelled                                   ? BackupEnd::Cancelled
-                          : outcome.error == TavrixAnalogBackupRestore::kNoError ? BackupEnd::Complete
-                                                                                 : BackupEnd::Stopped;
+    const BackupEnd end = outcome.cancelled                                      ? BackupEnd::Cancelled
+                          : outcome.error == TavrixAnalogBackupRestore::kNoError    ? BackupEnd::Complete
+                          : outcome.error == TavrixAnalogBackupRestore::kOutOfStep ? BackupEnd::OutOfStep
+                                                                                    : BackupEnd::Stopped;
     const std::string text =
         "Backup " + sensorlink::backupOutcomeText(end, static_cast<std::size_t>(read), backupFields(), *path);
     // A line lost meanwhile is reconnected, and communications established anew.
@@ -251,6 +252,10 @@ void FactoryActions::tellTransferError(int error) {
         case TavrixAnalogBackupRestore::kReadFailed: tell(uikit::loadString(kReadErrorText), platform::kMbOk); break;
         case TavrixAnalogBackupRestore::kWriteFailed:
             tell(uikit::loadString(kWriteErrorText), platform::kMbOk);
+            break;
+        case TavrixAnalogBackupRestore::kOutOfStep:
+            tell("Backup " + sensorlink::backupOutcomeText(sensorlink::BackupEnd::OutOfStep, 0, 0, {}),
+                 platform::kMbOk | platform::kMbIconWarning);
             break;
         default: tell(uikit::loadString(kSystemErrorText), platform::kMbOk); break;
     }

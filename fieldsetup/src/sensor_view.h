@@ -114,7 +114,6 @@ private:
     sensorlink::DeviceRequest::Kind lastRequest_ = sensorlink::DeviceRequest::Kind::Read;
     sensorlink::RequestResult lastResult_;
     std::optional<std::string> keptFailure_;
-    void postRequest(const sensorlink::DeviceRequest& request);
     std::optional<sensorlink::WriteAndStoreSequence> writeAndStore_;
 };
 

@@ -29,7 +29,7 @@ std::string notTakenText(const sensorlink::WriteAndStoreOutcome& outcome) {
 
 void SensorView::startWriteAndStore(std::vector<sensorlink::FieldWrite> writes) {
     writeAndStore_.emplace(std::move(writes), sensorlink::ReadBack::Compare, sensorlink::bringOnlineFor(*device));
-    if (const auto request = writeAndStore_->next()) postRequest(*request);
+    if (const auto request = writeAndStore_->next()) submit(*request);
 }
 
 std::optional<sensorlink::WriteAndStoreOutcome> SensorView::takeWriteAndStoreResult(int result) {
@@ -45,18 +45,10 @@ std::optional<sensorlink::WriteAndStoreOutcome> SensorView::takeWriteAndStoreRes
         writeAndStore_->take(taken);
     }
     if (const auto request = writeAndStore_->next()) {
-        postRequest(*request);
+        submit(*request);
         return std::nullopt;
     }
     return writeAndStore_->outcome();
-}
-
-void SensorView::postRequest(const sensorlink::DeviceRequest& request) {
-    switch (request.kind) {
-        case sensorlink::DeviceRequest::Kind::Read: readField(request.field); break;
-        case sensorlink::DeviceRequest::Kind::BringOnline: bringOnline(request.attempts); break;
-        default: writeField(request.field, request.value); break;
-    }
 }
 
 int SensorView::finishWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, bool reconnectAfterFailedField) {
@@ -83,6 +75,9 @@ int SensorView::finishWriteAndStore(const sensorlink::WriteAndStoreOutcome& outc
             statusText = uikit::formatString(kErrorReadingFieldText, outcome.field) +
                          " - the values were written and stored, but could not be read back";
             if (reconnectAfterFailedField) requestReconnect();
+            return 0;
+        case Kind::NotConfirmed:
+            statusText = "Apply " + sensorlink::writeAndStoreOutcomeText(outcome);
             return 0;
         case Kind::NotTaken:
             // The line works: the sensor answered every request. What it

@@ -10,6 +10,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,6 +57,13 @@ struct ReadPlan {
     std::optional<std::chrono::milliseconds> interval;  // largest gap between bytes
     bool endOnFirstBytes = false;                      // return as soon as anything arrived
 };
+
+// Unix98 pseudo-terminal slaves have the majors 136 to 143.
+bool isPseudoTerminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
 
 ReadPlan planRead(const CommTimeouts& t, Clock::time_point start, std::size_t n) {
     ReadPlan plan;
@@ -118,7 +127,18 @@ public:
         return applySettings(LineSettings{});
     }
 
-    int applySettings(const LineSettings& settings) override { return applyRawLineSettings(fd_, settings); }
+    int applySettings(const LineSettings& settings) override {
+        const int error = applyRawLineSettings(fd_, settings);
+        if (error == 0) settings_ = settings;
+        return error;
+    }
+
+    double byteTimeMs() const override {
+        // A pseudo-terminal passes bytes on at once, whatever its speed.
+        if (isPseudoTerminal(fd_)) return 0.0;
+        const unsigned bits = 1 + settings_.dataBits + (settings_.parity == 'n' ? 0 : 1) + settings_.stopBits;
+        return settings_.baud == 0 ? 0.0 : bits * 1000.0 / settings_.baud;
+    }
 
     int setBufferSizes(std::size_t receive, std::size_t transmit) override {
         // The driver sizes its own queues; only nonsense is refused.
@@ -242,6 +262,7 @@ private:
     int wakeFd_ = -1;          // set by start(), before any other thread sees the line
     bool exclusive_ = false;   // likewise
     bool lowLatency_ = false;  // likewise
+    LineSettings settings_;    // the settings in force
     std::atomic<bool> cancelled_{false};
     mutable std::mutex timeoutsMutex_;
     CommTimeouts timeouts_;

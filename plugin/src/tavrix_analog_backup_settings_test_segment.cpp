@@ -6,6 +6,7 @@
 #include "basekit/state_machine.h"
 #include "platform/file_access.h"
 #include "plugin/brick_strings.h"
+#include "sensorlink/in_step_pass.h"
 #include "testkit/method.h"
 #include "testkit/variable_manager.h"
 #include "uikit/modal_questions.h"
@@ -158,6 +159,8 @@ std::optional<std::string> TavrixAnalogBackupSettingsTestSegment::backupProblem(
         case TavrixAnalogBackupRestore::kReadFailed:
             return failed + "field " + field + " could not be read; no file written";
         case TavrixAnalogBackupRestore::kSystemError: return failed + fileName + " could not be written";
+        case TavrixAnalogBackupRestore::kOutOfStep:
+            return failed + sensorlink::kOutOfStepText + " on every pass; no file written";
         default: return failed + "error " + std::to_string(backup.getLastError()) + "; no file written";
     }
 }

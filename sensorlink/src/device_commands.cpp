@@ -65,7 +65,7 @@ double TavrixAnalogSerialDevice::getData(long) {
 
 bool TavrixAnalogSerialDevice::waitForDataRead() {
     // Two unanswered reads with their waits for a late reply, the pauses, and margin.
-    constexpr auto kLongestCycle = std::chrono::milliseconds(2 * (sensorlink::kDefaultTimeoutMs + sensorlink::kLateReplyLimitMs) + 260 + 1000);
+    constexpr auto kLongestCycle = std::chrono::milliseconds(2 * (sensorlink::kDefaultTimeoutMs + sensorlink::kLongestLateReplyLimitMs) + 260 + 1000);
     std::unique_lock lock(stateMutex_);
     // Without a worker nobody would ever answer.
     if (!state_.workerRunning || state_.stopWanted) return false;

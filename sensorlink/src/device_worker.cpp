@@ -88,6 +88,8 @@ int TavrixAnalogSerialDevice::serveRequest(const DeviceRequest& request) {
                 cyclePower();
             }
             return 1;
+        case DeviceRequest::Kind::ConfirmInStep:
+            return demoMode || confirmInStep() ? 1 : 0;
         case DeviceRequest::Kind::DownloadFirmware:
             // The sensor restarts into its bootloader and then into the new firmware.
             setNeedsBringingOnline(true);
@@ -126,16 +128,16 @@ std::size_t missingReplyBytes(std::size_t received, std::size_t replyLength) {
 
 bool TavrixAnalogSerialDevice::getField(uint8_t field) {
     if (demoMode) return demoRead(field);
-    if (takeStrayBytes()) return false;
     const auto request = getRequest(field);
-    const auto sentAt = std::chrono::steady_clock::now();
-    serialWrite(request.data(), request.size());
+    std::chrono::steady_clock::time_point sentAt;
     uint8_t reply[kGetReplyLength];
-    const std::size_t n = serialRead(reply, sizeof reply);
+    std::size_t n = 0;
+    if (!sendInStep(request.data(), request.size(), sentAt, reply, n)) return false;
+    if (n < sizeof reply) n += serialRead(reply + n, sizeof reply - n);
     int32_t value = 0;
     const ReplyVerdict verdict = judgeGetReply(reply, n, value);
     lastVerdict_ = verdict;
-    if (replyMayStillCome(verdict)) awaitLateReply(sentAt, missingReplyBytes(n, sizeof reply));
+    if (replyMayStillCome(verdict)) oweReply(sentAt, kDefaultTimeoutMs, missingReplyBytes(n, sizeof reply));
     if (verdict != ReplyVerdict::Accepted) return false;
     dataElements[field] = value;
     return true;
@@ -147,22 +149,22 @@ bool TavrixAnalogSerialDevice::setField(uint8_t field) {
     // the outcome.
     const auto command = findCommandField(field);
     const uint32_t replyTime = command ? command->replyTimeMs : kDefaultTimeoutMs;
-    const bool ownReplyTime = replyTime != kDefaultTimeoutMs;
-    if (takeStrayBytes()) return false;
-    if (ownReplyTime) setCommTimeout(replyTime);
     const auto request = setRequest(field, dataElements[field]);
-    const auto sentAt = std::chrono::steady_clock::now();
-    serialWrite(request.data(), request.size());
+    std::chrono::steady_clock::time_point sentAt;
     uint8_t reply[kSetReplyLength];
-    const std::size_t n = serialRead(reply, sizeof reply);
+    std::size_t n = 0;
+    if (!sendInStep(request.data(), request.size(), sentAt, reply, n)) return false;
+    if (replyTime != kDefaultTimeoutMs) setCommTimeout(replyTime);
+    if (n < sizeof reply) n += serialRead(reply + n, sizeof reply - n);
     const ReplyVerdict verdict = judgeSetReply(reply, n);
     lastVerdict_ = verdict;
-    if (ownReplyTime) setCommTimeout(kDefaultTimeoutMs);
-    if (replyMayStillCome(verdict)) awaitLateReply(sentAt, missingReplyBytes(n, sizeof reply));
+    if (replyTime != kDefaultTimeoutMs) setCommTimeout(kDefaultTimeoutMs);
+    if (replyMayStillCome(verdict)) oweReply(sentAt, replyTime, missingReplyBytes(n, sizeof reply));
     return verdict == ReplyVerdict::Accepted;
 }
 
 bool TavrixAnalogSerialDevice::bringOnline(int attempts) {
+    settleOwedReply();
     setCommTimeout(kBringOnlineTimeoutMs);
     bool online = false;
     bool unanswered = false;  // a frame's acknowledgement may still come
@@ -202,6 +204,7 @@ int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path, Download
     // A sensor in its bootloader runs no firmware until an image arrives
     // whole: an image the bootloader cannot take is refused before then.
     if (!burner.acceptsFile(path)) return 0;
+    settleOwedReply();
     if (inQTX__ == 0) {
         // The sensor starts its bootloader at the next power-up. One that
         // refused or did not answer the command still runs its firmware, and
@@ -260,54 +263,6 @@ void TavrixAnalogSerialDevice::serialWrite(const uint8_t* bytes, std::size_t n) 
         return;
     }
     log(formatLogLine(true, bytes, n, inQTX__ == 0));
-}
-
-void TavrixAnalogSerialDevice::letLineGoQuiet() {
-    if (!port_) return;
-    // A read that gets nothing has waited the whole reply time in force, so
-    // the line has been quiet that long; the next request's purge then
-    // starts from a silent line. A line that keeps sending is left after
-    // kLateReplyLimitMs.
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLateReplyLimitMs);
-    uint8_t discarded[16];
-    while (!aborting() && std::chrono::steady_clock::now() < giveUpAt) {
-        std::size_t received = 0;
-        if (port_->read(discarded, sizeof discarded, received) != 0 || received == 0) return;
-        log(formatLogLine(false, discarded, received, inQTX__ == 0));
-    }
-}
-
-void TavrixAnalogSerialDevice::awaitLateReply(std::chrono::steady_clock::time_point sentAt, std::size_t missing) {
-    if (!port_) return;
-    // The sensor answers every request, in order: once the reply's missing
-    // bytes have come the line is in step again; a sensor that never
-    // answers costs the whole limit.
-    const auto giveUpAt = sentAt + std::chrono::milliseconds(kLateReplyLimitMs);
-    uint8_t discarded[kGetReplyLength];
-    while (missing > 0 && !aborting() && std::chrono::steady_clock::now() < giveUpAt) {
-        std::size_t received = 0;
-        if (port_->read(discarded, std::min(missing, sizeof discarded), received) != 0) return;
-        if (received == 0) continue;
-        log(formatLogLine(false, discarded, received, inQTX__ == 0));
-        missing -= received;
-    }
-}
-
-bool TavrixAnalogSerialDevice::takeStrayBytes() {
-    if (!port_) return false;
-    // Take what is waiting without waiting, then go back to the reply time.
-    platform::CommTimeouts atOnce;
-    atOnce.readInterval = 0xFFFFFFFFu;
-    uint8_t stray[16];
-    std::size_t received = 0;
-    int error = port_->setTimeouts(atOnce);
-    if (error == 0) error = port_->read(stray, sizeof stray, received);
-    setCommTimeout(kDefaultTimeoutMs);
-    if (error != 0 || received == 0) return false;
-    log(formatLogLine(false, stray, received, inQTX__ == 0));
-    // Whatever else is waiting goes with the next request's purge.
-    lastVerdict_ = ReplyVerdict::OutOfStep;
-    return true;
 }
 
 std::size_t TavrixAnalogSerialDevice::serialRead(uint8_t* buffer, std::size_t n) {

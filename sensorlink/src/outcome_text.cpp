@@ -1,6 +1,7 @@
 #include "sensorlink/outcome_text.h"
 
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/in_step_pass.h"
 
 namespace sensorlink {
 namespace {
@@ -53,6 +54,9 @@ std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome) {
         case Kind::NotTaken:
             return "complete: " + fields(written) + " written and stored, but " +
                    differencesHeadline("those written", outcome.notTaken.size(), outcome.fieldsCompared);
+        case Kind::NotConfirmed:
+            return "not confirmed: " + std::string(kOutOfStepText) + ", so " + theWritten(written) +
+                   " may or may not be stored as written";
     }
     return stoppedAfter + "nothing was stored";
 }
@@ -61,6 +65,8 @@ std::string backupOutcomeText(BackupEnd end, std::size_t fieldsRead, std::size_t
     switch (end) {
         case BackupEnd::Complete: return "complete: " + fields(fieldsRead) + " saved to " + std::string(file);
         case BackupEnd::Cancelled: return "cancelled " + after(fieldsRead, planned) + ": no file written";
+        case BackupEnd::OutOfStep:
+            return "stopped: " + std::string(kOutOfStepText) + " on every pass: no file written";
         case BackupEnd::Stopped: break;
     }
     return "stopped " + after(fieldsRead, planned) + ": no file written";

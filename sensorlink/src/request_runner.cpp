@@ -32,7 +32,9 @@ milliseconds replyTimeOf(uint8_t field) {
 }  // namespace
 
 milliseconds longestServiceTime(const DeviceRequest& request) {
-    const milliseconds settle{kLateReplyLimitMs};
+    // A request first takes the reply an earlier failed exchange may still
+    // send, at most the longest late-reply wait.
+    const milliseconds settle{kLongestLateReplyLimitMs};
     switch (request.kind) {
         case DeviceRequest::Kind::Read: return milliseconds(kDefaultTimeoutMs) + settle + kServiceMargin;
         case DeviceRequest::Kind::Write: return replyTimeOf(request.field) + settle + kServiceMargin;
@@ -42,6 +44,8 @@ milliseconds longestServiceTime(const DeviceRequest& request) {
             return attempts * attempt + settle + kServiceMargin;
         }
         case DeviceRequest::Kind::CyclePower: return milliseconds(500) + kServiceMargin;
+        case DeviceRequest::Kind::ConfirmInStep:
+            return milliseconds(kReplyTurnaroundMs) + settle + milliseconds(kLongestLateReplyLimitMs) + kServiceMargin;
         case DeviceRequest::Kind::DownloadFirmware: return kBootloaderSteps + 10 * kLargestImageLineTime;
     }
     return kServiceMargin;
@@ -188,6 +192,7 @@ bool RequestRunner::post(const DeviceRequest& request) {
             return device_.postWrite(request.field) == 1;
         case DeviceRequest::Kind::BringOnline: return device_.postBringOnline(request.attempts) == 1;
         case DeviceRequest::Kind::CyclePower: return device_.postCyclePower() == 1;
+        case DeviceRequest::Kind::ConfirmInStep: return device_.postConfirmInStep() == 1;
         case DeviceRequest::Kind::DownloadFirmware:
             return device_.postDownloadFirmware(request.path, request.watch) == 1;
     }
@@ -225,7 +230,8 @@ bool RequestRunner::requestFinished(int result) {
         // A request posted past the runner is none of its owners' business.
         if (!inFlight_) return false;
         const DeviceRequest& request = inFlight_->request;
-        RequestResult r{inFlightNumber_, RequestOutcome::Done, result, device_.lastVerdict(), 0};
+        RequestResult r{inFlightNumber_, RequestOutcome::Done, result, device_.lastVerdict(), 0,
+                        device_.outOfStepCount()};
         if (request.kind == DeviceRequest::Kind::Read || request.kind == DeviceRequest::Kind::Write)
             r.value = device_.getDataElement(request.field);
         delivery = Delivery{std::move(*inFlight_), r};

@@ -4,6 +4,7 @@
 #include "platform/whole_file.h"
 #include "sensorlink/backup_file.h"
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/in_step_pass.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "sensorlink/write_and_store_sequence.h"
 
@@ -100,6 +101,26 @@ sensorlink::RequestResult TavrixAnalogBackupRestore::runWithTries(const sensorli
 }
 
 void TavrixAnalogBackupRestore::backup() {
+    // The values are kept only from a pass through every field on a line
+    // that stayed in step; a pass that found it out of step reads them all
+    // again.
+    for (int pass = 1; pass <= sensorlink::kInStepPasses; ++pass) {
+        const sensorlink::InStepPass inStep(device->outOfStepCount());
+        if (!readEveryField()) return;
+        if (inStep.heldBy(requester_.run(sensorlink::DeviceRequest::confirmInStep()))) break;
+        if (cancelled_) {
+            endedByCancel_ = true;
+            return;
+        }
+        if (pass == sensorlink::kInStepPasses) {
+            lastError = kOutOfStep;
+            return;
+        }
+    }
+    if (flushToFile() != 0) lastError = kSystemError;
+}
+
+bool TavrixAnalogBackupRestore::readEveryField() {
     const int fields = getMaxSteps();
     for (step = 0; step < fields; ++step) {
         const uint8_t field = indexToCommand();
@@ -107,20 +128,20 @@ void TavrixAnalogBackupRestore::backup() {
         if (!result.ok()) {
             if (cancelled_) {
                 endedByCancel_ = true;
-                return;
+                return false;
             }
             failedField = field;
             lastError = kReadFailed;
             ++step;
-            return;
+            return false;
         }
         values_[field] = result.value;
     }
     if (cancelled_) {
         endedByCancel_ = true;
-        return;
+        return false;
     }
-    if (flushToFile() != 0) lastError = kSystemError;
+    return true;
 }
 
 void TavrixAnalogBackupRestore::restore() {

@@ -135,6 +135,7 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
     {
         std::lock_guard lock(portMutex_);
         port_ = std::move(line);
+        owedReply_.reset();  // a new line owes no reply of the old one
         openedPath_ = path;
     }
     {
@@ -228,6 +229,8 @@ bool TavrixAnalogSerialDevice::waitUntilFree(int timeoutMs) const {
     std::unique_lock lock(stateMutex_);
     return stateChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !state_.pending; });
 }
+
+int TavrixAnalogSerialDevice::postConfirmInStep() { return accept(sensorlink::DeviceRequest::confirmInStep()) ? 1 : 0; }
 
 int TavrixAnalogSerialDevice::postRead(uint8_t field) { return accept(sensorlink::DeviceRequest::read(field)) ? 1 : 0; }
 

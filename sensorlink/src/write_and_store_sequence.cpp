@@ -1,6 +1,7 @@
 #include "sensorlink/write_and_store_sequence.h"
 
 #include "sensorlink/field_catalogue.h"
+#include "sensorlink/in_step_pass.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 
 namespace sensorlink {
@@ -40,18 +41,21 @@ std::optional<DeviceRequest> WriteAndStoreSequence::next() const {
         case Phase::Writing: return DeviceRequest::write(writes_[index_].field, writes_[index_].value);
         case Phase::Storing: return DeviceRequest::write(field::kSaveUserSpace, kStoreValue);
         case Phase::ReadingBack: return DeviceRequest::read(readOrder_[index_]);
+        case Phase::ConfirmingInStep: return DeviceRequest::confirmInStep();
         case Phase::Finished: break;
     }
     return std::nullopt;
 }
 
 void WriteAndStoreSequence::take(const RequestResult& result) {
+    if (!outOfStepAtStart_ && phase_ != Phase::Finished) outOfStepAtStart_ = result.outOfStepCount;
     switch (phase_) {
         case Phase::BringingOnline: onlineTaken(result); break;
         case Phase::Releasing: releaseTaken(result); break;
         case Phase::Writing: writeTaken(result); break;
         case Phase::Storing: storeTaken(result); break;
         case Phase::ReadingBack: readTaken(result); break;
+        case Phase::ConfirmingInStep: confirmTaken(result); break;
         case Phase::Finished: break;
     }
 }
@@ -99,7 +103,7 @@ void WriteAndStoreSequence::afterWrites() {
 
 void WriteAndStoreSequence::storeTaken(const RequestResult& result) {
     if (!result.ok()) return fail(Kind::StoreFailed, field::kSaveUserSpace, result);
-    if (readBack_ == ReadBack::Skip) return finish(Kind::Stored);
+    if (readBack_ == ReadBack::Skip) return confirmThenFinish(Kind::Stored);
     phase_ = Phase::ReadingBack;
     index_ = 0;
 }
@@ -111,7 +115,17 @@ void WriteAndStoreSequence::readTaken(const RequestResult& result) {
     if (++index_ < readOrder_.size()) return;
     outcome_.fieldsCompared = readOrder_.size();
     outcome_.notTaken = fieldDifferences(readOrder_, written_, held_);
-    finish(outcome_.notTaken.empty() ? Kind::Stored : Kind::NotTaken);
+    confirmThenFinish(outcome_.notTaken.empty() ? Kind::Stored : Kind::NotTaken);
+}
+
+void WriteAndStoreSequence::confirmThenFinish(Kind kind) {
+    confirmedKind_ = kind;
+    phase_ = Phase::ConfirmingInStep;
+}
+
+void WriteAndStoreSequence::confirmTaken(const RequestResult& result) {
+    if (InStepPass(outOfStepAtStart_.value_or(0)).heldBy(result)) return finish(confirmedKind_);
+    fail(Kind::NotConfirmed, 0, result);
 }
 
 void WriteAndStoreSequence::fail(Kind kind, uint8_t field, const RequestResult& result) {

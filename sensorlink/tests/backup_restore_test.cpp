@@ -288,12 +288,17 @@ TEST_F(BackupRestoreTest, ALateSensorNeverGivesABackupOfShiftedValues) {
         if (error == 0) {
             EXPECT_EQ(TempDir::read(file), backupText([](uint8_t f) { return 0x100 * f; }));
         } else {
-            EXPECT_EQ(error, 3);
+            // A field that never answered in time, or a line out of step on
+            // every pass.
+            EXPECT_TRUE(error == TavrixAnalogBackupRestore::kReadFailed || error == TavrixAnalogBackupRestore::kOutOfStep)
+                << error;
             EXPECT_FALSE(std::filesystem::exists(file));
         }
-        // Whatever was still on its way is gone before the next case.
+        // Whatever was still on its way is taken off the line by a quiet
+        // check (which finds it out of step), and the line is in step again.
         model->setFaults({});
         platform::Event(false).wait(c.delayMs);
+        run([&] { return device.postConfirmInStep(); });
         EXPECT_EQ(read(0x11), 1);
         EXPECT_EQ(read(0x11), 1);
         EXPECT_EQ(device.getDataElement(0x11), 0x1100);
@@ -311,7 +316,7 @@ TEST_F(BackupRestoreTest, RepliesLaterThanAnyReplyTimeAreReportedOutOfStep) {
     model->setFaults(late);
     EXPECT_EQ(read(0x10), 0);
     EXPECT_EQ(device.lastVerdict(), sensorlink::ReplyVerdict::NoResponse);
-    platform::Event(false).wait(600);
+    platform::Event(false).wait(3000);
     EXPECT_EQ(read(0x11), 0);
     EXPECT_EQ(device.lastVerdict(), sensorlink::ReplyVerdict::OutOfStep);
     EXPECT_STREQ(sensorlink::verdictText(device.lastVerdict()), "replies out of step with the requests");

@@ -60,17 +60,15 @@ TEST_F(DeviceExchange, FaultyRepliesFailWithTheirVerdict) {
     }
 }
 
-TEST_F(DeviceExchange, ASilentSensorIsGivenUpAfterTheLateReplyLimit) {
-    // Nothing came in the reply time, and nothing comes while a late reply
-    // could still be on its way: the request fails once the limit has
-    // passed since it was sent, whatever its own reply time.
+TEST_F(DeviceExchange, ASilentSensorFailsEachRequestWithNoResponse) {
+    // Each request fails on its own reply time; the reply it may still owe
+    // is waited for by the next request, not by this one (bench/link_figures
+    // measures how long a failure takes).
     model->setFaults(silentSensor());
-    const double getMs = millisecondsOf([&] { EXPECT_EQ(read(0x1A), 0); });
-    EXPECT_GE(getMs, sensorlink::kLateReplyLimitMs);
-    EXPECT_LT(getMs, sensorlink::kLateReplyLimitMs + 1500);
-    const double saveMs = millisecondsOf([&] { EXPECT_EQ(write(0x44, 0), 0); });
-    EXPECT_GE(saveMs, sensorlink::kLateReplyLimitMs);
-    EXPECT_LT(saveMs, sensorlink::kLateReplyLimitMs + 1500);
+    EXPECT_EQ(read(0x1A), 0);
+    EXPECT_EQ(device.lastVerdict(), ReplyVerdict::NoResponse);
+    EXPECT_EQ(write(0x44, 0), 0);
+    EXPECT_EQ(device.lastVerdict(), ReplyVerdict::NoResponse);
     EXPECT_EQ(wire.timeouts().readTotalConstant, 250u) << "the save restores the default reply time";
 }
 

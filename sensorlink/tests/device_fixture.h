@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         TavrixAnalogSerialDevice::inQTX__ = 1;
         model = std::make_shared<simulator::SensorModel>();
-        wire = simulator::registerSimulatedPort(kCom, model);
+        wire = simulator::registerSimulatedPort(kCom, model, lineTiming);
         callback = Callback([this](long result) {
             {
                 std::lock_guard lock(mutex);
@@ -82,6 +82,7 @@ protected:
     }
     std::vector<std::string> logLines() { return device.getCommunicationsLog()->snapshot(); }
 
+    bool lineTiming = false;  // every byte takes its 4800-baud time (set before SetUp)
     std::shared_ptr<simulator::SensorModel> model;
     simulator::InProcessLine::Controller wire;
     TavrixAnalogSerialDevice device;

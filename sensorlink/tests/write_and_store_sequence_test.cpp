@@ -35,11 +35,30 @@ struct ScriptedSensor {
     std::set<uint8_t> unheardWrites;  // no byte comes back for these
     bool restarted = false;           // no byte comes back until it is brought online
     bool staysOffline = false;        // and it cannot be
+    // The device's out-of-step findings: counted while serving these
+    // requests (a stray found and the request tried again), or at the
+    // closing quiet check ("Q"), which then fails.
+    std::set<std::string> strayAt;
+    uint64_t outOfStepCount = 0;
     std::vector<std::string> heard;
 
     RequestResult serve(const DeviceRequest& request) {
+        RequestResult result = answer(request);
+        if (strayAt.count(heard.back())) ++outOfStepCount;
+        result.outOfStepCount = outOfStepCount;
+        return result;
+    }
+
+    RequestResult answer(const DeviceRequest& request) {
         RequestResult result;
         result.outcome = RequestOutcome::Done;
+        if (request.kind == DeviceRequest::Kind::ConfirmInStep) {
+            heard.emplace_back("Q");
+            const bool quiet = strayAt.count("Q") == 0;
+            result.result = quiet ? 1 : 0;
+            result.verdict = quiet ? sensorlink::ReplyVerdict::Accepted : sensorlink::ReplyVerdict::OutOfStep;
+            return result;
+        }
         if (request.kind == DeviceRequest::Kind::BringOnline) {
             heard.emplace_back("B");
             result.number = heard.size();
@@ -107,8 +126,9 @@ TEST(WriteAndStoreSequence, WritesInOrderStoresThenReadsBackAndStopsAtTheFirstFa
     };
     const Case cases[] = {
         {"every field taken", {}, {}, {}, {}, ReadBack::Compare,
-         {"S0D", "S0E", "S1A", "S44", "G0D", "G0E", "G1A"}, Kind::Stored, 0, 3, 3, {}},
-        {"read-back skipped", {}, {}, {}, {}, ReadBack::Skip, {"S0D", "S0E", "S1A", "S44"}, Kind::Stored, 0, 3, 0, {}},
+         {"S0D", "S0E", "S1A", "S44", "G0D", "G0E", "G1A", "Q"}, Kind::Stored, 0, 3, 3, {}},
+        {"read-back skipped", {}, {}, {}, {}, ReadBack::Skip, {"S0D", "S0E", "S1A", "S44", "Q"}, Kind::Stored, 0, 3, 0,
+         {}},
         {"a refused write stops before the store", {0x0E}, {}, {}, {}, ReadBack::Compare,
          {"S0D", "S0E"}, Kind::WriteFailed, 0x0E, 1, 0, {}},
         {"a write the waiter gave up on stops there too", {}, {0x0D}, {}, {}, ReadBack::Compare,
@@ -116,7 +136,7 @@ TEST(WriteAndStoreSequence, WritesInOrderStoresThenReadsBackAndStopsAtTheFirstFa
         {"a refused store", {0x44}, {}, {}, {}, ReadBack::Compare,
          {"S0D", "S0E", "S1A", "S44"}, Kind::StoreFailed, 0x44, 3, 0, {}},
         {"kept fields are found by the read-back, with both values", {}, {}, {0x0E, 0x1A}, {}, ReadBack::Compare,
-         {"S0D", "S0E", "S1A", "S44", "G0D", "G0E", "G1A"}, Kind::NotTaken, 0, 3, 3,
+         {"S0D", "S0E", "S1A", "S44", "G0D", "G0E", "G1A", "Q"}, Kind::NotTaken, 0, 3, 3,
          {{0x0E, 0xFFFFFFFF, 8}, {0x1A, 1000, 9}}},
         {"a read-back that fails ends it without a comparison", {}, {}, {0x1A}, {0x0E}, ReadBack::Compare,
          {"S0D", "S0E", "S1A", "S44", "G0D", "G0E"}, Kind::ReadBackFailed, 0x0E, 3, 0, {}},
@@ -151,7 +171,7 @@ TEST(WriteAndStoreSequence, AFieldWrittenTwiceIsReadBackOnceAgainstItsLastValue)
     ScriptedSensor sensor;
     WriteAndStoreSequence sequence({{0x0D, 1}, {0x0E, 2}, {0x0D, 3}});
     runAll(sequence, sensor);
-    EXPECT_EQ(sensor.heard, (Heard{"S0D", "S0E", "S0D", "S44", "G0D", "G0E"}));
+    EXPECT_EQ(sensor.heard, (Heard{"S0D", "S0E", "S0D", "S44", "G0D", "G0E", "Q"}));
     EXPECT_EQ(sequence.outcome().kind, Kind::Stored);
     EXPECT_EQ(sequence.outcome().fieldsCompared, 2u);
 
@@ -171,7 +191,7 @@ TEST(WriteAndStoreSequence, StoppedWritingStoresAndReadsBackWhatWasWrittenOrNoth
         sequence.take(sensor.serve(*sequence.next()));
         sequence.stopWriting();
         runAll(sequence, sensor);
-        EXPECT_EQ(sensor.heard, (Heard{"S0D", "S44", "G0D"}));
+        EXPECT_EQ(sensor.heard, (Heard{"S0D", "S44", "G0D", "Q"}));
         EXPECT_EQ(sequence.outcome().kind, Kind::Stored);
         EXPECT_EQ(sequence.outcome().fieldsWritten, 1u);
         EXPECT_TRUE(sequence.outcome().stopped);
@@ -195,7 +215,7 @@ TEST(WriteAndStoreSequence, StoppedWritingStoresAndReadsBackWhatWasWrittenOrNoth
         sequence.take(sensor.serve(*sequence.next()));
         sequence.stopWriting();
         runAll(sequence, sensor);
-        EXPECT_EQ(sensor.heard, (Heard{"S0D", "S44", "G0D"}));
+        EXPECT_EQ(sensor.heard, (Heard{"S0D", "S44", "G0D", "Q"}));
         EXPECT_FALSE(sequence.outcome().stopped);
     }
 }
@@ -218,11 +238,11 @@ TEST(WriteAndStoreSequence, BringsTheSensorOnlineBeforeTheFirstWriteWhenItMayHav
     };
     const Case cases[] = {
         {"online: nothing before the writes", BringOnline::WhenFoundSilent, false, false, {}, {},
-         {"S0D", "S0E", "S1A", "S44"}, Kind::Stored, 0, 3, false},
+         {"S0D", "S0E", "S1A", "S44", "Q"}, Kind::Stored, 0, 3, false},
         {"the caller knows: online and released first", BringOnline::First, false, false, {}, {},
-         {"B", "S41", "S0D", "S0E", "S1A", "S44"}, Kind::Stored, 0, 3, true},
+         {"B", "S41", "S0D", "S0E", "S1A", "S44", "Q"}, Kind::Stored, 0, 3, true},
         {"restarted unseen: the unheard first write brings it online, then goes again", BringOnline::WhenFoundSilent,
-         true, false, {}, {}, {"S0D", "B", "S41", "S0D", "S0E", "S1A", "S44"}, Kind::Stored, 0, 3, true},
+         true, false, {}, {}, {"S0D", "B", "S41", "S0D", "S0E", "S1A", "S44", "Q"}, Kind::Stored, 0, 3, true},
         {"a refused first write is an answer: no bring-online", BringOnline::WhenFoundSilent, false, false, {}, {0x0D},
          {"S0D"}, Kind::WriteFailed, 0x0D, 0, false},
         {"a later write unheard: nothing undoes the fields written", BringOnline::WhenFoundSilent, false, false, {0x0E},
@@ -262,6 +282,36 @@ TEST(WriteAndStoreSequence, BringsTheSensorOnlineBeforeTheFirstWriteWhenItMayHav
         EXPECT_EQ(sensor.heard, Heard{"B"});
         EXPECT_TRUE(sequence.outcome().stopped);
         EXPECT_EQ(sequence.outcome().fieldsWritten, 0u);
+    }
+}
+
+// Every reply said written and stored, but the line was found out of step
+// meanwhile, or at the closing check: one of those replies may have been
+// another request's, so nothing is claimed.
+TEST(WriteAndStoreSequence, OutOfStepFindingsLeaveTheOutcomeNotConfirmed) {
+    struct Case {
+        const char* name;
+        std::set<std::string> strayAt;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"in step throughout", {}, Kind::Stored},
+        {"found at the first write: its own retry, the run before it is suspect", {"S0D"}, Kind::Stored},
+        {"found at a later write", {"S0E"}, Kind::NotConfirmed},
+        {"found at the store", {"S44"}, Kind::NotConfirmed},
+        {"found at a read-back", {"G1A"}, Kind::NotConfirmed},
+        {"bytes at the closing check", {"Q"}, Kind::NotConfirmed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSensor sensor;
+        sensor.strayAt = c.strayAt;
+        WriteAndStoreSequence sequence(kWrites);
+        runAll(sequence, sensor);
+        EXPECT_EQ(sensor.heard, (Heard{"S0D", "S0E", "S1A", "S44", "G0D", "G0E", "G1A", "Q"}));
+        EXPECT_EQ(sequence.outcome().kind, c.kind);
+        EXPECT_EQ(sequence.outcome().stored(), c.kind == Kind::Stored);
+        EXPECT_EQ(sequence.outcome().fieldsWritten, 3u);
     }
 }
 

@@ -30,11 +30,16 @@ InProcessLine::InProcessLine(std::shared_ptr<SensorModel> model, bool lineTiming
 InProcessLine::InProcessLine(std::shared_ptr<SensorModel> model, std::shared_ptr<Wire> wire, bool lineTiming)
     : model_(std::move(model)),
       wire_(std::move(wire)),
-      incoming_(std::make_unique<Incoming>(lineTiming)) {}
+      incoming_(std::make_unique<Incoming>(lineTiming)),
+      lineTiming_(lineTiming) {}
 
 InProcessLine::~InProcessLine() = default;
 
 int InProcessLine::applySettings(const platform::LineSettings&) { return 0; }
+
+double InProcessLine::byteTimeMs() const {
+    return lineTiming_ ? std::chrono::duration<double, std::milli>(kByteTime).count() : 0.0;
+}
 
 int InProcessLine::setBufferSizes(std::size_t, std::size_t) { return 0; }
 

@@ -127,7 +127,9 @@ std::vector<Reply> SensorModel::shapeReplyLocked(uint8_t number, std::vector<uin
     if (faults_.malformedFields.count(number)) bytes.back() = kMalformedTerminator;
     if (faults_.shortFields.count(number)) bytes.resize(bytes.size() == 6 ? 3 : 1);
     const bool delayed = faults_.delayedFields.empty() || faults_.delayedFields.count(number) != 0;
-    return {Reply{std::move(bytes), delayed ? faults_.replyDelayMs : 0}};
+    const int delayMs = delayed ? faults_.replyDelayMs : 0;
+    if (faults_.repeatedFields.count(number) == 0) return {Reply{std::move(bytes), delayMs}};
+    return {Reply{bytes, delayMs}, Reply{bytes, delayMs + faults_.repeatAfterMs}};
 }
 
 }  // namespace simulator

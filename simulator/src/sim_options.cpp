@@ -98,6 +98,7 @@ private:
         if (o_.quiet && o_.verbose) fail("--quiet and --verbose exclude each other");
         if (!o_.faults.delayedFields.empty() && o_.faults.replyDelayMs == 0)
             fail("--delay-fields needs --delay");
+        if (o_.faults.repeatAfterMs != 0 && o_.faults.repeatedFields.empty()) fail("--repeat-after needs --repeat");
     }
 
     SimOptions o_;
@@ -125,6 +126,13 @@ private:
         {"--keep", fieldList(&FaultSettings::keptFields)},
         {"--silent-fields", fieldList(&FaultSettings::silentFields)},
         {"--delay-fields", fieldList(&FaultSettings::delayedFields)},
+        {"--repeat", fieldList(&FaultSettings::repeatedFields)},
+        {"--repeat-after",
+         [this](const std::string& name, const std::string& value) {
+             const auto ms = parseCount(value, 0, kMaxDelayMs);
+             if (!ms) fail(name + ": '" + value + "' is not a number of milliseconds (0 to 600000)");
+             else o_.faults.repeatAfterMs = static_cast<int>(*ms);
+         }},
         {"--delay",
          [this](const std::string& name, const std::string& value) {
              const auto ms = parseCount(value, 0, kMaxDelayMs);
@@ -195,6 +203,9 @@ Options:
                          values (a sensor that does not take a restore)
   --delay MS             start every reply MS milliseconds late
   --delay-fields F,...   delay only the replies for these fields
+  --repeat F,...         send the reply to requests for these fields twice
+  --repeat-after MS      send that repeat MS milliseconds after the reply
+                         began (default 0: right after it)
   --gone-after N         answer N requests, then close the line when the
                          client sends again or lets go of it, and exit
   --line-timing          take 4800-baud time for every byte in both directions

@@ -60,6 +60,11 @@ public:
     // Whether the driver granted low-latency delivery of received bytes
     // (asked for on open; pseudo-terminals and in-process lines refuse it).
     virtual bool lowLatency() const { return false; }
+    // How long one byte takes on the line under the settings in force, in
+    // milliseconds; 0 for a line that carries bytes in no time (a
+    // pseudo-terminal, an in-process line without line timing). A reply
+    // cannot have come before the request's bytes have had this long each.
+    virtual double byteTimeMs() const { return 0.0; }
 };
 
 // Opens a line by device path (for in-process lines: by the name they were

@@ -20,7 +20,11 @@ struct DownloadWatch {
 };
 
 struct DeviceRequest {
-    enum class Kind { Read, Write, BringOnline, CyclePower, DownloadFirmware };
+    // ConfirmInStep: the line must stay quiet for a byte time and the
+    // sensor's turnaround; bytes that come are an owed reply still arriving,
+    // and the request fails as out of step. A run of exchanges ends with it
+    // before its values are trusted (sensorlink/in_step_pass.h).
+    enum class Kind { Read, Write, BringOnline, CyclePower, DownloadFirmware, ConfirmInStep };
 
     Kind kind = Kind::Read;
     uint8_t field = 0;   // Read, Write
@@ -32,6 +36,7 @@ struct DeviceRequest {
     static DeviceRequest read(uint8_t field) { return {Kind::Read, field, 0, -1, {}, {}}; }
     static DeviceRequest write(uint8_t field, int32_t value) { return {Kind::Write, field, value, -1, {}, {}}; }
     static DeviceRequest bringOnline(int attempts) { return {Kind::BringOnline, 0, 0, attempts, {}, {}}; }
+    static DeviceRequest confirmInStep() { return {Kind::ConfirmInStep, 0, 0, -1, {}, {}}; }
     static DeviceRequest cyclePower() { return {Kind::CyclePower, 0, 0, -1, {}, {}}; }
     static DeviceRequest downloadFirmware(std::string path, std::shared_ptr<DownloadWatch> watch = {}) {
         return {Kind::DownloadFirmware, 0, 0, -1, std::move(path), std::move(watch)};

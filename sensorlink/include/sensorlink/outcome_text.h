@@ -24,10 +24,11 @@ std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome);
 // Whether the outcome is worded as complete: every field written and stored.
 bool isComplete(const WriteAndStoreOutcome& outcome);
 
-enum class BackupEnd { Complete, Cancelled, Stopped };
+enum class BackupEnd { Complete, Cancelled, Stopped, OutOfStep };
 // "complete: 27 fields saved to FILE"
 // "cancelled after 3 of 27 fields: no file written"
 // "stopped after 3 of 27 fields: no file written"
+// "stopped: the sensor answered out of step (...) on every pass: no file written"
 std::string backupOutcomeText(BackupEnd end, std::size_t fieldsRead, std::size_t planned, std::string_view file);
 
 // "writing field 0x1A (Measuring Length) failed: refused", where `action` is

@@ -48,6 +48,9 @@ struct RequestResult {
     int result = 0;                                  // the device's callback argument (1 success)
     ReplyVerdict verdict = ReplyVerdict::NoResponse;  // how the request's last exchange ended
     int32_t value = 0;                               // the field's table value after a read or write
+    // The device's count of out-of-step findings once the request was
+    // served (TavrixAnalogSerialDevice::outOfStepCount).
+    uint64_t outOfStepCount = 0;
 
     bool ok() const { return outcome == RequestOutcome::Done && result == 1; }
 };

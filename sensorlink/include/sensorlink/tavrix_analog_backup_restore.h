@@ -23,7 +23,9 @@ class TavrixAnalogSerialDevice;
 class TavrixAnalogBackupRestore : public BaseObject {
 public:
     enum Mode { kBackup = 0, kRestore = 1 };
-    enum ErrorCode { kNoError = 0, kSystemError = 1, kNotABackupFile = 2, kReadFailed = 3, kWriteFailed = 4 };
+    enum ErrorCode { kNoError = 0, kSystemError = 1, kNotABackupFile = 2, kReadFailed = 3, kWriteFailed = 4,
+                     // the line was out of step on every pass: no value could be trusted
+                     kOutOfStep = 5 };
 
     explicit TavrixAnalogBackupRestore(TavrixAnalogSerialDevice* device);
     // Cancels a run that is still going and waits for its thread.
@@ -74,6 +76,9 @@ private:
     int start(int mode, const std::string& file, std::optional<std::string> text);
     void threadProc();
     void backup();
+    // One pass through the backup fields; false when it ended early (a
+    // failed read, a cancel).
+    bool readEveryField();
     void restore();
     // Runs `request` up to kTriesPerField times until it succeeds, pausing
     // after each; a cancel or a closed port ends the tries.

@@ -78,6 +78,8 @@ public:
     int postWrite(uint8_t field);
     int postBringOnline(int attempts);
     int postCyclePower();
+    // The line's quiet check that ends a run of exchanges (DeviceRequest::Kind::ConfirmInStep).
+    int postConfirmInStep();
     // Stand-alone (inQTX__ 0), a download whose enter-bootloader Set (field
     // 0x50) is refused or unanswered fails before any image byte is sent,
     // and its verdict (lastVerdict, a RequestResult's verdict) is that Set's;
@@ -120,6 +122,10 @@ public:
     static double DACCountsToOutput(int low, int high, int counts);
     static unsigned short OutputToDACCounts(int low, int high, double output);
 
+    // How many times the worker has found bytes that no request of ours can
+    // have caused yet (see ReplyVerdict::OutOfStep), since construction. A
+    // run of exchanges whose count moved cannot trust its values. Any thread.
+    uint64_t outOfStepCount() const { return outOfStepFound_.load(); }
     // How the last Get or Set ended (for callers that explain a failure).
     sensorlink::ReplyVerdict lastVerdict() const { return lastVerdict_.load(); }
     double magnetPosition(int magnet) const { return magnet == 2 ? magnetPos2.load() : magnetPos1.load(); }
@@ -167,17 +173,29 @@ private:
     int downloadFirmware(const std::string& path, sensorlink::DownloadWatch* watch);
     bool demoRead(uint8_t field);
     bool demoWrite(uint8_t field);
-    // After an exchange without a valid reply: reads and discards the
-    // reply's missing bytes as they come, until kLateReplyLimitMs after the
-    // request, so that a late reply is never taken for a later request.
-    void awaitLateReply(std::chrono::steady_clock::time_point sentAt, std::size_t missing);
-    // After bring-online frames that went unanswered: reads and discards
-    // until the line has been quiet for one reply time.
+    // The line's in-step rule (device_in_step.cpp). Sends a request frame:
+    // first takes the reply still owed by a failed exchange, then fails as
+    // out of step when bytes are waiting, or when bytes come before the
+    // frame's last byte can have reached the sensor. `sentAt` receives when
+    // the frame went out. Bytes that come in time are the reply's first
+    // bytes: they are left in `reply` (`received` of them).
+    bool sendInStep(const uint8_t* frame, std::size_t n, std::chrono::steady_clock::time_point& sentAt,
+                    uint8_t* reply, std::size_t& received);
+    // After an exchange without a valid reply: the reply's missing bytes may
+    // still come, until the request's reply time and kLateReplyMarginMs have
+    // passed since it was sent. They are taken off the line before the next
+    // request (not at once: a command whose last request failed ends without
+    // waiting for them).
+    void oweReply(std::chrono::steady_clock::time_point sentAt, uint32_t replyTimeMs, std::size_t missing);
+    void settleOwedReply();
+    // The line stays quiet for a byte time and kReplyTurnaroundMs; false,
+    // out of step, when bytes come.
+    bool confirmInStep();
+    // After bring-online frames that went unanswered, or bytes out of step:
+    // reads and discards until the line has been quiet for one reply time.
     void letLineGoQuiet();
-    // Before a request: bytes already waiting answer no request of ours (a
-    // reply later than kLateReplyLimitMs). They are logged, the verdict
-    // becomes OutOfStep and true is returned: the request is not sent.
-    bool takeStrayBytes();
+    // Logs stray bytes, lets the line go quiet and counts the finding.
+    void foundOutOfStep(const uint8_t* bytes, std::size_t n);
     void serialWrite(const uint8_t* bytes, std::size_t n);
     std::size_t serialRead(uint8_t* buffer, std::size_t n);
     void setRts(bool high);
@@ -206,6 +224,14 @@ private:
     FirmwareBurner burner;
     std::atomic<int> commMissing{0};
     std::atomic<sensorlink::ReplyVerdict> lastVerdict_{sensorlink::ReplyVerdict::Accepted};
+    std::atomic<uint64_t> outOfStepFound_{0};
+    // The reply a failed exchange may still send (worker thread only; a new
+    // line owes nothing).
+    struct OwedReply {
+        std::chrono::steady_clock::time_point giveUpAt;
+        std::size_t missing = 0;
+    };
+    std::optional<OwedReply> owedReply_;
     mutable std::mutex portMutex_;  // guards port_ against setCommTimeout from other threads during close
     std::string openedPath_;
     // Last, so that it goes first: nothing may reach the runner of a device

@@ -18,6 +18,10 @@
 // happens at most once, and never after a field was written (the power
 // cycle of a bring-online would undo the writes before it).
 //
+// Its values and acknowledgements are trusted only when the line stayed in
+// step throughout: the sequence ends with a quiet check of the line
+// (sensorlink/in_step_pass.h), and says NotConfirmed when that fails.
+//
 // A pure step machine, with no device, thread or window in it: next() names
 // the one request to run now, take() consumes that request's result. Any
 // caller drives it the same way (the tool on a blocking requester, a view
@@ -57,6 +61,11 @@ struct WriteAndStoreOutcome {
         ReadBackFailed,  // written and stored, but a read-back failed: not compared
         NotTaken,        // written and stored, but the sensor holds other values (notTaken)
         NotOnline,       // the sensor could not be brought online (field 0x40) or released (0x41): nothing written
+        // Every reply said written and stored, but the line was found out of
+        // step meanwhile: one of those replies may have been another
+        // request's, so whether the fields are written and stored is not
+        // confirmed (sensorlink/in_step_pass.h).
+        NotConfirmed,
     };
     Kind kind = Kind::Stored;
     // The field of the request that failed (0x44 for the store, 0x40 for a
@@ -108,7 +117,7 @@ public:
     const WriteAndStoreOutcome& outcome() const { return outcome_; }
 
 private:
-    enum class Phase { BringingOnline, Releasing, Writing, Storing, ReadingBack, Finished };
+    enum class Phase { BringingOnline, Releasing, Writing, Storing, ReadingBack, ConfirmingInStep, Finished };
     using Kind = WriteAndStoreOutcome::Kind;
 
     void onlineTaken(const RequestResult& result);
@@ -116,6 +125,9 @@ private:
     void writeTaken(const RequestResult& result);
     void storeTaken(const RequestResult& result);
     void readTaken(const RequestResult& result);
+    void confirmTaken(const RequestResult& result);
+    // The sequence ended as `kind` once the line is confirmed in step.
+    void confirmThenFinish(Kind kind);
     void afterWrites();
     void fail(Kind kind, uint8_t field, const RequestResult& result);
     void finish(Kind kind);
@@ -128,6 +140,10 @@ private:
     FieldValues written_;             // the last value written to each
     FieldValues held_;                // the values read back
     WriteAndStoreOutcome outcome_;
+    // The device's out-of-step count at the first result taken, and the
+    // outcome waiting for the closing check.
+    std::optional<uint64_t> outOfStepAtStart_;
+    Kind confirmedKind_ = Kind::Stored;
 };
 
 }  // namespace sensorlink

@@ -28,6 +28,7 @@ public:
     int read(uint8_t* buffer, std::size_t n, std::size_t& received) override;
     void cancel() override;
     std::string devicePath() const override;
+    double byteTimeMs() const override;
 
     // What the test can watch and change.
     struct Wire;  // shared between the line and its controller
@@ -60,6 +61,7 @@ private:
     std::shared_ptr<SensorModel> model_;
     std::shared_ptr<Wire> wire_;
     std::unique_ptr<Incoming> incoming_;
+    const bool lineTiming_;
 };
 
 // Registers COMn to open a fresh InProcessLine on `model` (and returns a

@@ -28,6 +28,11 @@ struct FaultSettings {
     std::set<uint8_t> keptFields;         // a Set is acknowledged but the old value stays
     int replyDelayMs = 0;                 // every reply starts this much later
     std::set<uint8_t> delayedFields;      // if not empty, replyDelayMs applies only to these
+    // The reply to these fields is sent twice, the second time
+    // repeatAfterMs after the first has begun (a sensor that repeats
+    // itself; the pacing of a line puts it after the first, never across).
+    std::set<uint8_t> repeatedFields;
+    int repeatAfterMs = 0;
     // Bootloader: frames (1-based) answered with another byte, or not at all.
     std::set<int> nakFrames;              // answered with 0x15 instead of 0x11
     std::set<int> silentFrames;           // not answered
