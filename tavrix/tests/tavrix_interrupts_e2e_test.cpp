@@ -60,13 +60,16 @@ TEST(TavrixInterrupts, EveryPhaseTellsTheInterruptAndEndsWith130) {
             const RunResult r = runProgram(TAVRIX_TOOL, with({"-v", "--port", sensor.path()}, phase.args), {}, 60000,
                                            signalAt(phase.marker, interrupt.signal), terminal);
             EXPECT_EQ(r.exitCode, 130) << describe(r);
-            EXPECT_TRUE(r.err.ends_with(std::string("tavrix: interrupted by ") + interrupt.told + " " + phase.when +
-                                        "\n"))
+            // With -v the worker may still log the end of the exchange it had under way.
+            EXPECT_TRUE(contains(r.err, std::string("\ntavrix: interrupted by ") + interrupt.told + " " + phase.when +
+                                            "\n"))
                 << r.err;
             EXPECT_EQ(countOf(r.err, "interrupted by"), 1) << r.err;
             EXPECT_FALSE(contains(r.err, "could not be brought online")) << "the cancelled exchange was reported";
             EXPECT_EQ(r.out, "");
-            if (phase.askedOnATerminal) EXPECT_FALSE(contains(r.err, "TX: ")) << "the sensor was touched";
+            if (phase.askedOnATerminal) {
+                EXPECT_FALSE(contains(r.err, "TX: ")) << "the sensor was touched";
+            }
         }
     }
 }
