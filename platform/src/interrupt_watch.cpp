@@ -26,6 +26,7 @@ int gReleaseWrite = -1;
 std::atomic<int> gInterrupts{0};
 std::atomic<int> gLastSignal{0};
 std::atomic<int> gTaken{1};
+std::atomic<bool> gHungUp{false};
 static_assert(std::atomic<int>::is_always_lock_free);
 // The signals an interrupt comes as: Ctrl-C, a request to end, and the
 // terminal or session gone (a closed window, a dropped remote login).
@@ -36,7 +37,10 @@ struct sigaction gPreviousPipe {};
 void restorePrevious() {
     for (std::size_t i = 0; i < std::size(kInterruptSignals); ++i)
         ::sigaction(kInterruptSignals[i], &gPrevious[i], nullptr);
-    ::sigaction(SIGPIPE, &gPreviousPipe, nullptr);
+    // After a hang-up the pipes stay gone for the rest of the program: the
+    // writes it still makes (its last messages, the flush of its output)
+    // must fail, not end it.
+    if (!gHungUp.load()) ::sigaction(SIGPIPE, &gPreviousPipe, nullptr);
 }
 
 void restoreDefaultAndRaise(int signal) {
@@ -50,6 +54,7 @@ void restoreDefaultAndRaise(int signal) {
 extern "C" void onInterrupt(int signal) {
     const int saved = errno;
     gLastSignal = signal;
+    if (signal == SIGHUP) gHungUp = true;
     if (++gInterrupts > gTaken.load()) {
         // Ends the program as the default action does: delivered again once
         // this handler returns and the signal is unblocked.
@@ -89,6 +94,7 @@ InterruptWatch::InterruptWatch(int taken) {
     gReleaseWrite = release[1];
     gInterrupts = 0;
     gTaken = taken;
+    gHungUp = false;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);

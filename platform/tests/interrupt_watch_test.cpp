@@ -74,15 +74,16 @@ TEST(InterruptWatch, TheInterruptAfterTheLastOneTakenEndsTheProgramAsItsSignalDo
 }
 
 // How a child process's write to a pipe without reader ends, made while a
-// watch exists or after it has gone: 1 for EPIPE, or the signal that ended
-// the child (as a negative number).
-int pipeWriteOutcome(bool whileWatching) {
+// watch exists or after it has gone (that took `signals`): 1 for EPIPE, or
+// the signal that ended the child (as a negative number).
+int pipeWriteOutcome(bool whileWatching, const std::vector<int>& signals = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         int fds[2];
         if (::pipe(fds) != 0) ::_exit(100);
         ::close(fds[0]);
         std::optional<platform::InterruptWatch> watch(std::in_place);
+        for (const int signal : signals) std::raise(signal);
         if (!whileWatching) watch.reset();
         ::_exit(::write(fds[1], "x", 1) < 0 && errno == EPIPE ? 1 : 2);
     }
@@ -91,9 +92,11 @@ int pipeWriteOutcome(bool whileWatching) {
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-TEST(InterruptWatch, AWriteToAPipeWithoutReaderFailsWhileTheWatchExists) {
+TEST(InterruptWatch, AWriteToAPipeWithoutReaderFailsWhileTheWatchExistsAndAfterAHangUp) {
     EXPECT_EQ(pipeWriteOutcome(true), 1);
     EXPECT_EQ(pipeWriteOutcome(false), -SIGPIPE) << "the disposition before the watch is not back";
+    EXPECT_EQ(pipeWriteOutcome(false, {SIGINT}), -SIGPIPE);
+    EXPECT_EQ(pipeWriteOutcome(false, {SIGHUP}), 1) << "the pipes a hang-up took end the program after the watch";
 }
 
 }  // namespace

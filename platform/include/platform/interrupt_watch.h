@@ -2,9 +2,10 @@
 // Turns an interrupt (SIGINT, Ctrl-C, SIGTERM and SIGHUP, the terminal or
 // the remote session gone, alike) into something a thread can wait for:
 // while an InterruptWatch exists, an interrupt no longer ends the program
-// but is reported by the next wait. SIGPIPE is ignored meanwhile, so that a
-// write to standard output or error after a hang-up fails with EPIPE (as it
-// fails with EIO on a terminal that went away) instead of ending the program. The interrupt after the
+// but is reported by the next wait. SIGPIPE is ignored meanwhile, and
+// after a hang-up for good, so that a write to standard output or error
+// after a hang-up fails with EPIPE (as it fails with EIO on a terminal that
+// went away) instead of ending the program. The interrupt after the
 // last one the watch takes ends the program as that signal's default does,
 // so that a run that does not stop can still be ended. One watch serves the
 // command-line tool and the test host; one exists at a time.
@@ -26,7 +27,7 @@ public:
     // finish and whose second gives it up). Throws std::system_error if the
     // handler cannot be installed.
     explicit InterruptWatch(int taken = 1);
-    // Puts the previous handlers back.
+    // Puts the previous handlers back (SIGPIPE's only when no SIGHUP came).
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
