@@ -79,6 +79,9 @@ TEST(InterruptWatch, TheInterruptAfterTheLastOneTakenEndsTheProgramAsItsSignalDo
 int pipeWriteOutcome(bool whileWatching, const std::vector<int>& signals = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
+        // The default to begin with: a hang-up in an earlier test of this
+        // process left SIGPIPE ignored, as it should.
+        std::signal(SIGPIPE, SIG_DFL);
         int fds[2];
         if (::pipe(fds) != 0) ::_exit(100);
         ::close(fds[0]);
