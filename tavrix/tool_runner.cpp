@@ -53,7 +53,8 @@ ExitCode open(SensorSession& session, const Options& options, std::ostream& err)
         platform::LineSettings settings;
         platform::parseModeString("4800,n,8,1", settings);
         const std::string path = session.openedDevicePath();
-        err << "tavrix: opened " << sensorlink::echoedFileName(path) << (path == options.port ? "" : " for " + sensorlink::echoedFileName(options.port)) << " ("
+        err << "tavrix: opened " << sensorlink::echoedFileName(path)
+            << (path == options.port ? "" : " for " + sensorlink::echoedFileName(options.port)) << " ("
             << platform::describeSettings(settings) << ")\n";
     }
     return kExitSuccess;
@@ -153,7 +154,8 @@ std::optional<ExitCode> prepareAndRunShort(SensorSession& session, const Options
 ExitCode runRestoreCommand(SensorSession& session, const Options& options, const CommandFileCheck& checked,
                            std::ostream& out, std::ostream& err, ProgressBar& progress,
                            const platform::InterruptWait& interrupted) {
-    const ExitCode restored = runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, interrupted);
+    const ExitCode restored =
+        runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, interrupted);
     if (restored != kExitSuccess || !options.verify) return restored;
     return verifyRestore(session, checked.fileValues, options.file, out, err);
 }
@@ -219,7 +221,8 @@ ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, b
         if (const std::string failure =
                 saveCommunicationsLog(options.logFile, logWithUnshownMessages(session.communicationsLog(), unshown));
             !failure.empty()) {
-            err << "tavrix: cannot write the communications log to " << sensorlink::echoedFileName(options.logFile) << ": " << failure << "\n";
+            err << "tavrix: cannot write the communications log to " << sensorlink::echoedFileName(options.logFile)
+                << ": " << failure << "\n";
             if (code == kExitSuccess) code = kExitUsage;
         }
     }
