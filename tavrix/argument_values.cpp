@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/port_table.h"
 #include "sensorlink/field_catalogue.h"
@@ -53,6 +54,14 @@ std::optional<int32_t> parseValueArgument(const std::string& text) {
 std::optional<std::string> normalisePortArgument(const std::string& text) {
     if (const auto number = platform::parseComName(text)) return "COM" + std::to_string(*number);
     if (text.size() > 1 && text[0] == '/') return text;
+    // A relative path ("./sensor", a link the simulator made here) is the
+    // current folder's, as a method file's paths are its folder's; a bare
+    // word ("ttyUSB0") is more likely a device name without its folder.
+    if (text.find('/') != std::string::npos) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::current_path(ec);
+        if (!ec) return (folder / text).lexically_normal().string();
+    }
     return std::nullopt;
 }
 

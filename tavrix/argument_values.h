@@ -16,7 +16,8 @@ std::optional<uint8_t> parseFieldArgument(const std::string& text);
 std::optional<int32_t> parseValueArgument(const std::string& text);
 
 // A port as given to --port: "COMn", "n" or "\\.\COMn" give "COMn"; a device
-// path stands as it is. Nothing for other texts.
+// path stands as it is, a relative one ("./sensor", "links/sensor") taken
+// from the current folder. Nothing for other texts.
 std::optional<std::string> normalisePortArgument(const std::string& text);
 
 // A finite decimal number as an entry of the program's views takes it

@@ -214,7 +214,7 @@ std::optional<std::string> chooseSensor(const Scanner& s, const std::optional<st
     const std::string& given = s.port ? *s.port : *defaultPort;
     const auto port = normalisePortArgument(given);
     const std::string origin = fromEnvironment ? "TAVRIX_PORT value " : "port ";
-    if (!port) return origin + sensorlink::echoedArgument(given) + " is not a port: give COMn, n, \\\\.\\COMn or a device path such as /dev/ttyUSB0";
+    if (!port) return origin + sensorlink::echoedArgument(given) + " is not a port: give COMn, n, \\\\.\\COMn or a device path such as /dev/ttyUSB0 (./NAME for one in the current folder)";
     if (*port == "COM0") return origin + sensorlink::echoedArgument(given) + " names no port: use --demo FILE for a demonstration file";
     options.port = *port;
     return std::nullopt;
@@ -403,7 +403,9 @@ Commands:
 
 Options:
   --port PORT               the sensor's port: COMn, n, \\.\COMn or a device path
-                            (/dev/ttyUSB0); default: the TAVRIX_PORT environment value
+                            (/dev/ttyUSB0, or ./NAME in the current folder); not
+                            a terminal of the user's own (/dev/tty) nor a file;
+                            default: the TAVRIX_PORT environment value
   --demo FILE               use a demonstration file instead of a sensor
   --log FILE                save the communications log to FILE at the end
                             (also when the command failed)
@@ -487,14 +489,21 @@ backup, restore and firmware show a progress bar on stderr when it is a
 terminal (not with --verbose). A restore or firmware FILE must be a regular
 file (not a pipe or a device); it is read once. A backup FILE and the --log
 file are tried in their folder before the sensor is touched, and the log
-must not be the command's own file. An interrupt (Ctrl-C or SIGTERM) during
-backup or restore ends the run cleanly: an interrupted backup stops reading
-at once and writes no file (an existing FILE is left as it was); an
-interrupted restore writes no further field, stores those written in the
-EEPROM user space and says how many they were. A second interrupt ends the
-program at once. A firmware download runs to its end after a first
-interrupt; a second one gives it up, leaving the sensor in its bootloader.
---demo cannot stand in for a sensor for firmware.
+must not be the command's own file. --demo cannot stand in for a sensor
+for firmware.
+
+Interrupts: Ctrl-C (SIGINT), SIGTERM and SIGHUP (the terminal or the remote
+session closed) are one and the same. An interrupted run says so on stderr
+and exits with status 130, whatever it was doing: asking, opening the port,
+bringing the sensor online or running any command. An interrupted backup
+stops reading at once and writes no file (an existing FILE is left as it
+was); an interrupted restore writes no further field, stores those written
+in the EEPROM user space and says how many they were. A firmware download
+runs to its end after a first interrupt (the exit status is the
+download's); a second one gives it up (130), leaving the sensor in its
+bootloader. magnets --watch ends with its spread (status 0). A further
+interrupt ends the program at once. When standard error is gone after a
+hang-up, its messages end the --log file instead.
 
 Exit status:
   0    success
@@ -517,8 +526,8 @@ Exit status:
        factory-store access code ("The password is not correct!") or a
        question not answered Yes (nothing is written then)
   3    the port or the demonstration file cannot be opened
-  130  backup or restore interrupted, or a firmware download given up by a
-       second interrupt (see above)
+  130  interrupted by Ctrl-C, SIGTERM or SIGHUP (see "Interrupts" above; a
+       firmware download only when a second interrupt gave it up)
 Output that cannot be written to stdout or stderr makes a successful run
 exit with status 1.
 )";

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "sensorlink/echoed_argument.h"
 #include "write_target.h"
 
 namespace tavrix {
@@ -32,10 +33,10 @@ std::optional<std::string> logFileProblem(const Options& options) {
     const std::string& log = options.logFile;
     for (const CommandFile& file : commandFiles(options))
         if (sameFile(log, file.path))
-            return "--log " + log + " is the same file as " + file.role + " " + file.path +
+            return "--log " + sensorlink::echoedFileName(log) + " is the same file as " + file.role + " " + sensorlink::echoedFileName(file.path) +
                    ", which the log would replace; nothing was sent";
     if (const auto problem = writeTargetProblem(log, 0))
-        return "cannot write the communications log to " + log + ": " + *problem + "; nothing was sent";
+        return "cannot write the communications log to " + sensorlink::echoedFileName(log) + ": " + *problem + "; nothing was sent";
     return std::nullopt;
 }
 

@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
+#include <utility>
 
 namespace tavrix {
 
-Confirmer terminalConfirmer(std::ostream& prompt) {
-    return [&prompt](const std::string& question) -> std::optional<bool> {
+Confirmer terminalConfirmer(std::ostream& prompt, const platform::InterruptWatch& watch) {
+    return [&prompt, &watch](const std::string& question) -> std::optional<bool> {
         if (::isatty(STDIN_FILENO) != 1) return std::nullopt;
         prompt << question << " [y/N] " << std::flush;
-        std::string answer;
-        if (!std::getline(std::cin, answer)) return false;
+        // An interrupt is no answer: it ends the question, and the run.
+        std::optional<std::string> line = platform::readLineUnlessInterrupted(STDIN_FILENO, watch);
+        if (!line) return false;
+        std::string answer = std::move(*line);
         std::transform(answer.begin(), answer.end(), answer.begin(), [](unsigned char c) { return std::tolower(c); });
         return answer == "y" || answer == "yes";
     };

@@ -6,13 +6,16 @@
 #include <ostream>
 #include <string>
 
+#include "platform/interrupt_watch.h"
+
 namespace tavrix {
 
 // Asks a Yes/No question: true for Yes, false for No, nothing when there is
 // no one to ask.
 using Confirmer = std::function<std::optional<bool>(const std::string& question)>;
-// Asks on standard input and `prompt` when standard input is a terminal.
-Confirmer terminalConfirmer(std::ostream& prompt);
+// Asks on standard input and `prompt` when standard input is a terminal; an
+// interrupt that `watch` takes ends the question as a No.
+Confirmer terminalConfirmer(std::ostream& prompt, const platform::InterruptWatch& watch);
 
 // Whether the command may go on: true when `yes` answers the question
 // beforehand or `confirm` gets a Yes. Otherwise tells on `err` why nothing

@@ -8,8 +8,9 @@ enum ExitCode : int {
     kExitExchangeFailed = 1,  // an exchange failed or the sensor did not come online
     kExitUsage = 2,           // bad arguments or bad input
     kExitPortUnavailable = 3, // the port (or demonstration file) cannot be opened
-    kExitInterrupted = 130,   // backup or restore ended early, or a firmware download given up, by an
-                              // interrupt (SIGINT or SIGTERM alike; 128 + the number of SIGINT)
+    kExitInterrupted = 130,   // the run ended early by an interrupt (SIGINT, SIGTERM or SIGHUP alike;
+                              // 128 + the number of SIGINT), in any phase; a firmware download only
+                              // when a second interrupt gave it up
 };
 
 }  // namespace tavrix

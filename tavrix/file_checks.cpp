@@ -1,6 +1,7 @@
 #include "file_checks.h"
 
 #include "backup_file.h"
+#include "sensorlink/echoed_argument.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/firmware_burner.h"
 #include "sensorlink/firmware_file_check.h"
@@ -10,7 +11,7 @@ namespace {
 
 ExitCode checkBackupTarget(const Options& options, std::ostream& err) {
     if (const auto problem = backupPathProblem(options.file)) {
-        err << "tavrix: cannot write backup file " << options.file << ": " << *problem << "\n";
+        err << "tavrix: cannot write backup file " << sensorlink::echoedFileName(options.file) << ": " << *problem << "\n";
         return kExitUsage;
     }
     return kExitSuccess;
@@ -23,16 +24,16 @@ CommandFileCheck checkRestoreSource(const Options& options, std::ostream& err) {
     InputFile input;
     const BackupFileCheck check = checkBackupFile(options.file, input);
     if (check.unreadable) {
-        err << "tavrix: cannot read backup file " << options.file << ": " << *check.unreadable << "\n";
+        err << "tavrix: cannot read backup file " << sensorlink::echoedFileName(options.file) << ": " << *check.unreadable << "\n";
         return {kExitUsage, {}, {}, {}};
     }
     const sensorlink::BackupFileReading& reading = check.reading;
     if (!reading.accepted()) {
-        err << "tavrix: " << options.file << " is not a backup file: " << reading.problemText() << "\n";
+        err << "tavrix: " << sensorlink::echoedFileName(options.file) << " is not a backup file: " << reading.problemText() << "\n";
         return {kExitUsage, {}, {}, {}};
     }
     if (reading.missing.empty() || options.partial) return {kExitSuccess, reading.missing, std::move(input), reading.values};
-    err << "tavrix: " << options.file << " lacks " << reading.missing.size() << " of the "
+    err << "tavrix: " << sensorlink::echoedFileName(options.file) << " lacks " << reading.missing.size() << " of the "
         << sensorlink::backupFieldSet().size() << " fields of a backup:";
     for (std::size_t i = 0; i < reading.missing.size(); ++i)
         err << (i ? ", " : " ") << sensorlink::describeField(reading.missing[i]);
@@ -46,12 +47,12 @@ CommandFileCheck checkFirmwareImage(const Options& options, std::ostream& err) {
     const sensorlink::FirmwareFileCheck check =
         unreadable ? sensorlink::FirmwareFileCheck{false, *unreadable, 0, 0, {}} : sensorlink::checkFirmwareText(input.text);
     if (!check.usable) {
-        err << "tavrix: " << options.file << " is not a usable firmware file: " << check.reason
+        err << "tavrix: " << sensorlink::echoedFileName(options.file) << " is not a usable firmware file: " << check.reason
             << "; nothing was sent\n";
         return {kExitUsage, {}, {}, {}};
     }
     if (options.verbose)
-        err << "tavrix: firmware file " << options.file << ": " << check.bytes << " bytes in " << check.frames
+        err << "tavrix: firmware file " << sensorlink::echoedFileName(options.file) << ": " << check.bytes << " bytes in " << check.frames
             << " frames\n";
     return {kExitSuccess, {}, std::move(input), {}};
 }

@@ -62,8 +62,14 @@ std::string progressOf(const FirmwareBurner& burner) {
     return progressLine("firmware", written, size, byteProgressDetail(written, size));
 }
 
-// The burner's last message, and for a frame given up the reason of its last send.
-std::string lastMessage(const std::vector<std::string>& messages) {
+// Why the download failed: a failure of the line itself (an adapter
+// pulled, a serial bridge gone) before all else, for the unanswered frames
+// after it follow from it; else the burner's last message, and for a frame
+// given up the reason of its last send.
+std::string failureCause(const SensorSession& session, const std::vector<std::string>& messages) {
+    for (const std::string& message : messages)
+        if (tellsOfALineFailure(message)) return "the line was lost (" + message + ")";
+    if (session.lineLost()) return "the line was lost";
     if (messages.empty()) return "no message from the download";
     const std::string& last = messages.back();
     if (last == kRetriesExceeded && messages.size() > 1) return last + " (last send: " + messages[messages.size() - 2] + ")";
@@ -117,7 +123,8 @@ ExitCode runFirmware(SensorSession& session, const InputFile& image, std::ostrea
         return kExitExchangeFailed;
     }
     err << "tavrix: firmware download failed after " << written << " of " << burner.imageSize()
-        << " bytes: " << lastMessage(device.getFirmwareBurnerMessages()->snapshot()) << "\n";
+        << " bytes: " << failureCause(session, device.getFirmwareBurnerMessages()->snapshot()) << "\n"
+        << "tavrix: this leaves " << kLeftInBootloader << ": run the firmware download again\n";
     return kExitExchangeFailed;
 }
 

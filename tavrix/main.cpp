@@ -54,12 +54,13 @@ int run(int argc, char** argv) {
         tavrix::LineAtomicBuffer lines(std::cerr.rdbuf());
         std::ostream err(&lines);
         try {
-            code = tavrix::runTool(std::get<tavrix::Options>(parsed), std::cout, err, ::isatty(STDERR_FILENO) == 1);
+            code = tavrix::runTool(std::get<tavrix::Options>(parsed), std::cout, err, ::isatty(STDERR_FILENO) == 1,
+                                   [&lines] { return lines.refusedLines(); });
         } catch (const std::exception& e) {
             err << "tavrix: " << e.what() << "\n";
         }
         err.flush();
-        if (!err) std::cerr.setstate(std::ios::badbit);
+        if (!err || lines.refusedAny()) std::cerr.setstate(std::ios::badbit);
     }
     return code;
 }

@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "platform/port_table.h"
+#include "platform/serial_line.h"
+#include "sensorlink/echoed_argument.h"
 
 namespace tavrix {
 namespace {
 
 constexpr const char* kErrorMarker = "Error = ";
 
-std::string reasonOf(int error) { return error != 0 ? std::strerror(error) : "reason unknown"; }
+std::string reasonOf(int error) { return platform::serialOpenErrorText(error); }
 
 // Advice for the port failures a user can remedy.
 std::string adviceFor(int error) {
@@ -50,18 +52,18 @@ std::optional<std::string> devicePathOfPort(const std::string& port) {
 std::string portOpenFailureText(const std::string& port, const std::optional<std::string>& devicePath,
                                 const std::string& deviceMessage) {
     const int error = errorCodeOfOpenMessage(deviceMessage);
-    std::string where = "port " + port;
+    std::string where = "port " + sensorlink::echoedFileName(port);
     if (!devicePath)
-        where += " (no serial device is known as " + port + ")";
+        where += " (no serial device is known as " + sensorlink::echoedFileName(port) + ")";
     else if (*devicePath != port)
-        where += " (device " + *devicePath + ")";
+        where += " (device " + sensorlink::echoedFileName(*devicePath) + ")";
     return "tavrix: cannot open " + where + ": " + reasonOf(error) + "\n" + deviceReport(deviceMessage) +
            adviceFor(error);
 }
 
 std::string demoOpenFailureText(const std::string& file, const std::string& deviceMessage) {
     const int error = errorCodeOfOpenMessage(deviceMessage);
-    return "tavrix: cannot open the demonstration file " + file + ": " + reasonOf(error) + "\n" +
+    return "tavrix: cannot open the demonstration file " + sensorlink::echoedFileName(file) + ": " + reasonOf(error) + "\n" +
            deviceReport(deviceMessage);
 }
 

@@ -1,6 +1,7 @@
 #include "restore_verification.h"
 
 #include "exchange_failure.h"
+#include "sensorlink/echoed_argument.h"
 #include "sensorlink/field_catalogue.h"
 #include "write_and_store.h"
 
@@ -22,10 +23,10 @@ ExitCode verifyRestore(SensorSession& session, const sensorlink::FieldValues& fi
     }
     const auto differences = sensorlink::restoreDifferences(fileValues, sensorValues);
     if (differences.empty()) {
-        out << "verify: the sensor holds the values of " << file << " in the " << compared << " fields compared\n";
+        out << "verify: the sensor holds the values of " << sensorlink::echoedFileName(file) << " in the " << compared << " fields compared\n";
         return kExitSuccess;
     }
-    reportDifferences(err, "after the restore", file, differences, compared, "file");
+    reportDifferences(err, "after the restore", sensorlink::echoedFileName(file), differences, compared, "file");
     return kExitExchangeFailed;
 }
 

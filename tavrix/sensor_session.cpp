@@ -19,15 +19,6 @@ constexpr unsigned long kBaudRate = 4800;
 // bridge gone) got no answer because there was no line to the sensor.
 constexpr const char* kLineLost = "the line was lost";
 
-// A log line of the device that tells of a failed operation on the line
-// itself ("Error in ReadFile. Error = 5"); a read cut short because the
-// port is closing is none.
-bool tellsOfALineFailure(const std::string& line) {
-    for (const char* operation : {"Error in ReadFile", "Error in WriteFile", "Error in PurgeComm"})
-        if (line.starts_with(operation)) return !line.ends_with("Error = " + std::to_string(ECANCELED));
-    return false;
-}
-
 std::unique_ptr<TavrixAnalogSerialDevice> createDevice() {
     TavrixAnalogSerialDevice::inQTX__ = 0;
     const RuntimeClass* record = RuntimeClass::fromName("TavrixAnalogSerialDevice");
@@ -58,6 +49,12 @@ private:
 };
 
 }  // namespace
+
+bool tellsOfALineFailure(const std::string& line) {
+    for (const char* operation : {"Error in ReadFile", "Error in WriteFile", "Error in PurgeComm"})
+        if (line.starts_with(operation)) return !line.ends_with("Error = " + std::to_string(ECANCELED));
+    return false;
+}
 
 SensorSession::SensorSession() : device_(createDevice()), requester_(device_->requestRunner()) { device_->init(""); }
 
@@ -139,6 +136,10 @@ std::string SensorSession::failureOf(const sensorlink::RequestResult& result) co
     }
     return "failed";
 }
+
+void SensorSession::cancel() { requester_.cancel(); }
+
+bool SensorSession::cancelled() const { return requester_.isCancelled(); }
 
 std::string SensorSession::failureText() const {
     if (demo_) return "the demonstration file could not be read or written";

@@ -38,6 +38,11 @@ struct MagnetPositions {
     MagnetReading magnet2;
 };
 
+// A log line of the device, or a message of its firmware download, that
+// tells of a failed operation on the line itself ("Error in ReadFile.
+// Error = 5"); a read cut short because the port is closing is none.
+bool tellsOfALineFailure(const std::string& line);
+
 class SensorSession {
 public:
     // Creates the device as the field setup program does: stand-alone
@@ -82,6 +87,11 @@ public:
     // enter-bootloader command, and no image byte was sent.
     sensorlink::RequestResult downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
                                                const std::function<void()>& tick);
+
+    // Ends the request under way (its result: "interrupted") and every later
+    // one at once. Any thread.
+    void cancel();
+    bool cancelled() const;
 
     // What happened to the last exchange that failed ("no response", ...).
     std::string failureText() const;

@@ -1,5 +1,7 @@
 #include "tool_runner.h"
 
+#include <optional>
+
 #include "catalogue_command.h"
 #include "communications_log_file.h"
 #include "dac_command.h"
@@ -18,7 +20,9 @@
 #include "platform/serial_line.h"
 #include "port_open_error.h"
 #include "restore_verification.h"
+#include "run_interrupts.h"
 #include "sensor_session.h"
+#include "sensorlink/echoed_argument.h"
 #include "sensorlink/field_catalogue.h"
 #include "transfer_commands.h"
 
@@ -33,9 +37,9 @@ ExitCode open(SensorSession& session, const Options& options, std::ostream& err)
             return kExitPortUnavailable;
         }
         if (options.verbose) {
-            err << "tavrix: playing the demonstration file " << options.demoFile << "\n";
+            err << "tavrix: playing the demonstration file " << sensorlink::echoedFileName(options.demoFile) << "\n";
             if (session.demoFileIsReadOnly())
-                err << "tavrix: " << options.demoFile
+                err << "tavrix: " << sensorlink::echoedFileName(options.demoFile)
                     << " is read-only: it is played as it is (a missing field reads FFFFFFFF and is not appended; "
                        "writes hold for this run only)\n";
         }
@@ -50,15 +54,19 @@ ExitCode open(SensorSession& session, const Options& options, std::ostream& err)
         platform::LineSettings settings;
         platform::parseModeString("4800,n,8,1", settings);
         const std::string path = session.openedDevicePath();
-        err << "tavrix: opened " << path << (path == options.port ? "" : " for " + options.port) << " ("
+        err << "tavrix: opened " << sensorlink::echoedFileName(path)
+            << (path == options.port ? "" : " for " + sensorlink::echoedFileName(options.port)) << " ("
             << platform::describeSettings(settings) << ")\n";
     }
     return kExitSuccess;
 }
 
-// Brings the sensor online and writes the security release.
-ExitCode establish(SensorSession& session, const Options& options, std::ostream& err) {
+// Brings the sensor online and writes the security release. An interrupt
+// meanwhile cancels the exchange; the caller tells it.
+ExitCode establish(SensorSession& session, const Options& options, std::ostream& err,
+                   const platform::InterruptWatch& watch) {
     if (!session.bringOnline(options.attempts)) {
+        if (watch.interrupted()) return kExitInterrupted;
         err << "tavrix: the sensor could not be brought online: ";
         if (session.lineLost())
             err << "the line was lost\n";
@@ -69,6 +77,7 @@ ExitCode establish(SensorSession& session, const Options& options, std::ostream&
     }
     const ExchangeResult released = session.release();
     if (!released.ok) {
+        if (watch.interrupted()) return kExitInterrupted;
         reportExchangeFailure(err, "writing", sensorlink::field::kSecurityRelease, released.failure);
         return kExitExchangeFailed;
     }
@@ -87,28 +96,21 @@ ExitCode confirmBeforeTheSensor(const Options& options, const Confirmer& confirm
     }
 }
 
-ExitCode runRestoreCommand(SensorSession& session, const Options& options, const CommandFileCheck& checked,
-                           std::ostream& out, std::ostream& err, ProgressBar& progress) {
-    platform::InterruptWatch watch;
-    const ExitCode restored =
-        runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, watch.waiter());
-    if (restored != kExitSuccess || !options.verify) return restored;
-    return runInStep(session, CommandEffect::OnlyReads, out, err, [&](std::ostream& o) {
-        return verifyRestore(session, checked.fileValues, options.file, o, err);
-    });
+// The commands that end their own way at an interrupt: backup and restore
+// stop and say how far they got, a firmware download is finished first,
+// magnets --watch ends with its spread.
+bool endsItsOwnWay(const Options& options) {
+    switch (options.command) {
+        case Command::Backup:
+        case Command::Restore:
+        case Command::Firmware: return true;
+        case Command::Magnets: return options.watch;
+        default: return false;
+    }
 }
 
-ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
-                    bool errIsTerminal) {
-    const CommandFileCheck checked = checkCommandFile(options, err);
-    if (checked.code != kExitSuccess) return checked.code;
-    const Confirmer confirm = terminalConfirmer(err);
-    if (const ExitCode asked = confirmBeforeTheSensor(options, confirm, err); asked != kExitSuccess) return asked;
-    if (const ExitCode opened = open(session, options, err); opened != kExitSuccess) return opened;
-    if (options.command == Command::Online || options.bringOnline) {
-        if (const ExitCode established = establish(session, options, err); established != kExitSuccess)
-            return established;
-    }
+ExitCode runShortCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
+                         const Confirmer& confirm) {
     const auto reading = [&](const std::function<ExitCode(std::ostream&)>& command) {
         return runInStep(session, CommandEffect::OnlyReads, out, err, command);
     };
@@ -121,9 +123,7 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::Write: return writing([&](std::ostream&) { return runWrite(session, options, err); });
         case Command::Save: return writing([&](std::ostream&) { return runSave(session, err); });
         case Command::Info: return reading([&](std::ostream& o) { return runInfo(session, options, o, err); });
-        case Command::Magnets:
-            if (!options.watch) return reading([&](std::ostream& o) { return runMagnets(session, o, err); });
-            break;
+        case Command::Magnets: return reading([&](std::ostream& o) { return runMagnets(session, o, err); });
         case Command::Factory: {
             const auto factory = [&](std::ostream& o) { return runFactory(session, options, o, err); };
             return options.factory.set ? writing(factory) : reading(factory);
@@ -136,22 +136,60 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
         case Command::FactoryStore:
             return writing([&](std::ostream& o) { return runFactoryDefaultsCommand(session, options, o, err); });
         case Command::Dac: return writing([&](std::ostream& o) { return runDac(session, options, o, err); });
-        default: break;
+        default: return kExitUsage;
     }
+}
+
+// Asks the command's questions, opens the sensor, brings it online where
+// the command needs that and runs a command that does not end its own way.
+// An interrupt in any of these ends the run with kExitInterrupted, said
+// once, in place of what the cancelled exchange would have reported.
+// Nothing when a command that ends its own way is to run next.
+std::optional<ExitCode> prepareAndRunShort(SensorSession& session, const Options& options, std::ostream& out,
+                                           std::ostream& err, const Confirmer& confirm,
+                                           platform::InterruptWatch& watch) {
+    RequestCanceller canceller(watch, session);
+    const auto ended = [&](ExitCode code, const char* when) {
+        return watch.interrupted() ? reportInterrupted(watch, when, err) : code;
+    };
+    const ExitCode asked = confirmBeforeTheSensor(options, confirm, err);
+    if (asked != kExitSuccess || watch.interrupted()) return ended(asked, "before the sensor was touched");
+    const ExitCode opened = open(session, options, err);
+    if (opened != kExitSuccess || watch.interrupted()) return ended(opened, "while opening the port");
+    if (options.command == Command::Online || options.bringOnline) {
+        const ExitCode established = establish(session, options, err, watch);
+        if (established != kExitSuccess || watch.interrupted())
+            return ended(established, "while bringing the sensor online");
+    }
+    if (endsItsOwnWay(options)) return std::nullopt;
+    return ended(runShortCommand(session, options, out, err, confirm), "before the command finished");
+}
+
+ExitCode runRestoreCommand(SensorSession& session, const Options& options, const CommandFileCheck& checked,
+                           std::ostream& out, std::ostream& err, ProgressBar& progress,
+                           const platform::InterruptWait& interrupted) {
+    const ExitCode restored =
+        runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, interrupted);
+    if (restored != kExitSuccess || !options.verify) return restored;
+    return runInStep(session, CommandEffect::OnlyReads, out, err, [&](std::ostream& o) {
+        return verifyRestore(session, checked.fileValues, options.file, o, err);
+    });
+}
+
+ExitCode runCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
+                    bool errIsTerminal, platform::InterruptWatch& watch) {
+    const CommandFileCheck checked = checkCommandFile(options, err);
+    if (checked.code != kExitSuccess) return checked.code;
+    const Confirmer confirm = terminalConfirmer(err, watch);
+    if (const auto code = prepareAndRunShort(session, options, out, err, confirm, watch)) return *code;
+    // An interrupt that came as the canceller went: the command has not begun.
+    if (watch.interrupted()) return reportInterrupted(watch, "before the command began", err);
     ProgressBar progress(err, errIsTerminal && !options.verbose);
     switch (options.command) {
-        case Command::Firmware: {
-            // The first interrupt lets the download finish, the second gives it up.
-            platform::InterruptWatch watch(2);
-            return runFirmware(session, checked.input, out, err, progress, watch.waiter());
-        }
-        case Command::Backup: {
-            platform::InterruptWatch watch;
-            return runBackup(session, options.file, out, err, progress, watch.waiter());
-        }
-        case Command::Restore: return runRestoreCommand(session, options, checked, out, err, progress);
+        case Command::Firmware: return runFirmware(session, checked.input, out, err, progress, watch.waiter());
+        case Command::Backup: return runBackup(session, options.file, out, err, progress, watch.waiter());
+        case Command::Restore: return runRestoreCommand(session, options, checked, out, err, progress, watch.waiter());
         case Command::Magnets: {
-            platform::InterruptWatch watch;
             const MagnetWatchSettings settings{std::chrono::milliseconds(options.intervalMs), options.lengthUnit};
             return runMagnetWatch(session, settings, out, err, watch.waiter());
         }
@@ -159,9 +197,20 @@ ExitCode runCommand(SensorSession& session, const Options& options, std::ostream
     }
 }
 
+// The log's lines, and after them the messages that standard error did not
+// take (it went away under the run: a closed terminal, a dropped session).
+std::vector<std::string> logWithUnshownMessages(std::vector<std::string> log, const UnshownMessages& unshown) {
+    const std::vector<std::string> messages = unshown ? unshown() : std::vector<std::string>();
+    if (messages.empty()) return log;
+    log.push_back("Messages that standard error did not take:");
+    log.insert(log.end(), messages.begin(), messages.end());
+    return log;
+}
+
 }  // namespace
 
-ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+                 const UnshownMessages& unshown) {
     switch (options.command) {
         case Command::Help: out << helpText(); return kExitSuccess;
         case Command::Version: out << versionText(); return kExitSuccess;
@@ -176,14 +225,20 @@ ExitCode runTool(const Options& options, std::ostream& out, std::ostream& err, b
             return kExitUsage;
         }
     }
+    // One watch for the whole run: an interrupt is told, never the silent
+    // end of the signal's default. A firmware download takes a second one.
+    platform::InterruptWatch watch(options.command == Command::Firmware ? 2 : 1);
     SensorSession session;
     if (!options.logFile.empty()) session.keepWholeLog();
     if (options.verbose) session.setLogListener([&err](const std::string& line) { err << "tavrix: " << line << "\n"; });
-    ExitCode code = runCommand(session, options, out, err, errIsTerminal);
+    ExitCode code = runCommand(session, options, out, err, errIsTerminal, watch);
+    err.flush();
     if (!options.logFile.empty()) {
-        if (const std::string failure = saveCommunicationsLog(options.logFile, session.communicationsLog());
+        if (const std::string failure =
+                saveCommunicationsLog(options.logFile, logWithUnshownMessages(session.communicationsLog(), unshown));
             !failure.empty()) {
-            err << "tavrix: cannot write the communications log to " << options.logFile << ": " << failure << "\n";
+            err << "tavrix: cannot write the communications log to " << sensorlink::echoedFileName(options.logFile)
+                << ": " << failure << "\n";
             if (code == kExitSuccess) code = kExitUsage;
         }
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "exchange_failure.h"
+#include "sensorlink/echoed_argument.h"
 #include "sensorlink/outcome_text.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
 
@@ -67,7 +68,7 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
             err << "tavrix: backup "
                 << sensorlink::backupOutcomeText(sensorlink::BackupEnd::Stopped,
                                                  static_cast<std::size_t>(engine.getStep() - 1), planned, file)
-                << "; " << file << (existed ? " was left as it was\n" : " was not created\n");
+                << "; " << sensorlink::echoedFileName(file) << (existed ? " was left as it was\n" : " was not created\n");
             return kExitExchangeFailed;
         case Engine::kOutOfStep:
             err << "tavrix: backup " << sensorlink::backupOutcomeText(sensorlink::BackupEnd::OutOfStep, 0, planned, file)
@@ -75,7 +76,7 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
             return kExitExchangeFailed;
         case Engine::kSystemError:
             // The folder took a file when the backup began; it no longer does.
-            err << "tavrix: cannot write backup file " << file << ": "
+            err << "tavrix: cannot write backup file " << sensorlink::echoedFileName(file) << ": "
                 << (engine.getSystemError() != 0 ? std::strerror(engine.getSystemError()) : "it could not be created or replaced")
                 << " (all fields were read from the sensor; nothing was written)\n";
             return kExitUsage;
@@ -85,7 +86,7 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
         err << "tavrix: backup "
             << sensorlink::backupOutcomeText(sensorlink::BackupEnd::Cancelled,
                                              static_cast<std::size_t>(engine.getStep()), planned, file)
-            << "; " << file << (existed ? " was left as it was\n" : " was not created\n");
+            << "; " << sensorlink::echoedFileName(file) << (existed ? " was left as it was\n" : " was not created\n");
         return kExitInterrupted;
     }
     out << "backup " << sensorlink::backupOutcomeText(sensorlink::BackupEnd::Complete, planned, planned, file) << "\n";
@@ -117,11 +118,11 @@ ExitCode runRestore(SensorSession& session, const InputFile& file, const std::ve
         case Engine::kNoError: break;
         // The text passed the same reader before the sensor was touched.
         case Engine::kNotABackupFile:
-            err << "tavrix: " << file.path << " is not a backup file: " << engine.fileProblem() << "\n";
+            err << "tavrix: " << sensorlink::echoedFileName(file.path) << " is not a backup file: " << engine.fileProblem() << "\n";
             return kExitUsage;
         case Engine::kWriteFailed:
             reportExchangeFailure(err, "writing", outcome.field, session.failureOf(outcome.failure));
-            err << "tavrix: restore " << sensorlink::writeAndStoreOutcomeText(outcome) << "\n";
+            err << "tavrix: restore " << sensorlink::writeAndStoreOutcomeText(outcome, session.lineLost()) << "\n";
             return kExitExchangeFailed;
         default: return unexpected(err, "restore", code);
     }
@@ -131,7 +132,7 @@ ExitCode runRestore(SensorSession& session, const InputFile& file, const std::ve
     }
     out << "restore " << sensorlink::writeAndStoreOutcomeText(outcome);
     if (!keepFromSensor.empty())
-        out << " (" << keepFromSensor.size() << " of them, missing from " << file.path << ", with the sensor's own values)";
+        out << " (" << keepFromSensor.size() << " of them, missing from " << sensorlink::echoedFileName(file.path) << ", with the sensor's own values)";
     out << "\n";
     return kExitSuccess;
 }

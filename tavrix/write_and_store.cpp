@@ -1,7 +1,6 @@
 #include "write_and_store.h"
 
 #include "exchange_failure.h"
-#include "sensorlink/field_catalogue.h"
 #include "sensorlink/outcome_text.h"
 
 namespace tavrix {
@@ -23,34 +22,18 @@ void reportExchangeFailureLine(std::ostream& err, Exchange exchange, uint8_t fie
 
 ExitCode reportWriteAndStore(const sensorlink::WriteAndStoreOutcome& outcome, const std::string& command,
                              const SensorSession& session, std::ostream& err, const ExchangeFailureLine& failureLine) {
-    const auto failed = [&](Exchange exchange, const char* consequence) {
+    const auto failed = [&](Exchange exchange) {
         failureLine(err, exchange, outcome.field, session.failureOf(outcome.failure));
-        err << "tavrix: " << command << consequence << "\n";
+        err << "tavrix: " << command << " " << sensorlink::writeAndStoreFailureText(outcome, session.lineLost())
+            << "\n";
         return kExitExchangeFailed;
     };
-    // A store that got no valid answer may still have happened: only a
-    // refusal says that it did not.
-    const bool storeRefused = outcome.failure.outcome == sensorlink::RequestOutcome::Done &&
-                              outcome.failure.verdict == sensorlink::ReplyVerdict::Refused && !session.lineLost();
-    const char* const storeFailed =
-        storeRefused ? " failed: the fields were written, but the sensor refused to store them in the EEPROM user "
-                       "space"
-                     : " failed: the fields were written, but their store in the EEPROM user space was not confirmed "
-                       "(they may or may not be stored)";
     switch (outcome.kind) {
         case Kind::Stored: return kExitSuccess;
         case Kind::WriteFailed:
-            // A store among the writes is a store all the same.
-            if (outcome.field == sensorlink::field::kSaveUserSpace) return failed(Exchange::Write, storeFailed);
-            return failed(Exchange::Write,
-                          " stopped: the fields before it were written but not stored in the EEPROM user space "
-                          "(no write to field 0x44)");
-        case Kind::StoreFailed: return failed(Exchange::Write, storeFailed);
-        case Kind::NotOnline:
-            return failed(Exchange::Write, " stopped: the sensor could not be brought online; nothing was written");
-        case Kind::ReadBackFailed:
-            return failed(Exchange::Read,
-                          ": the fields were written and stored, but could not be read back to verify them");
+        case Kind::StoreFailed:
+        case Kind::NotOnline: return failed(Exchange::Write);
+        case Kind::ReadBackFailed: return failed(Exchange::Read);
         case Kind::NotConfirmed:
             err << "tavrix: " << command << " " << sensorlink::writeAndStoreOutcomeText(outcome) << "\n";
             return kExitExchangeFailed;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "sensorlink/echoed_argument.h"
 
 namespace tavrix {
 namespace {
@@ -46,7 +47,8 @@ std::optional<std::string> writeTargetProblem(const std::string& path, std::size
     const platform::ReplacementTarget target = platform::replacementTarget(path);
     if (target.error != 0) return std::string(std::strerror(target.error));
     // Where a link leads, when the name given is one.
-    const std::string leadsTo = target.path == path ? std::string() : " (it leads to " + target.path + ")";
+    const std::string leadsTo =
+        target.path == path ? std::string() : " (it leads to " + sensorlink::echoedFileName(target.path) + ")";
     if (target.exists) {
         if (S_ISDIR(target.info.st_mode)) return "it is a folder" + leadsTo;
         if (!S_ISREG(target.info.st_mode)) return "it is not a regular file" + leadsTo;
@@ -63,7 +65,7 @@ std::optional<std::string> writeTargetProblem(const std::string& path, std::size
     if (error != 0) {
         if (!inFolder) return std::strerror(error) + leadsTo;
         const fs::path folder = fs::path(target.path).parent_path();
-        return std::string(std::strerror(error)) + " (folder " + (folder.empty() ? "." : folder.string()) + ")";
+        return std::string(std::strerror(error)) + " (folder " + (folder.empty() ? "." : sensorlink::echoedFileName(folder.string())) + ")";
     }
     return std::nullopt;
 }

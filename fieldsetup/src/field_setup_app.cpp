@@ -100,10 +100,8 @@ int FieldSetupApp::checkPort(int& port) {
         if (platform::openSerialLine(comPortPath(port), error, &devicePath)) return 1;  // closed again at once
         std::string text = uikit::formatString(101, port, error);
         // A busy port: the user needs to know which program to close.
-        if (error == EBUSY)
-            if (const std::string holders = platform::describePortHolders(platform::findPortHolders(devicePath));
-                !holders.empty())
-                text += "\n\n" + holders;
+        if (const std::string holders = platform::describeHoldersOfBusyPort(error, devicePath); !holders.empty())
+            text += "\n\n" + holders;
         const int answer = uikit::messageBox(text,
                                              platform::kMbAbortRetryIgnore | platform::kMbIconQuestion);
         if (answer == platform::kIdAbort) return 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 namespace platform {
@@ -25,9 +26,22 @@ int gReleaseWrite = -1;
 std::atomic<int> gInterrupts{0};
 std::atomic<int> gLastSignal{0};
 std::atomic<int> gTaken{1};
+std::atomic<bool> gHungUp{false};
 static_assert(std::atomic<int>::is_always_lock_free);
-struct sigaction gPreviousInt {};
-struct sigaction gPreviousTerm {};
+// The signals an interrupt comes as: Ctrl-C, a request to end, and the
+// terminal or session gone (a closed window, a dropped remote login).
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gPrevious[std::size(kInterruptSignals)] {};
+struct sigaction gPreviousPipe {};
+
+void restorePrevious() {
+    for (std::size_t i = 0; i < std::size(kInterruptSignals); ++i)
+        ::sigaction(kInterruptSignals[i], &gPrevious[i], nullptr);
+    // After a hang-up the pipes stay gone for the rest of the program: the
+    // writes it still makes (its last messages, the flush of its output)
+    // must fail, not end it.
+    if (!gHungUp.load()) ::sigaction(SIGPIPE, &gPreviousPipe, nullptr);
+}
 
 void restoreDefaultAndRaise(int signal) {
     struct sigaction fallback {};
@@ -40,6 +54,7 @@ void restoreDefaultAndRaise(int signal) {
 extern "C" void onInterrupt(int signal) {
     const int saved = errno;
     gLastSignal = signal;
+    if (signal == SIGHUP) gHungUp = true;
     if (++gInterrupts > gTaken.load()) {
         // Ends the program as the default action does: delivered again once
         // this handler returns and the signal is unblocked.
@@ -79,17 +94,28 @@ InterruptWatch::InterruptWatch(int taken) {
     gReleaseWrite = release[1];
     gInterrupts = 0;
     gTaken = taken;
+    gHungUp = false;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    // Neither signal interrupts the handler of the other, so the count is
+    // No interrupt signal interrupts the handler of another, so the count is
     // one interrupt at a time.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    for (const int signal : kInterruptSignals) sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGINT, &action, &gPreviousInt) != 0 || ::sigaction(SIGTERM, &action, &gPreviousTerm) != 0) {
+    // A hang-up takes the pipes of standard output and error with it: a
+    // write to them must fail with EPIPE, which the program can report
+    // elsewhere, rather than end it unheard.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    bool installed = ::sigaction(SIGPIPE, &ignore, &gPreviousPipe) == 0;
+    std::size_t done = 0;
+    for (; installed && done < std::size(kInterruptSignals); ++done)
+        installed = ::sigaction(kInterruptSignals[done], &action, &gPrevious[done]) == 0;
+    if (!installed) {
         const int e = errno;
-        ::sigaction(SIGINT, &gPreviousInt, nullptr);
+        for (std::size_t i = 0; i + 1 < done; ++i) ::sigaction(kInterruptSignals[i], &gPrevious[i], nullptr);
+        ::sigaction(SIGPIPE, &gPreviousPipe, nullptr);
         closePipe(gWakeRead, gWakeWrite.exchange(-1));
         closePipe(gStickyRead, gStickyWrite.exchange(-1));
         closePipe(gReleaseRead, gReleaseWrite);
@@ -98,8 +124,7 @@ InterruptWatch::InterruptWatch(int taken) {
 }
 
 InterruptWatch::~InterruptWatch() {
-    ::sigaction(SIGINT, &gPreviousInt, nullptr);
-    ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
+    restorePrevious();
     closePipe(gWakeRead, gWakeWrite.exchange(-1));
     closePipe(gStickyRead, gStickyWrite.exchange(-1));
     closePipe(gReleaseRead, gReleaseWrite);
@@ -133,10 +158,30 @@ int InterruptWatch::interruptedFd() const { return gStickyRead; }
 
 bool InterruptWatch::interrupted() const { return gInterrupts.load() > 0; }
 
+int InterruptWatch::lastSignal() const { return gInterrupts.load() > 0 ? gLastSignal.load() : 0; }
+
+std::optional<std::string> readLineUnlessInterrupted(int fd, const InterruptWatch& watch) {
+    std::string line;
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {watch.interruptedFd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (fds[1].revents != 0) return std::nullopt;
+        // One byte at a time: what follows the line stays for whoever reads next.
+        char byte = 0;
+        const ssize_t n = ::read(fd, &byte, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return std::nullopt;
+        if (byte == '\n') return line;
+        line += byte;
+    }
+}
+
 void InterruptWatch::endAsTheDefault() {
     const int signal = gLastSignal.load() != 0 ? gLastSignal.load() : SIGINT;
-    ::sigaction(SIGINT, &gPreviousInt, nullptr);
-    ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
+    restorePrevious();
     restoreDefaultAndRaise(signal);
     std::_Exit(128 + signal);
 }

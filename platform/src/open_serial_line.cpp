@@ -1,6 +1,8 @@
 // Opening a line by port name: in-process ports, the port table, or a device
 // path given directly.
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -73,12 +75,25 @@ std::unique_ptr<SerialLine> openSerialLine(const std::string& portName, int& err
         devicePath = *path;
     } else if (portName.starts_with('/')) {
         devicePath = portName;
+    } else if (!portName.empty()) {
+        // A relative path, such as a link the simulator made in the current folder.
+        std::error_code ec;
+        devicePath = (std::filesystem::current_path(ec) / portName).lexically_normal().string();
+        if (ec) {
+            error = ec.value();
+            return nullptr;
+        }
     } else {
         error = ENOENT;
         return nullptr;
     }
     if (resolvedPath) *resolvedPath = devicePath;
     return openPosixSerialLine(devicePath, error);
+}
+
+std::string serialOpenErrorText(int error) {
+    if (error == ENOTTY) return "not a serial port";
+    return error != 0 ? std::strerror(error) : "reason unknown";
 }
 
 }  // namespace platform

@@ -109,4 +109,9 @@ std::string describePortHolders(const std::vector<PortHolder>& holders) {
     return text + ".";
 }
 
+std::string describeHoldersOfBusyPort(int error, const std::string& devicePath) {
+    if (error != EBUSY || devicePath.empty()) return {};
+    return describePortHolders(findPortHolders(devicePath));
+}
+
 }  // namespace platform

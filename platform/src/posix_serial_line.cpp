@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "line_termios.h"
+#include "serial_device_check.h"
 #include "platform/serial_line.h"
 
 namespace platform {
@@ -90,14 +91,25 @@ int pollTimeoutUntil(Clock::time_point deadline, Clock::time_point now) {
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-bool requestLowLatency(int fd) {
+// Asks the driver for low latency; `changed` tells whether the flag was
+// off before and is on now (the line puts it back at close).
+bool requestLowLatency(int fd, bool& changed) {
+    changed = false;
     serial_struct info{};
     if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return false;
     if (info.flags & ASYNC_LOW_LATENCY) return true;
     info.flags |= ASYNC_LOW_LATENCY;
     if (::ioctl(fd, TIOCSSERIAL, &info) != 0) return false;
     serial_struct granted{};
-    return ::ioctl(fd, TIOCGSERIAL, &granted) == 0 && (granted.flags & ASYNC_LOW_LATENCY) != 0;
+    changed = ::ioctl(fd, TIOCGSERIAL, &granted) == 0 && (granted.flags & ASYNC_LOW_LATENCY) != 0;
+    return changed;
+}
+
+void dropLowLatency(int fd) {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return;
+    info.flags &= ~ASYNC_LOW_LATENCY;
+    ::ioctl(fd, TIOCSSERIAL, &info);
 }
 
 class PosixSerialLine final : public SerialLine {
@@ -106,6 +118,10 @@ public:
     PosixSerialLine(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
     ~PosixSerialLine() override {
+        // The device is left as it was found: whatever uses it next (a
+        // terminal program, another tool) gets its own settings back.
+        if (savedSettings_) ::tcsetattr(fd_, TCSANOW, &*savedSettings_);
+        if (lowLatencyChanged_) dropLowLatency(fd_);
         // A pseudo-terminal keeps its exclusive flag while the other side is
         // open; leave the device openable for whoever comes next.
         if (exclusive_) ::ioctl(fd_, TIOCNXCL);
@@ -119,11 +135,14 @@ public:
     // Completes the open: exclusive use, wake-up descriptor, low latency
     // where the driver grants it, and the default line settings.
     int start() {
+        termios found{};
+        if (::tcgetattr(fd_, &found) != 0) return errno;
+        savedSettings_ = found;
         if (::ioctl(fd_, TIOCEXCL) != 0) return errno;
         exclusive_ = true;
         wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wakeFd_ < 0) return errno;
-        lowLatency_ = requestLowLatency(fd_);
+        lowLatency_ = requestLowLatency(fd_, lowLatencyChanged_);
         return applySettings(LineSettings{});
     }
 
@@ -263,6 +282,8 @@ private:
     bool exclusive_ = false;   // likewise
     bool lowLatency_ = false;  // likewise
     LineSettings settings_;    // the settings in force
+    bool lowLatencyChanged_ = false;        // likewise
+    std::optional<termios> savedSettings_;  // likewise: the settings found at open
     std::atomic<bool> cancelled_{false};
     mutable std::mutex timeoutsMutex_;
     CommTimeouts timeouts_;
@@ -279,6 +300,11 @@ std::unique_ptr<SerialLine> openPosixSerialLine(const std::string& devicePath, i
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
+        return nullptr;
+    }
+    // Refused before anything of the device is changed.
+    if ((error = serialDeviceProblem(fd)) != 0) {
+        ::close(fd);
         return nullptr;
     }
     // The advisory lock also keeps out a second opener with the privilege to

@@ -1,5 +1,6 @@
 #include "sensorlink/outcome_text.h"
 
+#include "sensorlink/echoed_argument.h"
 #include "sensorlink/field_catalogue.h"
 #include "sensorlink/in_step_pass.h"
 
@@ -23,17 +24,45 @@ std::string writtenWere(std::size_t n, std::string_view what) {
     return theWritten(n) + (n == 1 ? " was " : " were ") + std::string(what);
 }
 
-// A store that got no valid answer may still have happened: only a refusal
-// says that it did not.
-bool storeRefused(const WriteAndStoreOutcome& outcome) {
-    return outcome.failure.outcome == RequestOutcome::Done && outcome.failure.verdict == ReplyVerdict::Refused;
+// "they may or may not be stored" (it for one field)
+std::string mayOrMayNotBeStored(std::size_t n) {
+    return std::string(n == 1 ? "it" : "they") + " may or may not be stored";
 }
 
 }  // namespace
 
+bool storeRefused(const WriteAndStoreOutcome& outcome, bool lineLost) {
+    return !lineLost && outcome.failure.outcome == RequestOutcome::Done &&
+           outcome.failure.verdict == ReplyVerdict::Refused;
+}
+
+std::string writeAndStoreFailureText(const WriteAndStoreOutcome& outcome, bool lineLost) {
+    const std::size_t written = outcome.fieldsWritten;
+    // A store among the writes is a store all the same.
+    const bool storeFailed = outcome.kind == Kind::StoreFailed ||
+                             (outcome.kind == Kind::WriteFailed && outcome.field == field::kSaveUserSpace);
+    if (storeFailed)
+        return storeRefused(outcome, lineLost)
+                   ? "failed: the fields were written, but the sensor refused to store them in the EEPROM user space"
+                   : "failed: the fields were written, but their store in the EEPROM user space was not confirmed: " +
+                         mayOrMayNotBeStored(written == 0 ? 2 : written);
+    switch (outcome.kind) {
+        case Kind::WriteFailed:
+            if (written == 0) return "stopped: nothing was written";
+            return std::string("stopped: ") +
+                   (written == 1 ? "the field before it was" : "the " + fields(written) + " before it were") +
+                   " written but not stored in the EEPROM user space (no write to field 0x44)";
+        case Kind::NotOnline: return "stopped: the sensor could not be brought online; nothing was written";
+        case Kind::ReadBackFailed:
+            return "failed: the fields were written and stored, but could not be read back to verify them";
+        default: break;
+    }
+    return "failed";
+}
+
 bool isComplete(const WriteAndStoreOutcome& outcome) { return outcome.ok() && !outcome.stopped; }
 
-std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome) {
+std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome, bool lineLost) {
     const std::size_t written = outcome.fieldsWritten;
     const std::string stoppedAfter = "stopped " + after(written, outcome.fieldsPlanned) + ": ";
     switch (outcome.kind) {
@@ -43,12 +72,12 @@ std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome) {
                    (written == 0 ? std::string("nothing was written") : writtenWere(written, "stored"));
         case Kind::NotOnline:
             return stoppedAfter + "the sensor could not be brought online; nothing was written";
-        case Kind::WriteFailed: return stoppedAfter + "nothing was stored";
+        case Kind::WriteFailed: return stoppedAfter + (written == 0 ? "nothing was written" : "nothing was stored");
         case Kind::StoreFailed:
-            return stoppedAfter + (storeRefused(outcome)
+            return stoppedAfter + (storeRefused(outcome, lineLost)
                                        ? writtenWere(written, "not stored (the sensor refused the store)")
-                                       : "the store of " + theWritten(written) + " was not confirmed (" +
-                                             (written == 1 ? "it" : "they") + " may or may not be stored)");
+                                       : "the store of " + theWritten(written) + " was not confirmed: " +
+                                             mayOrMayNotBeStored(written));
         case Kind::ReadBackFailed:
             return "complete: " + fields(written) + " written and stored, but they could not be read back";
         case Kind::NotTaken:
@@ -63,7 +92,7 @@ std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome) {
 
 std::string backupOutcomeText(BackupEnd end, std::size_t fieldsRead, std::size_t planned, std::string_view file) {
     switch (end) {
-        case BackupEnd::Complete: return "complete: " + fields(fieldsRead) + " saved to " + std::string(file);
+        case BackupEnd::Complete: return "complete: " + fields(fieldsRead) + " saved to " + echoedFileName(file);
         case BackupEnd::Cancelled: return "cancelled " + after(fieldsRead, planned) + ": no file written";
         case BackupEnd::OutOfStep:
             return "stopped: " + std::string(kOutOfStepText) + " on every pass: no file written";

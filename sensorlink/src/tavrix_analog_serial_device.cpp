@@ -104,9 +104,8 @@ int TavrixAnalogSerialDevice::openPort(const std::string& portName, unsigned lon
         if (!line) {
             std::string message = sensorlink::formatText("Unable to open %s for TavrixAnalogSerialDevice. Error = %d", port, error);
             // A busy port: the user needs to know which program to close.
-            if (error == EBUSY)
-                if (const std::string holders = platform::describePortHolders(platform::findPortHolders(path)); !holders.empty())
-                    message += ". " + holders;
+            if (const std::string holders = platform::describeHoldersOfBusyPort(error, path); !holders.empty())
+                message += ". " + holders;
             reportOpenError(showErrors, message);
             return 0;
         }

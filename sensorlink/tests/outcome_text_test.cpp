@@ -36,11 +36,16 @@ TEST(OutcomeText, SaysHowManyFieldsWereWrittenAndWhetherTheyWereStored) {
         {"cancelled before the first", outcomeOf(Kind::Stored, 0, true),
          "cancelled after 0 of 27 fields: nothing was written", false},
         {"a write failed", outcomeOf(Kind::WriteFailed, 15), "stopped after 15 of 27 fields: nothing was stored", false},
+        {"the first write failed", outcomeOf(Kind::WriteFailed, 0), "stopped after 0 of 27 fields: nothing was written",
+         false},
+        {"the store of one field unanswered", outcomeOf(Kind::StoreFailed, 1),
+         "stopped after 1 of 27 fields: the store of the field written was not confirmed: it may or may not be stored",
+         false},
         {"the store refused", outcomeOf(Kind::StoreFailed, 27, false, sensorlink::ReplyVerdict::Refused),
          "stopped after 27 of 27 fields: the 27 fields written were not stored (the sensor refused the store)", false},
         {"the store unanswered", outcomeOf(Kind::StoreFailed, 27),
-         "stopped after 27 of 27 fields: the store of the 27 fields written was not confirmed (they may or may not be "
-         "stored)",
+         "stopped after 27 of 27 fields: the store of the 27 fields written was not confirmed: they may or may not be "
+         "stored",
          false},
         {"not brought online", outcomeOf(Kind::NotOnline, 0),
          "stopped after 0 of 27 fields: the sensor could not be brought online; nothing was written", false},

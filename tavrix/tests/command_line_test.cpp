@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 using tavrix::Command;
 using tavrix::FieldWrite;
@@ -63,6 +64,10 @@ TEST(CommandLine, AcceptedCommandLinesGiveTheirOptions) {
         {"port from the environment", {"info"}, "COM4", make(Command::Info, "COM4")},
         {"--port wins over the environment", {"--port", "/dev/pts/3", "online"}, "COM4",
          make(Command::Online, "/dev/pts/3")},
+        {"a relative path, from the current folder", {"--port", "./links/../sensor", "online"}, {},
+         make(Command::Online, (std::filesystem::current_path() / "sensor").string())},
+        {"a relative path from the environment", {"online"}, "links/sensor",
+         make(Command::Online, (std::filesystem::current_path() / "links" / "sensor").string())},
         {"demonstration file with every option",
          {"--demo", "demo.txt", "--log", "log.txt", "--attempts", "1", "--no-online", "--verbose", "read", "49"},
          "COM4",

@@ -44,7 +44,7 @@ TEST(FactoryCommand, AWriteRefusedPartWayStopsTheSequenceWithoutTheStore) {
         EXPECT_EQ(runFactory(session, options, out, err), kExitExchangeFailed);
         EXPECT_EQ(err.str(),
                   "tavrix: Error writing field $1C (Cycle Time): refused\n"
-                  "tavrix: factory set stopped: the fields before it were written but not stored in the EEPROM user "
+                  "tavrix: factory set stopped: the 2 fields before it were written but not stored in the EEPROM user "
                   "space (no write to field 0x44)\n");
     }
     std::vector<uint8_t> sets;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,31 @@ TEST(LineAtomicBuffer, AFlushHandsOverAnUnfinishedLine) {
     EXPECT_EQ(target.str(), "");
     err << std::flush;
     EXPECT_EQ(target.str(), "\r[####      ] 40%");
+}
+
+// A target that takes text until it is gone, as standard error after a hang-up.
+class GoneTarget : public std::stringbuf {
+public:
+    bool gone = false;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override { return gone ? 0 : std::stringbuf::xsputn(s, n); }
+    int overflow(int c) override { return gone ? traits_type::eof() : std::stringbuf::overflow(c); }
+};
+
+TEST(LineAtomicBuffer, LinesTheTargetRefusesAreKeptAndTheStreamStaysGood) {
+    GoneTarget target;
+    tavrix::LineAtomicBuffer lines(&target);
+    std::ostream err(&lines);
+    err << "tavrix: shown\n";
+    EXPECT_FALSE(lines.refusedAny());
+    target.gone = true;
+    err << "tavrix: first unshown\n" << "\r[###.......] 30%" << std::flush << "\n";
+    err << "tavrix: second " << "unshown\n";
+    EXPECT_TRUE(err.good()) << "a later message would be lost";
+    EXPECT_TRUE(lines.refusedAny());
+    EXPECT_EQ(lines.refusedLines(), (std::vector<std::string>{"tavrix: first unshown", "tavrix: second unshown"}));
+    EXPECT_EQ(target.str(), "tavrix: shown\n");
 }
 
 }  // namespace

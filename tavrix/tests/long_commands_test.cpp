@@ -300,7 +300,9 @@ TEST_F(LongCommands, AFrameTheBootloaderKeepsRejectingEndsWithTheBurnersReason) 
     EXPECT_EQ(runFirmware(*session, InputFile{"image.hex", "0003AABBCC0001DD"}, out, err, progress, kNoInterrupt),
               kExitExchangeFailed);
     EXPECT_NE(err.str().find("tavrix: firmware download failed after 5 of 8 bytes: Retries exceeded"
-                             " (last send: Invalid write frame response of $15)\n"),
+                             " (last send: Invalid write frame response of $15)\n"
+                             "tavrix: this leaves the sensor in its bootloader without firmware until a new "
+                             "download: run the firmware download again\n"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(err.str().find("enter the bootloader failed"), std::string::npos) << err.str();
@@ -427,4 +429,29 @@ TEST_F(LongCommands, MagnetWatchFailuresNameTheFieldOrTheReadingAndFailTheRun) {
         EXPECT_EQ(fieldsRead(wire), c.read);
         model->setFaults({});
     }
+}
+
+TEST_F(LongCommands, ALineLostDuringTheDownloadIsTheReasonGivenOverTheUnansweredFrame) {
+    model->setFaults([] {
+        simulator::FaultSettings f;
+        f.silentFrames = {2};
+        f.failFramesOnce = false;
+        return f;
+    }());
+    // The adapter is pulled while the burner waits for the answer to frame 2.
+    const platform::InterruptWait pullTheAdapter = [&](milliseconds slice) {
+        if (!model->receivedImage().empty()) wire.disconnect();
+        platform::Event(false).wait(static_cast<int>(slice.count()));
+        return false;
+    };
+    EXPECT_EQ(runFirmware(*session, InputFile{"image.hex", "0003AABBCC0001DD"}, out, err, progress, pullTheAdapter),
+              kExitExchangeFailed);
+    EXPECT_NE(err.str().find("tavrix: firmware download failed after 5 of 8 bytes: the line was lost (Error in "),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("No write frame response received"), std::string::npos) << err.str();
+    EXPECT_TRUE(err.str().ends_with("tavrix: this leaves the sensor in its bootloader without firmware until a new "
+                                    "download: run the firmware download again\n"))
+        << err.str();
+    wire.reconnect();
 }

@@ -47,6 +47,13 @@ TEST(PortOpenError, TheTextNamesPortDeviceAndReasonAndAdvisesOnPermissionAndBusy
     }
 }
 
+TEST(PortOpenError, WhatIsNoTerminalIsNotASerialPort) {
+    const std::string text = portOpenFailureText(
+        "/dev/null", std::string("/dev/null"), "Unable to open /dev/null for TavrixAnalogSerialDevice. Error = 25");
+    EXPECT_TRUE(contains(text, "tavrix: cannot open port /dev/null: not a serial port\n")) << text;
+    EXPECT_FALSE(contains(text, std::strerror(ENOTTY))) << text;
+}
+
 TEST(PortOpenError, APortWithoutADeviceAndADevicePathAreNamedOnce) {
     const std::string unknown = portOpenFailureText("COM9", std::nullopt, "Unable to open COM9 for X. Error = 2");
     EXPECT_TRUE(contains(unknown, "cannot open port COM9 (no serial device is known as COM9)")) << unknown;

@@ -249,6 +249,45 @@ TEST(TavrixEndToEnd, APortThatCannotBeOpenedGivesExitCode3) {
     EXPECT_TRUE(contains(r.err, "cannot open port /dev/nonexistent: No such file or directory")) << r.err;
 }
 
+TEST(TavrixEndToEnd, WhatIsNotASerialPortIsRefusedAsSuch) {
+    TempDir dir;
+    for (const std::string& path : {std::string("/dev/null"), dir.write("plain.txt", "text")}) {
+        SCOPED_TRACE(path);
+        const RunResult r = tavrix({"--port", path, "online"});
+        EXPECT_EQ(r.exitCode, 3) << describe(r);
+        EXPECT_TRUE(r.err.starts_with("tavrix: cannot open port " + path + ": not a serial port\n")) << r.err;
+    }
+    // The terminal the tool runs in, named by its path: refused, and its
+    // settings (speed, echo) as they were.
+    const RunResult own = runProgram(
+        "/bin/sh",
+        {"-c", "before=$(stty -g); \"$0\" --port \"$(tty)\" online; code=$?; "
+               "[ \"$(stty -g)\" = \"$before\" ] && echo unchanged; exit $code",
+         TAVRIX_TOOL},
+        {}, 60000, {}, std::string());
+    EXPECT_EQ(own.exitCode, 3) << describe(own);
+    EXPECT_EQ(own.out, "unchanged\n");
+    EXPECT_TRUE(contains(own.err, ": not a serial port\n")) << own.err;
+}
+
+TEST(TavrixEndToEnd, ARelativePortIsTakenFromTheCurrentFolder) {
+    TempDir dir;
+    SimulatedSensor sensor({"--link", dir.file("sensor")});
+    ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+    const RunResult r =
+        runProgram("/bin/sh", {"-c", "cd \"$1\" && exec \"$0\" --port ./sensor read 1A", TAVRIX_TOOL, dir.file("")});
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.out, "1A:000003E8\n");
+}
+
+TEST(TavrixEndToEnd, AFileNameIsEchoedWithItsControlCharactersEscaped) {
+    TempDir dir;
+    const RunResult r = tavrix({"--port", "COM1", "restore", dir.file("new\nline\x1B[31m.bak")});
+    EXPECT_EQ(r.exitCode, 2) << describe(r);
+    EXPECT_EQ(r.err, "tavrix: cannot read backup file " + dir.file("new\\x0Aline\\x1B[31m.bak") +
+                         ": No such file or directory\n");
+}
+
 TEST(TavrixEndToEnd, ABusyPortNamesTheProgramThatHoldsIt) {
     SimulatedSensor sensor({});
     const int held = ::open(sensor.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -122,7 +122,7 @@ TEST(TavrixDacEndToEnd, AFailedStoreIsNotStoredOnlyWhenRefusedAndNeverNoWriteToT
         {"answered too late", {"--delay", "2500", "--delay-fields", "44"},
          "tavrix: writing field 0x44 (Save EEPROM to User Space) failed: no response\n"
          "tavrix: dac 2 manual-setup failed: the fields were written, but their store in the EEPROM user space was "
-         "not confirmed (they may or may not be stored)\n"},
+         "not confirmed: they may or may not be stored\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// The real tavrix program on files and signals: interrupts (Ctrl-C and
-// SIGTERM alike) during backup, firmware and magnets --watch, output that
+// The real tavrix program on files and signals: interrupts (Ctrl-C,
+// SIGTERM and SIGHUP alike) during backup, firmware and magnets --watch, output that
 // cannot be written, the communications log's path, a full disk and a
 // read-only demonstration file.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 using namespace e2e;
 
 constexpr const char* kReleaseLine = "TX: [Set][BE][A5][BA][A8][AE][TERM]";
-const char* signalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
+const char* signalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP"; }
 
 // A watcher that sends `signals` one at a time: the first once `first` is on
 // standard error, each further one once `next` has appeared one more time.
@@ -35,7 +35,7 @@ TEST(TavrixFilesAndSignals, AnInterruptedBackupNeitherReplacesNorCreatesItsFile)
     const struct {
         int signal;
         bool fileExists;
-    } cases[] = {{SIGINT, true}, {SIGINT, false}, {SIGTERM, true}, {SIGTERM, false}};
+    } cases[] = {{SIGINT, true}, {SIGINT, false}, {SIGTERM, true}, {SIGTERM, false}, {SIGHUP, true}, {SIGHUP, false}};
     SimulatedSensor sensor({});
     ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
     for (const auto& c : cases) {
@@ -89,7 +89,7 @@ TEST(TavrixFilesAndSignals, AFirmwareDownloadFinishesAfterOneInterruptAndIsGiven
     const std::string kEnterBootloader = "TX: [Set][AF]";
     const std::string kLeft = "leaving the sensor in its bootloader without firmware until a new download";
     const std::string image = firmwareText(8);  // 528 bytes, over a second at 4800 baud
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalName(signal));
         TempDir dir;
         const std::string file = dir.write("image.hex", image);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -240,9 +241,9 @@ TEST(TavrixTransferEndToEnd, ARefusedFieldStopsTheRestoreWithExitCode1NamingIt) 
 }
 
 TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith130) {
-    // SIGTERM is taken as Ctrl-C is.
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    // SIGTERM and SIGHUP are taken as Ctrl-C is.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         TempDir dir;
         SimulatedSensor sensor({});
         ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
@@ -267,6 +268,38 @@ TEST(TavrixTransferEndToEnd, AnInterruptedRestoreStoresWhatItWroteAndExitsWith13
                                         " fields written were stored\n"))
             << r.err;
     }
+}
+
+TEST(TavrixTransferEndToEnd, AfterAHangUpARestoreStoresWhatItWroteAndTheLogFileTellsIt) {
+    TempDir dir;
+    SimulatedSensor sensor({});
+    ASSERT_TRUE(sensor.path().starts_with("/dev/pts/")) << sensor.path();
+    const std::string file = dir.write("in.bak", kHeader + "\r\n" + fieldLines("\r\n"));
+    const std::string log = dir.file("log.txt");
+    // The terminal goes once three parameter fields have gone out after the
+    // release: standard output and error with it, and SIGHUP comes.
+    bool sent = false;
+    const RunResult r = tavrix({"-v", "--port", sensor.path(), "--log", log, "restore", file}, {},
+                               [&](const std::string& err) {
+                                   const auto release = err.find(kReleaseLine);
+                                   if (sent || release == std::string::npos ||
+                                       countOf(err.substr(release), "TX: [Set]") < 4)
+                                       return 0;
+                                   sent = true;
+                                   return kHangUp;
+                               });
+    EXPECT_EQ(r.exitCode, 130) << "a write to the pipes that went must not end the tool: " << describe(r);
+    const std::string saved = readFile(log);
+    const auto unshown = saved.find("\nMessages that standard error did not take:\n");
+    ASSERT_NE(unshown, std::string::npos) << saved;
+    const std::string traffic = saved.substr(0, unshown);
+    EXPECT_EQ(traffic.substr(traffic.rfind("TX: ")), std::string(kSaveLine) + "\nRX: [OK][TERM]")
+        << "the save comes last";
+    const int written = countOf(traffic, "TX: [Set]") - 3;  // less programming mode, release, save
+    EXPECT_LT(written, 27) << "the restore went on after the hang-up";
+    EXPECT_TRUE(saved.ends_with("tavrix: restore cancelled after " + std::to_string(written) + " of 27 fields: the " +
+                                std::to_string(written) + " fields written were stored\n"))
+        << saved;
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ Commands:
                             specimen and print a summary; without a display
                             the windows live offscreen, status texts go to
                             standard error and questions are asked on the
-                            terminal; Ctrl-C ends the run cleanly. Each
+                            terminal; an interrupt ends the run cleanly (see
+                            Exit status). Each
                             specimen's run is recorded in the production
                             database (see Run records)
   edit METHOD               open the method window: the method's segments,
@@ -174,8 +175,8 @@ Exit status:
        history, yield: the runs were read). A run record that cannot be
        written does not change a run's status
   1    the method ran and a specimen failed: a warning, a test status other
-       than 0, a question that no one answered, or an interrupt (db flush:
-       lines stay in the spool)
+       than 0, a question that no one answered, or an interrupt that stopped
+       the run (db flush: lines stay in the spool)
   2    the method file, a setting or an argument is wrong (the message names
        the section and key); db init: the schema file is missing or one of its
        statements fails, or FILE exists without --force; db upgrade, db
@@ -184,6 +185,13 @@ Exit status:
   3    the brick or a device's port could not be opened (db init: FILE cannot
        be written; db upgrade, db flush, history, yield: the database cannot
        be opened or read, or the spool cannot be read or rewritten)
+  130  a second interrupt gave up work that the first let finish (a firmware
+       download: the sensor stays in its bootloader)
+An interrupt is Ctrl-C (SIGINT), SIGTERM or SIGHUP (the terminal or the
+remote session closed), all alike: the first stops the run cleanly (exit
+status 1, the report and the run record say so), a second gives up work
+that the first let finish (130); with no such work, or at a third, the
+program ends at once as the signal ends it.
 
 Files:
   TavrixAnalog.brk          the brick, when no BRICK is named: beside the

@@ -6,6 +6,7 @@
 #include "devkit/generic_serial_device.h"
 #include "devkit/platform_services.h"
 #include "devkit/power_supply_device.h"
+#include "platform/port_holder.h"
 #include "platform/serial_line.h"
 #include "settings_check.h"
 #include "testkit/base_test_segment.h"
@@ -130,7 +131,10 @@ std::optional<HostError> MethodObjects::openPorts() {
         std::string path;
         const auto line = platform::openSerialLine(entry.port, error, &path);
         std::string reason = line ? std::string("the device could not set up the line")
-                                  : std::string(std::strerror(error));
+                                  : platform::serialOpenErrorText(error);
+        // A busy port: the user needs to know which program to close.
+        if (const std::string holders = platform::describeHoldersOfBusyPort(error, path); !holders.empty())
+            reason += ". " + holders;
         const std::string shown = path.empty() || path == entry.port ? entry.port : entry.port + " (" + path + ")";
         return HostError{kExitNoDevice,
                          "[" + entry.section + "] " + kPortKey + ": cannot open " + shown + ": " + reason};

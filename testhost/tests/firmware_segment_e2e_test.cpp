@@ -46,6 +46,8 @@ protected:
                           {{"VELMOR_REGISTRY", registry}}, watcher);
     }
 
+    void abandonTheDownloadWith(int signal);
+
     std::string database() const { return folder.file("production.db"); }
     std::string rule(const std::string& file, const std::string& uploads, int enabled = 1) const {
         return "'" + file + "', '" + uploads + "', " + std::to_string(enabled) + ", '000000CB'";
@@ -136,7 +138,9 @@ TEST_F(FirmwareSegmentEndToEnd, OneRuleCountsTheUploadAndDownloadsItsFile) {
                        "Firmware version after the download: not read (the sensor did not answer)"}));
 }
 
-TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbandonsIt) {
+// Interrupts the run with `signal` once the download has begun and again
+// once the first was answered: the download is given up, exit status 130.
+void FirmwareSegmentEndToEnd::abandonTheDownloadWith(int signal) {
     // Forty frames of 120 bytes: about ten seconds at the line's pace.
     std::string text;
     for (int frame = 0; frame < 40; ++frame) {
@@ -147,12 +151,12 @@ TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbando
     folder.write("large.hex", text);
     start({rule(folder.file("large.hex"), "7")}, {"--line-timing"});
     int sent = 0;
-    const e2e::RunResult r = run(database(), [&sent](const std::string& err) {
+    const e2e::RunResult r = run(database(), [&sent, signal](const std::string& err) {
         const bool first = sent == 0 && contains(err, "] Downloading firmware...");
         const bool second = sent == 1 && contains(err, "A second Ctrl-C abandons it");
         if (!first && !second) return 0;
         ++sent;
-        return SIGINT;
+        return signal;
     });
     ASSERT_EQ(sent, 2) << describe(r);
     // The operator learnt at the first interrupt what runs, for how long,
@@ -176,6 +180,15 @@ TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbando
                                          "new firmware download"}));
     EXPECT_LT(imageReceived().size(), 40u * 120u) << "the download stopped short";
 }
+
+TEST_F(FirmwareSegmentEndToEnd, AnInterruptLetsTheDownloadFinishAndASecondAbandonsIt) {
+    abandonTheDownloadWith(SIGINT);
+}
+
+// A request to end and a closed terminal are interrupts as Ctrl-C is.
+TEST_F(FirmwareSegmentEndToEnd, SigtermIsTakenAsAnInterrupt) { abandonTheDownloadWith(SIGTERM); }
+
+TEST_F(FirmwareSegmentEndToEnd, SighupIsTakenAsAnInterrupt) { abandonTheDownloadWith(SIGHUP); }
 
 TEST_F(FirmwareSegmentEndToEnd, AnInterruptInThePowerOffWaitSwitchesTheSupplyOnAndCountsNothing) {
     start({rule(folder.file("firmware.hex"), "7")});

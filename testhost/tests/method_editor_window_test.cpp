@@ -687,6 +687,8 @@ TEST_F(MethodEditorWindowTest, TheWindowHoldsNoPortOutsideARunAndARunNamesATaken
         const std::string log = w.runLog()->toPlainText().toStdString();
         EXPECT_THAT(log, ::testing::HasSubstr("[Device Sensor] Port: cannot open " + port));
         EXPECT_THAT(log, ::testing::HasSubstr(std::strerror(EBUSY)));
+        EXPECT_THAT(log, ::testing::HasSubstr("The port is held by "));
+        EXPECT_THAT(log, ::testing::HasSubstr(" (process " + std::to_string(::getpid()) + ")"));
         EXPECT_EQ(w.deviceList()->currentRow(), -1);
         EXPECT_FALSE(w.configureButton()->isEnabled()) << "after a run, with no device selected";
     }

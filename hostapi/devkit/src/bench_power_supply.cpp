@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/port_table.h"
+#include "platform/port_holder.h"
 #include "platform/serial_line.h"
 #include "platform/stream_socket.h"
 
@@ -43,8 +44,12 @@ std::string sendOverSerialLine(const std::string& port, const std::string& mode,
     int error = 0;
     std::string path;
     const auto line = platform::openSerialLine(port, error, &path);
-    if (!line) return "cannot open " + port + (path.empty() || path == port ? "" : " (" + path + ")") + ": " +
-                      std::strerror(error);
+    if (!line) {
+        std::string reason = platform::serialOpenErrorText(error);
+        if (const std::string holders = platform::describeHoldersOfBusyPort(error, path); !holders.empty())
+            reason += ". " + holders;
+        return "cannot open " + port + (path.empty() || path == port ? "" : " (" + path + ")") + ": " + reason;
+    }
     platform::LineSettings settings;
     platform::parseModeString(mode, settings);  // checked with the configuration
     platform::CommTimeouts timeouts;

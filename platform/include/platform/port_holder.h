@@ -26,4 +26,8 @@ long lockFileOwner(const std::string& path);
 // (process 1) and b (process 2)"), or empty when none could be found.
 std::string describePortHolders(const std::vector<PortHolder>& holders);
 
+// For an open of `devicePath` that failed with `error`: when the port is
+// busy (EBUSY), who holds it as describePortHolders says; else empty.
+std::string describeHoldersOfBusyPort(int error, const std::string& devicePath);
+
 }  // namespace platform

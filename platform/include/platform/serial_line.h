@@ -73,15 +73,23 @@ public:
 using SerialLineOpener = std::function<std::unique_ptr<SerialLine>(int& error)>;
 
 // Opens the line that a port name designates: "\\.\COMn", "COMn" (any letter
-// case), or a device path. Registered in-process ports take precedence over
+// case), or a device path (a relative one is taken from the current
+// folder). Registered in-process ports take precedence over
 // the machine's ports. "COM0" designates no port: the result is null with
 // error ENOENT. `resolvedPath` receives the device path that was tried.
 std::unique_ptr<SerialLine> openSerialLine(const std::string& portName, int& error,
                                            std::string* resolvedPath = nullptr);
 
 // Opens a POSIX serial device (or pseudo-terminal) exclusively, raw 4800 8N1,
-// RTS untouched. Null with `error` set on failure.
+// RTS untouched. Null with `error` set on failure: ENOTTY, before any of
+// its settings is changed, for what is not a serial line (a file, /dev/null,
+// the user's own terminal, a pseudo-terminal's master side). The line puts
+// back the settings it found when it closes.
 std::unique_ptr<SerialLine> openPosixSerialLine(const std::string& devicePath, int& error);
+
+// Why a line could not be opened, for a message: "not a serial port" for
+// ENOTTY, else the system's text of the error.
+std::string serialOpenErrorText(int error);
 
 // Makes "COMn" (n >= 1) open an in-process line instead of a machine port,
 // until unregistered. Used by tests and by programs that embed the simulator.

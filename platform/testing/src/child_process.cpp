@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,8 +128,19 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
-                if (i == 1 && watcher)
-                    if (const int sig = watcher(result.err); sig != 0) ::kill(pid, sig);
+                if (i == 1 && watcher) {
+                    const int sig = watcher(result.err);
+                    if (sig == kHangUp) {
+                        for (auto& f : fds) {
+                            if (f.fd >= 0) ::close(f.fd);
+                            f.fd = -1;
+                        }
+                        open = 0;
+                        ::kill(pid, SIGHUP);
+                        break;
+                    }
+                    if (sig != 0) ::kill(pid, sig);
+                }
             } else if (n == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
@@ -138,6 +150,16 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
     }
     for (auto& f : fds)
         if (f.fd >= 0) ::close(f.fd);
+    // Bounded as the reading was: a program that hung up no longer ends its
+    // streams, and one that does not end is killed.
+    if (const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); ended >= 0) {
+        pollfd fd{ended, POLLIN, 0};
+        if (!killed && ::poll(&fd, 1, remainingMs(deadline)) == 0) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+        ::close(ended);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exitCode = killed ? -1 : exitCodeOf(status);

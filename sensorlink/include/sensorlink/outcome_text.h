@@ -18,11 +18,29 @@ namespace sensorlink {
 // "cancelled after 15 of 27 fields: the 15 fields written were stored"
 // "stopped after 15 of 27 fields: nothing was stored"
 // "stopped after 27 of 27 fields: the 27 fields written were not stored (the sensor refused the store)"
+// "stopped after 27 of 27 fields: the store of the 27 fields written was not confirmed: they may or may not be stored"
 // "stopped after 0 of 27 fields: the sensor could not be brought online; nothing was written"
-// and, after a read-back, what it found.
-std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome);
+// and, after a read-back, what it found. `lineLost`: the line failed under
+// the failed request, so that no verdict of the sensor's is known.
+std::string writeAndStoreOutcomeText(const WriteAndStoreOutcome& outcome, bool lineLost = false);
 // Whether the outcome is worded as complete: every field written and stored.
 bool isComplete(const WriteAndStoreOutcome& outcome);
+
+// Whether a failed store is known not to have happened: the sensor refused
+// it. A store that got no valid answer (or none on a lost line) may still
+// have happened.
+bool storeRefused(const WriteAndStoreOutcome& outcome, bool lineLost = false);
+
+// A failed write-and-store as the tool words it after the failed exchange's
+// own line, behind the command's name ("dac 2 set "):
+// "stopped: nothing was written"
+// "stopped: the 2 fields before it were written but not stored in the EEPROM user space (no write to field 0x44)"
+// "failed: the fields were written, but the sensor refused to store them in the EEPROM user space"
+// "failed: the fields were written, but their store in the EEPROM user space was not confirmed: they may or may
+//  not be stored"
+// "stopped: the sensor could not be brought online; nothing was written"
+// "failed: the fields were written and stored, but could not be read back to verify them"
+std::string writeAndStoreFailureText(const WriteAndStoreOutcome& outcome, bool lineLost);
 
 enum class BackupEnd { Complete, Cancelled, Stopped, OutOfStep };
 // "complete: 27 fields saved to FILE"

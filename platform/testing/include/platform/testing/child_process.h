@@ -18,8 +18,14 @@ struct RunResult {
 
 // Called with the program's standard error so far whenever more of it has
 // arrived; returns a signal to send the program now, or 0 (a watcher that
-// signals once keeps count itself).
+// signals once keeps count itself), or kHangUp.
 using ErrorWatcher = std::function<int(const std::string& errorOutput)>;
+
+// What a watcher returns to hang the program up as a closed terminal or a
+// dropped remote session does: the reading ends of its standard output and
+// error are closed (its writes there fail from then on), then it gets
+// SIGHUP. Nothing more of its output is captured.
+constexpr int kHangUp = -1;
 
 // Runs a program to its end. The environment is the test's own without
 // TAVRIX_PORT, plus `extraEnvironment`. A program still running after
