@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,8 +84,16 @@ public:
     // What came through the ready pipe until its end (within 10 s).
     std::string allOfReadyPipe() { return readToTheEnd(ready_); }
 
-    // The exit code, or -1 if the program did not exit normally.
+    // The exit code, or -1 if the program did not exit normally. One still
+    // running after 10 s is killed (-1), so that a program that should have
+    // ended fails the test instead of hanging it.
     int exitCode() {
+        const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (exited >= 0) {
+            pollfd p{exited, POLLIN, 0};
+            if (::poll(&p, 1, 10000) == 0) ::kill(pid_, SIGKILL);
+            ::close(exited);
+        }
         int status = 0;
         if (::waitpid(pid_, &status, 0) != pid_) return -1;
         reaped_ = true;
@@ -279,7 +288,8 @@ TEST_P(SecondSimulator, IsRefusedAndTheFirstStillServesThroughItsLinkAndSocket) 
             message.replace(at, std::string_view(placeholder).size(), path);
     EXPECT_NE(errors.find(message), std::string::npos) << errors;
 
-    EXPECT_EQ(std::filesystem::read_symlink(link), terminal);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(link, error), terminal) << error.message();
     expectServing(link, control);
     for (const auto& left : {otherLink, otherLink + ".lock", otherControl})
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(left))) << left << " was left behind";

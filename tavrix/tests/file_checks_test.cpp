@@ -160,7 +160,7 @@ TEST(FirmwareFileCheck, AcceptsOnlyWholeFramesFromStartToEndWithinTheLimit) {
          "line 1, column 9 ('\\x01')", "line 1, column 9 ('\\x01')"},
         {"a digit lost in a line of frames run together", "0003AABBCC\n0001DD\n0002EEF\n", false, 8, 0,
          "line 3, column 1: an odd number of hexadecimal digits (a digit is missing)", "line 3, column 1 ('0')"},
-        {"a byte with one digit between spaced bytes", "00 03 AA BB CC\n00 01 D\n", false, 5, 0,
+        {"a byte with one digit between spaced bytes", "00 03 AA BB CC\n00 01 D\n", false, 7, 0,
          "line 2, column 7: an odd number of hexadecimal digits (a digit is missing)", "line 2, column 7 ('D')"},
         {"empty", "", false, 0, 0, "it holds no hexadecimal byte value", ""},
         {"no digit before other text", "  ; comment\n00 01 DD", false, 0, 0,

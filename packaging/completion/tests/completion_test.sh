@@ -288,6 +288,10 @@ check_form() {
         fi
         line+=" $word"
     done
+    # What is offered after the whole form counts for the options that the
+    # help lists apart from it ("output N set OPTIONS").
+    complete_line "$line -"
+    offered_anywhere+="$got"
 }
 
 check_help() {
