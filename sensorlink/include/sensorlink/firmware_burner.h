@@ -43,11 +43,11 @@ struct FirmwareTextStop {
 // space or none between bytes, so that every run of digits between white
 // space holds an even number of them. Reading stops at the first other
 // character, and at the first run with an odd number of digits (a digit
-// lost there would shift every later byte by half). `tooLarge` tells that
-// the text held more bytes than an image may have (the bytes beyond are not
-// kept). `stop`, when given, gets where and why reading stopped early. A
-// text that stopped early is not a firmware file: the image would be a part
-// of what its writer meant.
+// lost there would shift every later byte by one digit). `tooLarge` tells
+// that the text held more bytes than an image may have (the bytes beyond
+// are not kept). `stop`, when given, gets where and why reading stopped
+// early. A text that stopped early is not a firmware file: the image would
+// be a part of what its writer meant.
 std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, FirmwareTextStop* stop = nullptr);
 
 }  // namespace sensorlink
