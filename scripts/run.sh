@@ -6,11 +6,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh default >/dev/null
 bin=build/default/bin
-out=$(mktemp)
-"$bin/tavrix-sensor-sim" --quiet >"$out" &
+work=$(mktemp -d)
+mkfifo "$work/ready"
+"$bin/tavrix-sensor-sim" --quiet --ready-fd 3 3>"$work/ready" >/dev/null &
 sim=$!
-trap 'kill $sim 2>/dev/null; rm -f "$out"' EXIT
-for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
-port=$(head -n1 "$out")
+trap 'kill $sim 2>/dev/null; rm -rf "$work"' EXIT
+# The line comes once the sensor serves; the end of the FIFO without one
+# means that it did not start (it said why on stderr).
+read -r port <"$work/ready" || exit 1
 echo "Simulated sensor on $port"
 "$bin/tavrix" --port "$port" info

@@ -358,7 +358,8 @@ Commands:
                             each: Serial Number, Length (mm), Cycle Time
                             (hexadecimal), Gradient (uS/in (m/s)), Offset (mm),
                             Charge Pump Stages, VWindow, Filter
-  factory set NAME VALUE... set factory parameters, then store them in the EEPROM
+  factory set NAME VALUE...
+                            set factory parameters, then store them in the EEPROM
                             user space; NAME is a name above (cycle-time,
                             "Cycle Time"); VALUE in the unit shown: Serial Number
                             a whole number; Length and Offset in mm (in with
@@ -396,10 +397,10 @@ Commands:
                             its lowest and highest count (see "DAC calibration")
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
-                            of FILE (hexadecimal byte values and white space, and
-                            nothing else); the file is checked before the sensor
-                            is touched; a refused or unanswered Set of 0x50 sends
-                            no image byte
+                            of FILE (hexadecimal byte values of two digits each and
+                            white space, and nothing else); the file is checked
+                            before the sensor is touched; a refused or
+                            unanswered Set of 0x50 sends no image byte
 
 Options:
   --port PORT               the sensor's port: COMn, n, \\.\COMn or a device path

@@ -4,13 +4,15 @@
 # bash-completion package loaded.
 # shellcheck disable=SC2207  # COMPREPLY=($(compgen ...)) is the completion idiom
 
+# File names, or with -d folder names only.
 _tavrix_host_files()
 {
     if declare -F _filedir >/dev/null; then
-        _filedir
+        _filedir "$@"
     else
-        local IFS=$'\n'
-        COMPREPLY=($(compgen -f -- "$cur"))
+        local IFS=$'\n' kind=-f
+        [[ ${1-} == -d ]] && kind=-d
+        COMPREPLY=($(compgen "$kind" -- "$cur"))
         compopt -o filenames 2>/dev/null
     fi
 }
@@ -30,23 +32,24 @@ _tavrix_host()
 
     if ((cword == 1)); then
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "-h --help" -- "$cur"))
+            COMPREPLY=($(compgen -W "-h --help --version" -- "$cur"))
         else
-            COMPREPLY=($(compgen -W "list run edit db history yield help" -- "$cur"))
+            COMPREPLY=($(compgen -W "list run edit station db history yield help" -- "$cur"))
         fi
         return
     fi
 
     case $prev in
         --report | --brick | --schema) _tavrix_host_files; return ;;
-        --specimens | --since | --station | --method) return ;;
+        --reports) _tavrix_host_files -d; return ;;
+        --specimens | --serial | --since | --station | --method) return ;;
     esac
 
     # The command's arguments that are not options, and the options given.
     local command=${words[1]} args=() given=" " i
     for ((i = 2; i < cword; i++)); do
         case ${words[i]} in
-            --report | --brick | --schema | --specimens | --since | --station | --method)
+            --report | --reports | --brick | --schema | --specimens | --serial | --since | --station | --method)
                 given+="${words[i]} "
                 ((i++))
                 ;;
@@ -58,8 +61,9 @@ _tavrix_host()
     local options="" fileAt=0
     case $command in
         list) ;;
-        run) options="--report --specimens --brick" ;;
+        run) options="--report --specimens --serial --brick" ;;
         edit) options="--brick" ;;
+        station) options="--reports --brick" ;;
         db)
             if ((${#args[@]} == 0)); then
                 [[ $cur == -* ]] || COMPREPLY=($(compgen -W "init upgrade flush" -- "$cur"))
@@ -82,7 +86,7 @@ _tavrix_host()
         done
         COMPREPLY=($(compgen -W "${offered[*]}" -- "$cur"))
     elif ((${#args[@]} == fileAt)); then
-        # list: the brick; run and edit: the method file; db init: the database.
+        # list: the brick; run, edit and station: the method file; db init: the database.
         _tavrix_host_files
     fi
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/write_all.h"
+
 namespace platform {
 namespace {
 
@@ -78,18 +80,6 @@ int keepAttributes(int fd, const struct stat& info) {
     // anyone else it stays the caller's own, as a copy made by hand would.
     if (::fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) return errno;
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errno;
-}
-
-int writeAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
 }
 
 void syncFolder(const fs::path& file) {

@@ -10,30 +10,39 @@
 #include "sensorlink/firmware_file_check.h"
 
 namespace sensorlink {
-std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, std::size_t* stoppedAt) {
+std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, FirmwareTextStop* stop) {
     std::vector<uint8_t> image;
     tooLarge = false;
-    if (stoppedAt) *stoppedAt = std::string::npos;
+    if (stop) *stop = FirmwareTextStop{};
+    const auto stopAt = [stop](FirmwareTextStop::Fault fault, std::size_t offset) {
+        if (stop) *stop = FirmwareTextStop{fault, offset};
+    };
     std::size_t i = 0;
     while (i < text.size()) {
-        const char c = text[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
             ++i;
             continue;
         }
-        const int high = Platform::hexDigit(c);
-        if (high < 0) {
-            if (stoppedAt) *stoppedAt = i;
+        if (Platform::hexDigit(text[i]) < 0) {
+            stopAt(FirmwareTextStop::Fault::NotHexadecimal, i);
             break;
         }
-        int value = high;
-        ++i;
-        if (i < text.size() && Platform::hexDigit(text[i]) >= 0) value = value * 16 + Platform::hexDigit(text[i++]);
-        if (image.size() == kMaxFirmwareImage) {
-            tooLarge = true;
+        // The whole run of digits is measured before any of it is kept:
+        // an odd run has lost a digit somewhere, and which byte it belonged
+        // to cannot be told.
+        std::size_t end = i;
+        while (end < text.size() && Platform::hexDigit(text[end]) >= 0) ++end;
+        if ((end - i) % 2 != 0) {
+            stopAt(FirmwareTextStop::Fault::OddDigits, i);
             break;
         }
-        image.push_back(static_cast<uint8_t>(value));
+        for (; i < end; i += 2) {
+            if (image.size() == kMaxFirmwareImage) {
+                tooLarge = true;
+                return image;
+            }
+            image.push_back(static_cast<uint8_t>(Platform::hexDigit(text[i]) * 16 + Platform::hexDigit(text[i + 1])));
+        }
     }
     return image;
 }
@@ -102,15 +111,14 @@ int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
         return 0;
     }
     bool tooLarge = false;
-    std::size_t stoppedAt = std::string::npos;
-    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge, &stoppedAt);
+    FirmwareTextStop stop;
+    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge, &stop);
     if (tooLarge) {
         message("Firmware file too large: the image holds more than %zu bytes; nothing was sent", kMaxFirmwareImage);
         return 0;
     }
-    if (stoppedAt != std::string::npos) {
-        message("Firmware file damaged: %s is neither a hexadecimal digit nor white space; nothing was sent",
-                firmwareTextPosition(text, stoppedAt).c_str());
+    if (stop.fault != FirmwareTextStop::Fault::None) {
+        message("Firmware file damaged: %s; nothing was sent", describeFirmwareTextStop(text, stop).c_str());
         return 0;
     }
     const std::optional<std::size_t> frames = countFrames(image);

@@ -8,13 +8,17 @@
 
 namespace sensorlink {
 
-std::string firmwareTextPosition(const std::string& text, std::size_t offset) {
+std::string firmwareTextLineColumn(const std::string& text, std::size_t offset) {
     std::size_t line = 1, column = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i, ++column)
         if (text[i] == '\n') {
             ++line;
             column = 0;
         }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string firmwareTextPosition(const std::string& text, std::size_t offset) {
     std::string shown;
     if (offset < text.size()) {
         const auto byte = static_cast<unsigned char>(text[offset]);
@@ -24,7 +28,19 @@ std::string firmwareTextPosition(const std::string& text, std::size_t offset) {
         else
             shown = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + " ('" + shown + "')";
+    return firmwareTextLineColumn(text, offset) + " ('" + shown + "')";
+}
+
+std::string describeFirmwareTextStop(const std::string& text, const FirmwareTextStop& stop) {
+    switch (stop.fault) {
+    case FirmwareTextStop::Fault::NotHexadecimal:
+        return firmwareTextPosition(text, stop.offset) + " is neither a hexadecimal digit nor white space";
+    case FirmwareTextStop::Fault::OddDigits:
+        return firmwareTextLineColumn(text, stop.offset) + ": an odd number of hexadecimal digits (a digit is missing)";
+    case FirmwareTextStop::Fault::None:
+        break;
+    }
+    return {};
 }
 
 FirmwareFileCheck checkFirmwareFile(const std::string& path) {
@@ -40,20 +56,21 @@ FirmwareFileCheck checkFirmwareFile(const std::string& path) {
 FirmwareFileCheck checkFirmwareText(const std::string& text) {
     FirmwareFileCheck check;
     bool tooLarge = false;
-    std::size_t stoppedAt = std::string::npos;
-    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge, &stoppedAt);
+    FirmwareTextStop stop;
+    const std::vector<uint8_t> image = parseFirmwareText(text, tooLarge, &stop);
     check.bytes = image.size();
     if (tooLarge) {
         check.reason = "it holds more than " + std::to_string(kMaxFirmwareImage) + " bytes";
         return check;
     }
-    // The image would be what comes before a stray character: a cut-off
-    // part of what the file's writer meant, which no sensor must run.
-    if (stoppedAt != std::string::npos) {
-        check.stoppedAt = firmwareTextPosition(text, stoppedAt);
-        check.reason = check.stoppedAt + " is neither a hexadecimal digit nor white space (after " +
-                       std::to_string(image.size()) + (image.size() == 1 ? " byte" : " bytes") +
-                       "): a firmware file holds nothing but hexadecimal byte values";
+    // The image would be what comes before the fault: a cut-off part of
+    // what the file's writer meant, which no sensor must run.
+    if (stop.fault != FirmwareTextStop::Fault::None) {
+        check.stoppedAt = firmwareTextPosition(text, stop.offset);
+        check.reason = describeFirmwareTextStop(text, stop);
+        if (stop.fault == FirmwareTextStop::Fault::NotHexadecimal)
+            check.reason += " (after " + std::to_string(image.size()) + (image.size() == 1 ? " byte" : " bytes") +
+                            "): a firmware file holds nothing but hexadecimal byte values";
         return check;
     }
     if (image.empty()) {

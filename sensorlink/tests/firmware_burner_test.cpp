@@ -12,25 +12,40 @@ using testsupport::TempDir;
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(FirmwareText, DigitsPairUpWithOrWithoutSpacesAndStopAtOtherCharacters) {
+TEST(FirmwareText, DigitsPairUpWithOrWithoutSpacesAndStopAtOtherCharactersAndOddRuns) {
+    using Fault = sensorlink::FirmwareTextStop::Fault;
     constexpr std::size_t kToTheEnd = std::string::npos;
     struct Case {
         const char* text;
         Bytes image;
-        std::size_t stoppedAt;
+        Fault fault;
+        std::size_t offset;
     };
     const Case cases[] = {
-        {"0A1B2C", {0x0A, 0x1B, 0x2C}, kToTheEnd}, {"0a 1b\r\n2C", {0x0A, 0x1B, 0x2C}, kToTheEnd},
-        {"A B", {0x0A, 0x0B}, kToTheEnd},         {"ABC", {0xAB, 0x0C}, kToTheEnd},
-        {"01 02 ; 03", {0x01, 0x02}, 6},          {"0102G3", {0x01, 0x02}, 4},
-        {"no digits", {}, 0},                     {"", {}, kToTheEnd},
+        {"0A1B2C", {0x0A, 0x1B, 0x2C}, Fault::None, kToTheEnd},
+        {"0a 1b\r\n2C", {0x0A, 0x1B, 0x2C}, Fault::None, kToTheEnd},
+        {"01\t02\r\n\r\n03\n", {0x01, 0x02, 0x03}, Fault::None, kToTheEnd},
+        {"01 02 ; 03", {0x01, 0x02}, Fault::NotHexadecimal, 6},
+        {"0102G3", {0x01, 0x02}, Fault::NotHexadecimal, 4},
+        {"no digits", {}, Fault::NotHexadecimal, 0},
+        {"", {}, Fault::None, kToTheEnd},
+        // A run with an odd number of digits has lost one; nothing of the
+        // run is kept, and reading stops at its first digit.
+        {"A B", {}, Fault::OddDigits, 0},
+        {"ABC", {}, Fault::OddDigits, 0},
+        {"00 03 AABBC", {0x00, 0x03}, Fault::OddDigits, 6},
+        {"0001DD\n0003AABBC\n", {0x00, 0x01, 0xDD}, Fault::OddDigits, 7},
+        {"00 01 DD\n00 03 AA B CC", {0x00, 0x01, 0xDD, 0x00, 0x03, 0xAA}, Fault::OddDigits, 18},
+        {"0102 0G", {0x01, 0x02}, Fault::OddDigits, 5},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         bool tooLarge = true;
-        std::size_t stoppedAt = 0;
-        EXPECT_EQ(sensorlink::parseFirmwareText(c.text, tooLarge, &stoppedAt), c.image) << c.text;
+        sensorlink::FirmwareTextStop stop{Fault::NotHexadecimal, 12345};
+        EXPECT_EQ(sensorlink::parseFirmwareText(c.text, tooLarge, &stop), c.image);
         EXPECT_FALSE(tooLarge);
-        EXPECT_EQ(stoppedAt, c.stoppedAt) << c.text;
+        EXPECT_EQ(stop.fault, c.fault);
+        EXPECT_EQ(stop.offset, c.offset);
     }
 }
 
@@ -150,6 +165,9 @@ TEST_F(FirmwareBurnerTest, FilesThatCannotBeSentWholeSendNothing) {
         {" \r\n", 1, nullptr},
         {"; no hexadecimal digit here", 0, "Firmware file damaged: line 1, column 1 (';') is neither"},
         {"00 01 DD\n00 01 EE # the last frame\n", 0, "Firmware file damaged: line 2, column 10 ('#') is neither"},
+        {"00 01 DD\n00 02 EE F\n", 0,
+         "Firmware file damaged: line 2, column 10: an odd number of hexadecimal digits (a digit is missing); nothing "
+         "was sent"},
         {"00 05 AA BB", 0, "Firmware file damaged"},
         {"00 01 AA 07", 0, "Firmware file damaged"},
         {std::string(2 * sensorlink::kMaxFirmwareImage + 2, '0'), 0, "Firmware file too large"},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image_out_file.h"
+#include "ready_signal.h"
 #include "platform/whole_file.h"
 #include "simulator/power_control_server.h"
 #include "simulator/pty_sensor_server.h"
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
         if (const auto error = imageOut.open(options.imageOutPath); !error.empty())
             return usageError("--image-out: cannot write '" + options.imageOutPath + "': " + error);
 
+    if (options.readyFd)
+        if (const auto error = simulator::checkReadyDescriptor(*options.readyFd); !error.empty())
+            return usageError("--ready-fd " + std::to_string(*options.readyFd) + ": " + error);
+
     simulator::PtyServerOptions serverOptions;
     serverOptions.lineTiming = options.lineTiming;
     serverOptions.goneAfterRequests = options.goneAfterRequests;
@@ -99,28 +104,35 @@ int main(int argc, char** argv) {
     }
     gServer.store(&server);
     installSignalHandlers();
+    const auto refuseStart = [&server](const std::string& message) {
+        gServer.store(nullptr);
+        server.stop();
+        std::cerr << kProgram << ": " << message << "\n";
+        return kExitUsage;
+    };
 
+    // What other processes can see comes in this order: the link's name is
+    // claimed, then the control socket taken (both refuse while another live
+    // simulator holds them), and only then the link replaced, so that a
+    // refused start leaves a running simulator's link and socket as they are.
     simulator::ReplacingSymlink link;
-    if (!options.linkPath.empty()) {
-        if (const auto error = link.create(options.linkPath, server.slavePath()); !error.empty()) {
-            gServer.store(nullptr);
-            server.stop();
-            std::cerr << kProgram << ": --link: " << error << "\n";
-            return kExitUsage;
-        }
-    }
+    if (!options.linkPath.empty())
+        if (const auto error = link.claim(options.linkPath); !error.empty()) return refuseStart("--link: " + error);
     simulator::PowerControlServer powerControl(model);
-    if (!options.controlPath.empty()) {
-        if (const auto error = powerControl.start(options.controlPath); !error.empty()) {
-            gServer.store(nullptr);
-            server.stop();
-            link.remove();
-            std::cerr << kProgram << ": --control: " << error << "\n";
-            return kExitUsage;
+    if (!options.controlPath.empty())
+        if (const auto error = powerControl.start(options.controlPath); !error.empty())
+            return refuseStart("--control: " + error);
+    if (!options.linkPath.empty()) {
+        if (const auto error = link.create(server.slavePath()); !error.empty()) {
+            powerControl.stop();
+            return refuseStart("--link: " + error);
         }
     }
     // The first line of output is the terminal's path, for whoever started us.
     std::cout << server.slavePath() << std::endl;
+    if (options.readyFd)
+        if (const auto error = simulator::signalReady(*options.readyFd, server.slavePath()); !error.empty())
+            std::cerr << kProgram << ": --ready-fd " << *options.readyFd << ": " << error << "\n";
     if (!options.quiet)
         std::cerr << kProgram << ": serving a simulated sensor on " << server.slavePath()
                   << (options.linkPath.empty() ? "" : " (" + options.linkPath + ")")

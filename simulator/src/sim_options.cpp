@@ -10,6 +10,8 @@ namespace simulator {
 namespace {
 
 constexpr long kMaxDelayMs = 600000;
+constexpr long kFirstFreeDescriptor = 3;
+constexpr long kMaxDescriptor = 1 << 20;
 constexpr double kMaxMagnetMm = 2000000.0;  // micrometres must fit 32 bits
 
 std::optional<long> parseCount(const std::string& text, long min, long max) {
@@ -155,6 +157,14 @@ private:
              if (value.empty()) fail(name + " needs a path");
              o_.controlPath = value;
          }},
+        {"--ready-fd",
+         [this](const std::string& name, const std::string& value) {
+             const auto fd = parseCount(value, kFirstFreeDescriptor, kMaxDescriptor);
+             if (!fd)
+                 fail(name + ": '" + value +
+                      "' is not a descriptor number of 3 or above (0 to 2 are standard input, output and error)");
+             else o_.readyFd = static_cast<int>(*fd);
+         }},
         {"--image-out",
          [this](const std::string& name, const std::string& value) {
              if (value.empty()) fail(name + " needs a file name");
@@ -210,6 +220,9 @@ Options:
                          client sends again or lets go of it, and exit
   --line-timing          take 4800-baud time for every byte in both directions
   --link PATH            make PATH a symbolic link to the terminal while running
+                         (a link left by a simulator that is gone is replaced);
+                         PATH.lock is held meanwhile, and a second simulator
+                         with the same PATH is refused and changes nothing
   --control PATH         switch the sensor's supply through a Unix-domain
                          socket at PATH (a stale socket there is replaced;
                          removed at exit): each line "OFF" or "ON" (any
@@ -222,6 +235,10 @@ Options:
                          at power-up) after MS milliseconds without a byte,
                          since a pseudo-terminal carries no power cycle;
                          0: never (default 2000)
+  --ready-fd N           once the terminal, the link and the control socket
+                         are there, write the terminal's path as a line to
+                         the open descriptor N (3 or above) and close it; a
+                         start that fails closes it without a line
   --image-out FILE       at exit, write the firmware image the bootloader
                          received (the bytes of the acknowledged frames)
   -q, --quiet            no messages on stderr apart from errors

@@ -13,7 +13,7 @@ TEST(SimOptions, FullCommandLine) {
                                     "49", "--silent-fields", "0x4A", "--delay", "300", "--delay-fields", "1a",
                                     "--gone-after", "5", "--keep", "05,0x1e", "--line-timing", "--link", "/tmp/sensor", "--magnet1",
                                     "12.5", "--magnet2=-3", "-v", "--bootloader-quiet", "0", "--image-out=image.bin",
-                                    "--control=/tmp/sensor.control"});
+                                    "--control=/tmp/sensor.control", "--ready-fd", "7"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.fieldsFile, "demo.txt");
@@ -33,6 +33,7 @@ TEST(SimOptions, FullCommandLine) {
     EXPECT_EQ(o.bootloaderQuietMs, 0);
     EXPECT_EQ(o.imageOutPath, "image.bin");
     EXPECT_EQ(o.controlPath, "/tmp/sensor.control");
+    EXPECT_EQ(o.readyFd, 7);
     EXPECT_FALSE(o.faults.silent);
 }
 
@@ -43,6 +44,7 @@ TEST(SimOptions, NoArgumentsServeAPlainSensor) {
     EXPECT_FALSE(r.options.magnet1Um.has_value());
     EXPECT_EQ(r.options.bootloaderQuietMs, 2000);
     EXPECT_EQ(r.options.imageOutPath, "");
+    EXPECT_FALSE(r.options.readyFd.has_value());
 }
 
 struct BadCase {
@@ -78,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"EmptyFieldsFile", {"--fields="}, "--fields"},
                       BadCase{"QuietLimitNotANumber", {"--bootloader-quiet", "2s"}, "--bootloader-quiet"},
                       BadCase{"QuietLimitTooLong", {"--bootloader-quiet", "600001"}, "--bootloader-quiet"},
-                      BadCase{"EmptyImageFile", {"--image-out="}, "--image-out"}),
+                      BadCase{"EmptyImageFile", {"--image-out="}, "--image-out"},
+                      BadCase{"ReadyFdIsStandardOutput", {"--ready-fd", "1"}, "--ready-fd: '1' is not a descriptor"},
+                      BadCase{"ReadyFdNotANumber", {"--ready-fd=three"}, "--ready-fd: 'three'"},
+                      BadCase{"ReadyFdNegative", {"--ready-fd", "-3"}, "--ready-fd: '-3'"},
+                      BadCase{"ReadyFdMissing", {"--ready-fd"}, "--ready-fd needs a value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimOptions, FieldNumbers) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <utility>
 
 #include "platform/stream_socket.h"
 #include "pty_client.h"
@@ -21,18 +24,30 @@ namespace {
 
 using namespace simulator::testing;
 
-// A child running the program, with its stdout and stderr as pipes.
+// The descriptor on which a Program started with a ready pipe finds it.
+constexpr int kReadyFd = 3;
+
+// A child running the program, with its stdout and stderr as pipes, and
+// when asked for a third pipe as descriptor kReadyFd.
 class Program {
 public:
-    explicit Program(std::vector<std::string> args) {
-        int out[2], err[2];
-        if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+    explicit Program(std::vector<std::string> args, bool withReadyPipe = false) {
+        int out[2], err[2], ready[2] = {-1, -1};
+        if (::pipe(out) != 0 || ::pipe(err) != 0 || (withReadyPipe && ::pipe(ready) != 0)) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             ::dup2(err[1], STDERR_FILENO);
             ::close(out[0]);
             ::close(err[0]);
+            if (withReadyPipe) {
+                ::close(ready[0]);
+                // The only write end left in the child: its close is the end of the pipe.
+                if (ready[1] != kReadyFd) {
+                    ::dup2(ready[1], kReadyFd);
+                    ::close(ready[1]);
+                }
+            }
             std::vector<char*> argv{const_cast<char*>(TAVRIX_SENSOR_SIM_PATH)};
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -43,14 +58,16 @@ public:
         ::close(err[1]);
         out_ = out[0];
         err_ = err[0];
+        if (withReadyPipe) ::close(ready[1]);
+        ready_ = ready[0];
     }
     ~Program() {
         if (pid_ > 0 && !reaped_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (out_ >= 0) ::close(out_);
-        if (err_ >= 0) ::close(err_);
+        for (int fd : {out_, err_, ready_})
+            if (fd >= 0) ::close(fd);
     }
 
     bool started() const { return pid_ > 0; }
@@ -63,16 +80,20 @@ public:
         return line;
     }
 
-    std::string allOfStderr() {
-        std::string text;
-        char buffer[512];
-        ssize_t n;
-        while (waitReadable(err_) && (n = ::read(err_, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-        return text;
-    }
+    std::string allOfStderr() { return readToTheEnd(err_); }
+    // What came through the ready pipe until its end (within 10 s).
+    std::string allOfReadyPipe() { return readToTheEnd(ready_); }
 
-    // The exit code, or -1 if the program did not exit normally.
+    // The exit code, or -1 if the program did not exit normally. One still
+    // running after 10 s is killed (-1), so that a program that should have
+    // ended fails the test instead of hanging it.
     int exitCode() {
+        const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (exited >= 0) {
+            pollfd p{exited, POLLIN, 0};
+            if (::poll(&p, 1, 10000) == 0) ::kill(pid_, SIGKILL);
+            ::close(exited);
+        }
         int status = 0;
         if (::waitpid(pid_, &status, 0) != pid_) return -1;
         reaped_ = true;
@@ -86,9 +107,17 @@ private:
         pollfd p{fd, POLLIN, 0};
         return ::poll(&p, 1, 10000) > 0;
     }
+    static std::string readToTheEnd(int fd) {
+        std::string text;
+        char buffer[512];
+        ssize_t n;
+        while (waitReadable(fd) && (n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+        return text;
+    }
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
+    int ready_ = -1;
     bool reaped_ = false;
 };
 
@@ -192,6 +221,112 @@ TEST_F(SimProgram, WritesTheReceivedImageAtExit) {
     std::ifstream in(image, std::ios::binary);
     const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(written, (Bytes{0x00, 0x02, 0xC0, 0xDE, 0x00, 0x01, 0x0D}));
+}
+
+// Talks to the sensor behind `port` and switches its power off through
+// `control`; both must answer.
+void expectServing(const std::string& port, const std::string& control) {
+    PtyClient client(port);
+    ASSERT_TRUE(client.isOpen()) << port;
+    ASSERT_EQ(client.send(programmingRequest()), 7);
+    EXPECT_EQ(client.receive(2), kAckReply) << port;
+    platform::StreamSocket channel;
+    ASSERT_TRUE(channel.connectUnix(control, std::chrono::seconds(10)).ok()) << control;
+    std::string answer;
+    ASSERT_TRUE(channel.sendAll("ON\n", std::chrono::seconds(10)).ok());
+    ASSERT_TRUE(channel.readLine(answer, std::chrono::seconds(10)).ok());
+    EXPECT_EQ(answer, "OK");
+}
+
+TEST_F(SimProgram, TellsTheReadyPipeOnceTheLinkAndTheControlSocketAreThere) {
+    const std::string link = (dir / "sensor").string();
+    const std::string control = (dir / "sensor.control").string();
+    Program program({"--link", link, "--control", control, "--ready-fd", "3", "--quiet"}, true);
+    ASSERT_TRUE(program.started());
+    // Read to the pipe's end: the line, then the close.
+    const std::string ready = program.allOfReadyPipe();
+    ASSERT_EQ(ready.rfind("/dev/pts/", 0), 0u) << ready;
+    ASSERT_EQ(ready.back(), '\n');
+    const std::string terminal = ready.substr(0, ready.size() - 1);
+    // Nothing is waited for from here on: the pipe's end came after both.
+    EXPECT_EQ(std::filesystem::read_symlink(link), terminal);
+    expectServing(link, control);
+    EXPECT_EQ(program.firstLine(), terminal);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+struct SecondStartCase {
+    const char* name;
+    bool sameLink, sameControl;
+    const char* message;  // part of what the second one's stderr must say
+};
+
+class SecondSimulator : public SimProgram, public ::testing::WithParamInterface<SecondStartCase> {};
+
+// A second simulator on a running one's link or control socket is refused
+// and leaves both as they were: the first one still serves through them,
+// and the refused one leaves no file of its own behind.
+TEST_P(SecondSimulator, IsRefusedAndTheFirstStillServesThroughItsLinkAndSocket) {
+    const std::string link = (dir / "sensor").string();
+    const std::string control = (dir / "sensor.control").string();
+    Program first({"--link", link, "--control", control, "--quiet"});
+    const std::string terminal = first.firstLine();
+    ASSERT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << terminal;
+
+    const std::string otherLink = (dir / "other").string();
+    const std::string otherControl = (dir / "other.control").string();
+    Program second({"--link", GetParam().sameLink ? link : otherLink, "--control",
+                    GetParam().sameControl ? control : otherControl, "--ready-fd", "3", "--quiet"},
+                   true);
+    EXPECT_EQ(second.allOfReadyPipe(), "") << "a refused start told it was ready";
+    const std::string errors = second.allOfStderr();
+    EXPECT_EQ(second.exitCode(), 2);
+    std::string message = GetParam().message;
+    for (const auto& [placeholder, path] : {std::pair{"@LINK", link}, std::pair{"@CONTROL", control}})
+        if (const auto at = message.find(placeholder); at != std::string::npos)
+            message.replace(at, std::string_view(placeholder).size(), path);
+    EXPECT_NE(errors.find(message), std::string::npos) << errors;
+
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(link, error), terminal) << error.message();
+    expectServing(link, control);
+    for (const auto& left : {otherLink, otherLink + ".lock", otherControl})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(left))) << left << " was left behind";
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(std::filesystem::exists(link + ".lock")) << "the lock file stays behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SamePaths, SecondSimulator,
+    ::testing::Values(SecondStartCase{"LinkAndControl", true, true,
+                                      "tavrix-sensor-sim: --link: '@LINK' belongs to another running simulator"},
+                      SecondStartCase{"LinkOnly", true, false, "belongs to another running simulator"},
+                      SecondStartCase{"ControlOnly", false, true,
+                                      "--control: '@CONTROL' is in use by another running server"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimProgram, ReplacesTheLinkOfASimulatorThatWasKilled) {
+    const auto link = dir / "sensor";
+    Program killed({"--link", link.string(), "--quiet"});
+    const std::string gone = killed.firstLine();
+    ASSERT_EQ(gone.rfind("/dev/pts/", 0), 0u) << gone;
+    killed.signal(SIGKILL);
+    EXPECT_EQ(killed.exitCode(), -1);
+    // What it leaves: its link, and its lock file that no one holds.
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    ASSERT_TRUE(std::filesystem::exists(dir / "sensor.lock"));
+
+    Program program({"--link", link.string(), "--quiet"});
+    const std::string terminal = program.firstLine();
+    ASSERT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << terminal;
+    EXPECT_EQ(std::filesystem::read_symlink(link), terminal);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "sensor.lock"));
 }
 
 struct RefusedCase {

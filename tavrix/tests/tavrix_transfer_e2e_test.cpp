@@ -180,6 +180,11 @@ TEST(TavrixTransferEndToEnd, UnusableFilesAreRefusedWithExitCode2BeforeAnythingI
          "tavrix: " + dir.file("stray.hex") +
              " is not a usable firmware file: line 3, column 1 ('.') is neither a hexadecimal digit nor white space "
              "(after 8 bytes): a firmware file holds nothing but hexadecimal byte values; nothing was sent"},
+        {"firmware with a digit lost in a line of frames run together",
+         {"firmware", dir.write("lost-digit.hex", "0003AABBCC\n0001DD\n0003EEFF1\n0001FF\n")},
+         "tavrix: " + dir.file("lost-digit.hex") +
+             " is not a usable firmware file: line 3, column 1: an odd number of hexadecimal digits (a digit is "
+             "missing); nothing was sent"},
         {"damaged firmware", {"firmware", dir.write("damaged.hex", "00 40 01 02 03\n")},
          "tavrix: " + dir.file("damaged.hex") +
              " is not a usable firmware file: the frame at offset 0 announces 64 bytes, but the image ends 3 bytes "

@@ -4,7 +4,11 @@
 # function called, COMPREPLY compared with what the programs accept. Every
 # case runs twice: with the bash-completion package loaded and without it.
 #
-# usage: completion_test.sh TAVRIX_PROGRAM COMPLETION_FOLDER
+# Then every command and option that each program's --help lists is checked
+# against what the completion offers where the help puts it, so that the
+# two cannot drift apart.
+#
+# usage: completion_test.sh TAVRIX_PROGRAM TAVRIX_HOST_PROGRAM COMPLETION_FOLDER
 # Exit status 0 all passed, 1 a case failed, 77 bash-completion is missing
 # (the cases without it passed; under CI=true that is a failure).
 set -u
@@ -12,7 +16,8 @@ set -u
 bash_completion_script=/usr/share/bash-completion/bash_completion
 
 if [[ ${1-} != --mode ]]; then
-    [[ $# -eq 2 && -x $1 && -f $2/tavrix.bash ]] || { echo "usage: $0 TAVRIX_PROGRAM COMPLETION_FOLDER" >&2; exit 1; }
+    [[ $# -eq 3 && -x $1 && -x $2 && -f $3/tavrix.bash ]] ||
+        { echo "usage: $0 TAVRIX_PROGRAM TAVRIX_HOST_PROGRAM COMPLETION_FOLDER" >&2; exit 1; }
     status=0
     bash --norc --noprofile "$0" --mode plain "$@" || status=1
     if [[ ! -f $bash_completion_script ]]; then
@@ -26,7 +31,8 @@ fi
 
 mode=$2
 tavrix_program=$(realpath "$3")
-completion_folder=$4
+host_program=$(realpath "$4")
+completion_folder=$5
 if [[ $mode == bash-completion ]]; then
     source "$bash_completion_script"
     declare -F _init_completion >/dev/null || { echo "FAIL: $bash_completion_script defines no _init_completion"; exit 1; }
@@ -187,17 +193,25 @@ expect "$tavrix_program read 4" "${ids_from_4[@]}"
 PATH=$saved_path
 
 # tavrix-host
-expect "tavrix-host " list run edit db history yield help
-expect "tavrix-host -" -h --help
+expect "tavrix-host " list run edit station db history yield help
+expect "tavrix-host -" -h --help --version
 expect "tavrix-host run " a.bak b.bak m.method sub
 expect "tavrix-host run m" m.method
 expect "tavrix-host run m.method " ""
-expect "tavrix-host run m.method --" --report --specimens --brick
-expect "tavrix-host run m.method --specimens 3 --" --report --brick
+expect "tavrix-host run m.method --" --report --specimens --serial --brick
+expect "tavrix-host run m.method --specimens 3 --" --report --serial --brick
+expect "tavrix-host run m.method --serial " ""
+expect "tavrix-host run m.method --serial SN-1 --" --report --specimens --brick
 expect "tavrix-host run m.method --report " a.bak b.bak m.method sub
 expect "tavrix-host run m.method --specimens " ""
 expect "tavrix-host run --brick a.bak m" m.method
 expect "tavrix-host edit m.method --" --brick
+expect "tavrix-host st" station
+expect "tavrix-host station " a.bak b.bak m.method sub
+expect "tavrix-host station m.method --" --reports --brick
+expect "tavrix-host station m.method --reports " sub
+expect "tavrix-host station m.method --reports sub --" --brick
+expect "tavrix-host station --brick a.bak m" m.method
 expect "tavrix-host list " a.bak b.bak m.method sub
 expect "tavrix-host db " init upgrade flush
 expect "tavrix-host db upgrade " ""
@@ -210,6 +224,106 @@ expect "tavrix-host db init " a.bak b.bak m.method sub
 expect "tavrix-host db init x.db --" --schema --force
 expect "tavrix-host db init x.db --schema " a.bak b.bak m.method sub
 expect "tavrix-host db init x.db " ""
+
+# What each program's --help lists, one form a line after a tag: "C" for a
+# form of the usage lines (split at " | ") or the left column of the
+# Commands section ("run METHOD [--report FILE]", "dac N min"), "O" for the
+# left column of an options section ("--null X", "-h"); left columns are
+# split at ", ".
+help_forms() {
+    "$1" --help | awk '
+        /^Usage: / || /^  or: / {
+            sub(/^(Usage:|  or:) +[^ ]+ */, "")
+            n = split($0, parts, / [|] /)
+            for (i = 1; i <= n; i++) print "C\t" parts[i]
+            next
+        }
+        /^[^ ].*:$/ { tag = $0 == "Commands:" ? "C" : $0 ~ /[Oo]ption/ ? "O" : ""; next }
+        /^[^ ]/ { tag = "" }
+        tag != "" && /^  [a-z-]/ {
+            column = substr($0, 3)
+            if (index(column, "  ")) column = substr(column, 1, index(column, "  ") - 1)
+            n = split(column, parts, /, /)
+            for (i = 1; i <= n; i++) print tag "\t" parts[i]
+        }'
+}
+
+offered_anywhere=" "
+
+# offered LINE WORD FORM PROGRAM: completing LINE offers WORD, which the
+# form FORM of PROGRAM's --help shows there.
+offered() {
+    complete_line "$1"
+    offered_anywhere+="$got"
+    if [[ " $got" != *" $2 "* ]]; then
+        echo "FAIL [$mode] '$4 --help' lists '$2' (in '$3'), but completing '$1' does not offer it"
+        failures=$((failures + 1))
+    fi
+}
+
+# Types a form word by word: each command word where it stands, each option
+# after what comes before it; a placeholder is typed as a sample value (N,
+# an output or DAC number, as 1). A form that starts with an option holds
+# options given before any command.
+check_form() {
+    local name=$1 form=$2 line=$1 token word tokens
+    read -ra tokens <<<"$form"
+    if [[ ${tokens[0]#[} == -* ]]; then
+        for token in "${tokens[@]}"; do
+            word=${token//[][]/}
+            [[ $word == -* ]] && offered "$name -" "$word" "$form" "$name"
+        done
+        return
+    fi
+    for token in "${tokens[@]}"; do
+        word=${token//[][]/}
+        if [[ $word == -* ]]; then
+            offered "$line -" "$word" "$form" "$name"
+        elif [[ $word =~ ^[a-z][a-z0-9-]*$ ]]; then
+            offered "$line " "$word" "$form" "$name"
+        elif [[ $word == N ]]; then
+            word=1
+        else
+            word=x
+        fi
+        line+=" $word"
+    done
+    # What is offered after the whole form counts for the options that the
+    # help lists apart from it ("output N set OPTIONS").
+    complete_line "$line -"
+    offered_anywhere+="$got"
+}
+
+check_help() {
+    local name=$1 program=$2 tag form commands=0 options=()
+    offered_anywhere=" "
+    while IFS=$'\t' read -r tag form; do
+        if [[ $tag == C ]]; then
+            check_form "$name" "$form"
+            [[ $form == [a-z]* ]] && commands=$((commands + 1))
+        else
+            options+=("$form")
+        fi
+    done < <(help_forms "$program")
+    if ((commands == 0 || ${#options[@]} == 0)); then
+        echo "FAIL [$mode] '$program --help' lists no commands or no options"
+        failures=$((failures + 1))
+    fi
+    # Options the help lists apart from a command's form (those of the
+    # program, and those of "output N set" whose form says OPTIONS) must be
+    # offered somewhere.
+    complete_line "$name -"
+    offered_anywhere+="$got"
+    for form in "${options[@]}"; do
+        if [[ $offered_anywhere != *" ${form%% *} "* ]]; then
+            echo "FAIL [$mode] '$name --help' lists '${form%% *}' (as '$form'), but no completion offers it"
+            failures=$((failures + 1))
+        fi
+    done
+}
+
+check_help tavrix "$tavrix_program"
+check_help tavrix-host "$host_program"
 
 if ((failures)); then
     echo "$failures case(s) failed with mode $mode"

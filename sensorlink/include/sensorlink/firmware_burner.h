@@ -27,15 +27,28 @@ constexpr uint8_t kFrameAccepted = 0x11;
 // download then ends without sending any of the image.
 constexpr const char* kBootloaderNotEntered = "The sensor did not enter its bootloader";
 
-// Reads the image from hexadecimal text: one or two digits per byte, any
-// white space or none between bytes; reading stops at the first other
-// character. `tooLarge` tells that the text held more bytes than an image
-// may have (the bytes beyond are not kept). `stoppedAt`, when given, gets
-// the offset of the character that stopped reading, or std::string::npos
-// when reading went to the end (or stopped at the image's limit). A text
-// that stopped early is not a firmware file: the image would be a part of
-// what its writer meant.
-std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, std::size_t* stoppedAt = nullptr);
+// Where and why reading a firmware text stopped before its end.
+struct FirmwareTextStop {
+    enum class Fault {
+        None,            // read to the end (or to the image's limit)
+        NotHexadecimal,  // a character that is neither a hexadecimal digit nor white space
+        OddDigits,       // a run of digits that cannot pair up: a digit is missing
+    };
+    Fault fault = Fault::None;
+    // The stray character, or the first digit of the odd run; npos for None.
+    std::size_t offset = std::string::npos;
+};
+
+// Reads the image from hexadecimal text: two digits per byte, any white
+// space or none between bytes, so that every run of digits between white
+// space holds an even number of them. Reading stops at the first other
+// character, and at the first run with an odd number of digits (a digit
+// lost there would shift every later byte by one digit). `tooLarge` tells
+// that the text held more bytes than an image may have (the bytes beyond
+// are not kept). `stop`, when given, gets where and why reading stopped
+// early. A text that stopped early is not a firmware file: the image would
+// be a part of what its writer meant.
+std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, FirmwareTextStop* stop = nullptr);
 
 }  // namespace sensorlink
 

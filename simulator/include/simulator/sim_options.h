@@ -16,6 +16,7 @@ struct SimOptions {
     int goneAfterRequests = 0;            // --gone-after; 0: never
     std::string linkPath;                 // --link
     std::string controlPath;              // --control: the power control socket
+    std::optional<int> readyFd;           // --ready-fd: told once the link and the control socket exist
     std::string imageOutPath;             // --image-out: the bootloader's image, written at exit
     int bootloaderQuietMs = 2000;         // --bootloader-quiet; 0: the bootloader never ends by itself
     std::optional<int32_t> magnet1Um;     // --magnet1, given in mm
