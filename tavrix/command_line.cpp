@@ -397,8 +397,8 @@ Commands:
                             its lowest and highest count (see "DAC calibration")
   firmware FILE             send the sensor into its bootloader (Set of field 0x50,
                             power cycle through RTS) and download the firmware image
-                            of FILE (hexadecimal byte values of two digits each and
-                            white space, and nothing else); the file is checked
+                            of FILE (hexadecimal byte values of one or two digits
+                            and white space, and nothing else); the file is checked
                             before the sensor is touched; a refused or
                             unanswered Set of 0x50 sends no image byte
 

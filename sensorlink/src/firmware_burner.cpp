@@ -27,21 +27,25 @@ std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, 
             stopAt(FirmwareTextStop::Fault::NotHexadecimal, i);
             break;
         }
-        // The whole run of digits is measured before any of it is kept:
-        // an odd run has lost a digit somewhere, and which byte it belonged
-        // to cannot be told.
+        // The whole run of digits is measured before any of it is kept. A
+        // byte may stand alone as one digit ("A B" is 0A 0B), but a longer
+        // run of an odd count has lost a digit somewhere, and which byte it
+        // belonged to cannot be told.
         std::size_t end = i;
         while (end < text.size() && Platform::hexDigit(text[end]) >= 0) ++end;
-        if ((end - i) % 2 != 0) {
+        const std::size_t digits = end - i;
+        if (digits > 1 && digits % 2 != 0) {
             stopAt(FirmwareTextStop::Fault::OddDigits, i);
             break;
         }
-        for (; i < end; i += 2) {
+        for (; i < end; i += digits == 1 ? 1 : 2) {
             if (image.size() == kMaxFirmwareImage) {
                 tooLarge = true;
                 return image;
             }
-            image.push_back(static_cast<uint8_t>(Platform::hexDigit(text[i]) * 16 + Platform::hexDigit(text[i + 1])));
+            const int high = digits == 1 ? 0 : Platform::hexDigit(text[i]);
+            const int low = Platform::hexDigit(text[digits == 1 ? i : i + 1]);
+            image.push_back(static_cast<uint8_t>(high * 16 + low));
         }
     }
     return image;

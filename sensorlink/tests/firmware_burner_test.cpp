@@ -29,14 +29,15 @@ TEST(FirmwareText, DigitsPairUpWithOrWithoutSpacesAndStopAtOtherCharactersAndOdd
         {"0102G3", {0x01, 0x02}, Fault::NotHexadecimal, 4},
         {"no digits", {}, Fault::NotHexadecimal, 0},
         {"", {}, Fault::None, kToTheEnd},
-        // A run with an odd number of digits has lost one; nothing of the
-        // run is kept, and reading stops at its first digit.
-        {"A B", {}, Fault::OddDigits, 0},
+        // A byte may stand alone as one digit; a longer run with an odd
+        // number of digits has lost one: nothing of the run is kept, and
+        // reading stops at its first digit.
+        {"A B\n1 0A", {0x0A, 0x0B, 0x01, 0x0A}, Fault::None, kToTheEnd},
         {"ABC", {}, Fault::OddDigits, 0},
         {"00 03 AABBC", {0x00, 0x03}, Fault::OddDigits, 6},
         {"0001DD\n0003AABBC\n", {0x00, 0x01, 0xDD}, Fault::OddDigits, 7},
-        {"00 01 DD\n00 03 AA B CC", {0x00, 0x01, 0xDD, 0x00, 0x03, 0xAA}, Fault::OddDigits, 18},
-        {"0102 0G", {0x01, 0x02}, Fault::OddDigits, 5},
+        {"00 01 DD\n00 03 AA BCC", {0x00, 0x01, 0xDD, 0x00, 0x03, 0xAA}, Fault::OddDigits, 18},
+        {"0102 012G", {0x01, 0x02}, Fault::OddDigits, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -165,8 +166,8 @@ TEST_F(FirmwareBurnerTest, FilesThatCannotBeSentWholeSendNothing) {
         {" \r\n", 1, nullptr},
         {"; no hexadecimal digit here", 0, "Firmware file damaged: line 1, column 1 (';') is neither"},
         {"00 01 DD\n00 01 EE # the last frame\n", 0, "Firmware file damaged: line 2, column 10 ('#') is neither"},
-        {"00 01 DD\n00 02 EE F\n", 0,
-         "Firmware file damaged: line 2, column 10: an odd number of hexadecimal digits (a digit is missing); nothing "
+        {"00 01 DD\n00 02 EEF\n", 0,
+         "Firmware file damaged: line 2, column 7: an odd number of hexadecimal digits (a digit is missing); nothing "
          "was sent"},
         {"00 05 AA BB", 0, "Firmware file damaged"},
         {"00 01 AA 07", 0, "Firmware file damaged"},

@@ -40,10 +40,10 @@ struct FirmwareTextStop {
 };
 
 // Reads the image from hexadecimal text: two digits per byte, any white
-// space or none between bytes, so that every run of digits between white
-// space holds an even number of them. Reading stops at the first other
-// character, and at the first run with an odd number of digits (a digit
-// lost there would shift every later byte by one digit). `tooLarge` tells
+// space or none between bytes, or one digit standing alone between white
+// space. Reading stops at the first other character, and at the first run of
+// three or more digits of an odd count (a digit lost there would shift every
+// later byte by one digit). `tooLarge` tells
 // that the text held more bytes than an image may have (the bytes beyond
 // are not kept). `stop`, when given, gets where and why reading stopped
 // early. A text that stopped early is not a firmware file: the image would
