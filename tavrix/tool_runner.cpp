@@ -111,31 +111,35 @@ bool endsItsOwnWay(const Options& options) {
 
 ExitCode runShortCommand(SensorSession& session, const Options& options, std::ostream& out, std::ostream& err,
                          const Confirmer& confirm) {
-    const auto reading = [&](const std::function<ExitCode(std::ostream&)>& command) {
+    const auto reading = [&](const InStepCommand& command) {
         return runInStep(session, CommandEffect::OnlyReads, out, err, command);
     };
-    const auto writing = [&](const std::function<ExitCode(std::ostream&)>& command) {
+    const auto writing = [&](const InStepCommand& command) {
         return runInStep(session, CommandEffect::Writes, out, err, command);
     };
     switch (options.command) {
         case Command::Online: out << "online\n"; return kExitSuccess;
-        case Command::Read: return reading([&](std::ostream& o) { return runRead(session, options, o, err); });
-        case Command::Write: return writing([&](std::ostream&) { return runWrite(session, options, err); });
-        case Command::Save: return writing([&](std::ostream&) { return runSave(session, err); });
-        case Command::Info: return reading([&](std::ostream& o) { return runInfo(session, options, o, err); });
-        case Command::Magnets: return reading([&](std::ostream& o) { return runMagnets(session, o, err); });
+        case Command::Read: return reading([&](std::ostream& o, std::ostream& e) { return runRead(session, options, o, e); });
+        case Command::Write: return writing([&](std::ostream&, std::ostream& e) { return runWrite(session, options, e); });
+        case Command::Save: return writing([&](std::ostream&, std::ostream& e) { return runSave(session, e); });
+        case Command::Info: return reading([&](std::ostream& o, std::ostream& e) { return runInfo(session, options, o, e); });
+        case Command::Magnets: return reading([&](std::ostream& o, std::ostream& e) { return runMagnets(session, o, e); });
         case Command::Factory: {
-            const auto factory = [&](std::ostream& o) { return runFactory(session, options, o, err); };
+            const auto factory = [&](std::ostream& o, std::ostream& e) { return runFactory(session, options, o, e); };
             return options.factory.set ? writing(factory) : reading(factory);
         }
         case Command::Output: {
-            const auto output = [&](std::ostream& o) { return runOutput(session, options, o, err, confirm); };
+            const auto output = [&](std::ostream& o, std::ostream& e) {
+                return runOutput(session, options, o, e, confirm);
+            };
             return options.output.set ? writing(output) : reading(output);
         }
         case Command::FactoryReset:
         case Command::FactoryStore:
-            return writing([&](std::ostream& o) { return runFactoryDefaultsCommand(session, options, o, err); });
-        case Command::Dac: return writing([&](std::ostream& o) { return runDac(session, options, o, err); });
+            return writing([&](std::ostream& o, std::ostream& e) {
+                return runFactoryDefaultsCommand(session, options, o, e);
+            });
+        case Command::Dac: return writing([&](std::ostream& o, std::ostream& e) { return runDac(session, options, o, e); });
         default: return kExitUsage;
     }
 }
@@ -171,8 +175,8 @@ ExitCode runRestoreCommand(SensorSession& session, const Options& options, const
     const ExitCode restored =
         runRestore(session, checked.input, checked.fieldsToKeep, out, err, progress, interrupted);
     if (restored != kExitSuccess || !options.verify) return restored;
-    return runInStep(session, CommandEffect::OnlyReads, out, err, [&](std::ostream& o) {
-        return verifyRestore(session, checked.fileValues, options.file, o, err);
+    return runInStep(session, CommandEffect::OnlyReads, out, err, [&](std::ostream& o, std::ostream& e) {
+        return verifyRestore(session, checked.fileValues, options.file, o, e);
     });
 }
 

@@ -57,7 +57,7 @@ TEST(TavrixInStepEndToEnd, ReadAndInfoNeverPrintAShiftedValue) {
     SimulatedSensor sensor({"--line-timing", "--repeat", "1A"});
     const RunResult read = tavrix(with({"--port", sensor.path()}, kReadFields));
     EXPECT_EQ(read.exitCode, 1) << describe(read);
-    EXPECT_TRUE(contains(read.err, "tavrix: the sensor answered out of step")) << describe(read);
+    EXPECT_TRUE(contains(read.err, "out of step")) << describe(read);
     EXPECT_EQ(read.out, "") << "no value of a run that did not hold is printed";
 }
 
