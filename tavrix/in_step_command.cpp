@@ -1,5 +1,6 @@
 #include "in_step_command.h"
 
+#include <optional>
 #include <sstream>
 
 #include "sensorlink/in_step_pass.h"
@@ -15,15 +16,22 @@ ExitCode runInStep(SensorSession& session, CommandEffect effect, std::ostream& o
         const uint64_t before = session.device().outOfStepCount();
         const sensorlink::InStepPass inStep(before);
         const ExitCode code = command(heldOut, heldErr);
-        const bool held =
-            code == kExitSuccess && inStep.heldBy(session.run(sensorlink::DeviceRequest::confirmInStep()));
+        std::optional<sensorlink::RequestResult> check;
+        if (code == kExitSuccess) check = session.run(sensorlink::DeviceRequest::confirmInStep());
+        const bool held = check && inStep.heldBy(*check);
         const bool foundOutOfStep = session.device().outOfStepCount() != before;
-        // A run that read again may still hold; what a run that did not
-        // hold read may be another field's value and is never printed.
+        // A run that reads again may still hold.
         if (!held && foundOutOfStep && pass < passes) continue;
-        if (held || !onlyReads) out << heldOut.str();
+        // What a run read on a line found out of step may be another
+        // field's value: it is never printed.
+        if (!(onlyReads && foundOutOfStep && !held)) out << heldOut.str();
         err << heldErr.str();
         if (held || code != kExitSuccess) return code;
+        if (!foundOutOfStep) {
+            // The closing check itself failed (the line lost under it).
+            err << "tavrix: the line could not be checked after the command: " << session.failureOf(*check) << "\n";
+            return kExitExchangeFailed;
+        }
         err << "tavrix: " << sensorlink::kOutOfStepText
             << (onlyReads ? (passes > 1 ? " on every pass: the values read were not trusted\n"
                                         : ": the values read were not trusted\n")

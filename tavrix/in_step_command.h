@@ -4,8 +4,8 @@
 // is held back until a closing quiet check of the line has succeeded with no
 // out-of-step finding meanwhile. A command that only reads runs once more
 // when the line was found out of step (its first pass's messages are
-// dropped), and never prints what a run that did not hold read; one that
-// writes fails with a word that its outcome is not confirmed.
+// dropped), and never prints what it read on a line found out of step; one
+// that writes fails with a word that its outcome is not confirmed.
 #include <functional>
 #include <ostream>
 
