@@ -61,9 +61,15 @@ for ((i = 1; i <= count; i++)); do
   cp -R "$source_dir/examples" "$run/examples"
   # The block runs as a shell script of its own; the output of a failing one
   # is shown, that of a passing one is not.
+  # `timeout` makes itself the leader of a process group, so what the block
+  # left running (a simulator whose `kill %1` a failure skipped) is ended
+  # with it.
   (cd "$run" && exec env -u DISPLAY -u WAYLAND_DISPLAY PATH="$bin_dir:$PATH" \
-     timeout --kill-after=5 "$limit" bash -e "$work/blocks/$i.sh") >"$run.out" 2>&1
+     timeout --kill-after=5 "$limit" bash -e "$work/blocks/$i.sh") >"$run.out" 2>&1 &
+  group=$!
+  wait "$group"
   status=$?
+  kill -TERM -- "-$group" 2>/dev/null
   if [ "$status" -eq 0 ]; then
     echo "ok: $where: $first"
   else
