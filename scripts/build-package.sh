@@ -35,6 +35,7 @@ expected=(
   usr/share/tavrix-analog/data/production-database.sql usr/share/tavrix-analog/data/run-records.sql
   usr/share/tavrix-analog/examples/final-test.method
   usr/share/tavrix-analog/examples/production-test.method
+  usr/share/tavrix-analog/examples/sample-firmware.hex
   usr/share/bash-completion/completions/tavrix usr/share/bash-completion/completions/tavrix-host
   usr/share/man/man1/tavrix.1.gz usr/share/man/man1/tavrix-host.1.gz usr/share/man/man1/tavrix-sensor-sim.1.gz
   usr/share/man/man1/tavrix-field-setup.1.gz usr/share/doc/tavrix-suite/copyright

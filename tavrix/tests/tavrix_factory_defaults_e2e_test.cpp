@@ -179,7 +179,7 @@ TEST(TavrixDacEndToEnd, SetKeepsTheOtherDacAndOffersDacTwoOnlyInactiveOrDacOnesT
               "1D:00444014\n06:FFFFD8F0\n07:0000270F\n12:00000FA0\n13:00004E20\n");
 }
 
-// The manual's DAC example, its lines as the README has them, runs on the
+// The manual's DAC example, its lines as the tool's manual has them, runs on the
 // simulated sensor as it starts: its port is put in place of COM1.
 TEST(TavrixDacEndToEnd, TheManualsDacExampleRunsOnTheSimulatedSensor) {
     const std::string prefix = "build/default/bin/tavrix --port COM1 dac ";
