@@ -46,8 +46,8 @@ TEST(TavrixInStepEndToEnd, ReadAndInfoNeverPrintAShiftedValue) {
     for (const Args& command : {kReadFields, Args{"info"}, Args{"factory", "show"}}) {
         const RunResult truth = faultless(command);
         ASSERT_EQ(truth.exitCode, 0) << describe(truth);
-        const std::string field = command[0] == "read" ? "1A" : "05";
-        for (const Args& fault : repeatFaults(field)) {
+        // Each of the three commands reads 1A (Measuring Length) among others.
+        for (const Args& fault : repeatFaults("1A")) {
             SimulatedSensor sensor(with({"--line-timing"}, fault));
             const std::string name = command[0] + " with " + fault.back();
             expectTruthOrFailure(tavrix(with({"--port", sensor.path()}, command)), truth, name);
