@@ -122,7 +122,7 @@ void timeToFail() {
     }
     std::printf("%s\n", figures::figureLine("time to fail: one Get of a silent sensor through the request runner, "
                                             "4800-baud in-process line (floor: the 250 ms reply time)",
-                                            figures::spreadOf(times), times.size(), "%.0f", " ms", 250.0,
+                                            figures::spreadOf(times), times.size(), "%.0f", "ms", 250.0,
                                             {1000, figures::Better::Lower, figures::Judged::InEveryRound})
                             .c_str());
     s.device.closePort();
