@@ -57,7 +57,7 @@ std::optional<std::string> normalisePortArgument(const std::string& text) {
     // A relative path ("./sensor", a link the simulator made here) is the
     // current folder's, as a method file's paths are its folder's; a bare
     // word ("ttyUSB0") is more likely a device name without its folder.
-    if (text.find('/') != std::string::npos) {
+    if (text[0] != '/' && text.find('/') != std::string::npos) {
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::current_path(ec);
         if (!ec) return (folder / text).lexically_normal().string();

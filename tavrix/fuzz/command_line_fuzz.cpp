@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -60,11 +61,26 @@ void checkFieldsRoundTrip(const Options& options) {
     require(parsed && parsed->readFields == options.readFields && parsed->writes == options.writes);
 }
 
+// A relative path given (one with a slash) is taken from the current folder.
+bool isRelativeGiven(const std::string& port, const std::vector<std::string>& words) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    if (ec) return false;
+    for (const std::string& word : words) {
+        // The word, or the value after "--port=".
+        for (const std::string& value : {word, word.substr(word.find('=') + 1)})
+            if (value.find('/') != std::string::npos && (folder / value).lexically_normal().string() == port)
+                return true;
+    }
+    return false;
+}
+
 void checkOptions(const Options& o, const std::vector<std::string>& words) {
     require(o.attempts >= 1 && o.attempts <= 99);
     if (o.needsSensor()) {
         require(o.port.empty() != o.demoFile.empty());
-        require(o.port.empty() || isComName(o.port) || (o.port.size() > 1 && o.port[0] == '/' && isGiven(o.port, words)));
+        require(o.port.empty() || isComName(o.port) ||
+                (o.port.size() > 1 && o.port[0] == '/' && (isGiven(o.port, words) || isRelativeGiven(o.port, words))));
         require(o.demoFile.empty() || isGiven(o.demoFile, words));
     }
     const bool readOrWrite = o.command == Command::Read || o.command == Command::Write;
