@@ -114,9 +114,11 @@ TEST_F(InProcessLineTest, LateReplyArrivesWithinTheTotalTimeout) {
     f.replyDelayMs = 150;
     model->setFaults(f);
     line.setTimeouts(timeouts(3000));
+    // The delay counts from the request's arrival, so from before the send.
+    const auto sentBefore = Clock::now();
     ASSERT_EQ(send(getRequest(0x1A)), 0);
     EXPECT_EQ(receive(6), valueReply(1000));
-    EXPECT_GE(took, 150ms);
+    EXPECT_GE(Clock::now() - sentBefore, 150ms);
 }
 
 TEST_F(InProcessLineTest, PurgeDropsWhatHasArrivedOnly) {
