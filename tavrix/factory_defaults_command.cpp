@@ -28,8 +28,8 @@ ExitCode runFactoryDefaultsCommand(SensorSession& session, const Options& option
                                    std::ostream& err) {
     const sensorlink::FactoryCommandWrite command =
         storing(options) ? sensorlink::kStoreAsFactoryDefaults : sensorlink::kResetToFactoryDefaults;
-    const ExchangeResult result =
-        session.writeWithReplyTime(command.field, command.value, sensorlink::kFactoryCommandReplyTimeoutMs);
+    // The command's reply time is the field's own (the EEPROM's save time).
+    const ExchangeResult result = session.write(command.field, command.value);
     if (!result.ok) {
         reportExchangeFailure(err, "writing", command.field, result.failure);
         return kExitExchangeFailed;

@@ -113,13 +113,6 @@ sensorlink::RequestResult SensorSession::run(const sensorlink::DeviceRequest& re
     return requester_.run(request);
 }
 
-ExchangeResult SensorSession::writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs) {
-    device_->setCommTimeout(replyTimeMs);
-    const ExchangeResult result = write(field, value);
-    device_->setCommTimeout(sensorlink::kDefaultTimeoutMs);
-    return result;
-}
-
 ExchangeResult SensorSession::outcome(const sensorlink::RequestResult& result) const {
     const bool ok = result.ok();
     return {ok, result.value, ok ? std::string() : failureOf(result)};
@@ -173,7 +166,7 @@ MagnetPositions SensorSession::readMagnets() {
     const int32_t mark = demo_ ? -1 : kNotRead;
     device_->putDataElement(kMagnet1Position, mark);
     device_->putDataElement(kMagnet2Position, mark);
-    device_->waitForDataRead();
+    run(sensorlink::DeviceRequest::readMagnets());
     // The device keeps the outcome of the cycle's last read (magnet 2) only.
     const std::string lastFailure = sensorlink::verdictText(device_->lastVerdict());
     const auto wasRead = [&](uint8_t field) { return device_->getDataElement(field) != kNotRead; };

@@ -75,9 +75,6 @@ public:
     // What happened to a request that did not succeed ("no response",
     // "refused", "the line was lost", "interrupted", ...).
     std::string failureOf(const sensorlink::RequestResult& result) const;
-    // A write answered within `replyTimeMs` instead of the usual reply time,
-    // which is back afterwards.
-    ExchangeResult writeWithReplyTime(uint8_t field, int32_t value, unsigned long replyTimeMs);
     MagnetPositions readMagnets();
     // Sends the sensor into its bootloader and downloads the firmware image
     // of `image` (the device's firmware request, handed an in-memory copy of

@@ -16,7 +16,6 @@ namespace fieldsetup {
 namespace {
 using sensorlink::DeviceRequest;
 constexpr uint8_t kSecurityReleaseField = sensorlink::field::kSecurityRelease;
-constexpr unsigned long kDefaultReplyTimeout = 0xFFFFFFFFul;  // all bits: the device's default
 constexpr int kLedOk = 1;
 constexpr int kLedError = 0;
 }  // namespace
@@ -90,19 +89,18 @@ void ConnectionSupervisor::establishCommunications() {
     window_.setBusy(true);
     window_.showStatus(uikit::loadString(link_sid::kEstablishCommunications));
     communications_ = Communications::Establishing;
-    bringOnlineFailures_ = 0;
     linkState_ = kLinkBringingOnline;
     bringOnline();
 }
 
 void ConnectionSupervisor::bringOnline() {
-    channel_.submit(DeviceRequest::bringOnline(-1), [this](const sensorlink::RequestResult& r) { actOnResult(r); });
+    channel_.submit(DeviceRequest::bringOnline(-1).withTries(kBringOnlineTries), [this](const sensorlink::RequestResult& r) { actOnResult(r); });
 }
 
 void ConnectionSupervisor::writeFactoryCommand(LinkState state, sensorlink::FactoryCommandWrite command) {
     window_.setBusy(true);
     linkState_ = state;
-    device_.setCommTimeout(sensorlink::kFactoryCommandReplyTimeoutMs);
+    // The command's reply time is the field's own (the EEPROM's save time).
     channel_.submit(DeviceRequest::write(command.field, command.value),
                     [this](const sensorlink::RequestResult& r) { actOnResult(r); });
 }
@@ -117,9 +115,6 @@ void ConnectionSupervisor::actOnResult(const sensorlink::RequestResult& r) {
                 linkState_ = kLinkReleasingSecurity;
                 channel_.submit(DeviceRequest::write(kSecurityReleaseField, sensorlink::kSecurityReleaseCode),
                                 [this](const sensorlink::RequestResult& next) { actOnResult(next); });
-            } else if (bringOnlineFailures_ + 1 < kBringOnlineTries) {
-                ++bringOnlineFailures_;
-                router_.pauseThen(kBringOnlineRetryPauseMs, [this] { bringOnline(); });
             } else {
                 window_.setBusy(false);
                 window_.showLed(kLedError);
@@ -150,7 +145,6 @@ void ConnectionSupervisor::actOnResult(const sensorlink::RequestResult& r) {
         case kLinkStoringFactoryDefaults: {
             const bool reset = linkState_ == kLinkResettingFactoryDefaults;
             window_.setBusy(false);
-            device_.setCommTimeout(kDefaultReplyTimeout);
             linkState_ = kLinkIdle;
             if (result == 1) {
                 // The reloaded parameters take effect as the sensor is brought online anew.

@@ -46,10 +46,10 @@ enum LinkState : int {
 
 class ConnectionSupervisor {
 public:
-    // Bring-online requests (each of the device's default number of
-    // attempts) that fail in a row before the user is asked.
+    // Tries of the bring-online request (each of the device's default
+    // number of attempts) before the user is asked; the request path makes
+    // them, with the sensor's rest between.
     static constexpr int kBringOnlineTries = 2;
-    static constexpr int kBringOnlineRetryPauseMs = 500;
     // Reopenings of a lost port, kReconnectPeriodMs apart, before the user
     // is asked.
     static constexpr int kMaxReconnectAttempts = 11;
@@ -134,7 +134,6 @@ public:
 
     int linkState() const { return linkState_; }
     Communications communications() const { return communications_; }
-    int bringOnlineFailures() const { return bringOnlineFailures_; }
     int reconnectAttempts() const { return reconnectAttempts_; }
     bool isReconnectTimerActive() const { return reconnectTimer_.isActive(); }
     bool isClosing() const { return closing_; }
@@ -169,7 +168,6 @@ private:
 
     int linkState_ = kLinkIdle;
     Communications communications_ = Communications::NotEstablished;
-    int bringOnlineFailures_ = 0;
     int parametersWritten_ = 0;
     int autoReattempt_ = 1;
     bool reconnecting_ = false;

@@ -4,13 +4,13 @@
 // the menu built in code. It lays out and renders; the work behind it is
 // done by three helpers it owns:
 //   - RequestRouter: how every asker's requests reach the device and their
-//     results come back, with the pause before each result and the messages
-//     held back meanwhile;
+//     results come back, and the messages held back while a modal transfer
+//     runs;
 //   - ConnectionSupervisor: bringing the sensor online, the automatic
 //     re-attempt, the lost line, the port selection and the close;
 //   - FactoryActions: the Factory menu.
 // Every message and command the window receives goes through the router's
-// whenIdle, so that none is handled while a pause runs.
+// whenIdle, so that none is handled while a modal transfer holds them back.
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
@@ -100,7 +100,6 @@ public:
     ConnectionSupervisor& supervisor() { return *supervisor_; }
     int linkState() const { return supervisor_->linkState(); }
     int currentView() const { return currentView_; }
-    int bringOnlineFailures() const { return supervisor_->bringOnlineFailures(); }
     int reconnectAttempts() const { return supervisor_->reconnectAttempts(); }
     bool isReconnectTimerActive() const { return supervisor_->isReconnectTimerActive(); }
     // A request is queued or under way, or its result is about to be acted on.
@@ -110,7 +109,7 @@ public:
     // An outcome shown with keepThroughEstablishing waits to be shown again
     // after communications are established anew.
     bool isKeepingOutcome() const { return keptOutcome_.has_value(); }
-    bool isPaused() const { return router_.isPaused(); }
+    bool isHoldingBack() const { return router_.isHoldingBack(); }
     bool isClosed() const { return closed_; }
     // The view at `index` (built now if it was not yet), null for no view.
     SensorView* view(int index);

@@ -5,20 +5,19 @@
 // the request when the device is free and hands its result to that channel
 // only, on the user-interface thread; a channel that gave up its request
 // (left view, closed dialog, lost line, newer request) never sees its result.
+// The channels give the sensor its rest before each request
+// (sensorlink::kSensorRest): the request path waits it out, off this thread.
 //
-// The window acts on each result after a fixed pause (100 ms). A pause is a
-// deferred timer, never a sleep: while one runs, the router holds back every
-// later message and command the window hands it (whenIdle) and runs them, in
-// the order they came, once it is over, as if the thread had slept.
+// While a modal transfer keeps the thread's event loop turning inside it, a
+// Hold holds back the results and the messages and commands the window hands
+// whenIdle, and runs them, in the order they came, once it is over.
 //
 // Everything here runs on the user-interface thread; the runner's worker
 // thread reaches a channel only through the poster of the channel's object.
 #include <QObject>
 
-#include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "sensorlink/request_runner.h"
@@ -29,26 +28,20 @@ class RequestChannel;
 
 class RequestRouter {
 public:
-    // The pause before acting on each device result.
-    static constexpr int kResultPauseMs = 100;
-
     RequestRouter();
-    // Pauses and held-back actions not run by now never run.
+    // Held-back actions not run by now never run.
     ~RequestRouter();
     RequestRouter(const RequestRouter&) = delete;
     RequestRouter& operator=(const RequestRouter&) = delete;
 
-    // Runs `then` after `milliseconds`, holding back what whenIdle is given
-    // meanwhile.
-    void pauseThen(int milliseconds, std::function<void()> then);
-    // Runs `action` now, or once no pause runs any more.
+    // Runs `action` now, or once no hold is in force any more.
     void whenIdle(std::function<void()> action);
-    bool isPaused() const { return pauses_ > 0; }
+    bool isHoldingBack() const { return holds_ > 0; }
 
-    // Holds back what whenIdle is given for as long as it lives, as a pause
-    // does: for work that keeps the thread's event loop turning inside it (a
-    // modal transfer with its messages). What was held back runs after the
-    // caller's work has returned to the event loop.
+    // Holds back what whenIdle is given for as long as it lives: for work
+    // that keeps the thread's event loop turning inside it (a modal transfer
+    // with its messages). What was held back runs after the caller's work
+    // has returned to the event loop.
     class Hold {
     public:
         explicit Hold(RequestRouter& router);
@@ -67,9 +60,9 @@ private:
     friend class RequestChannel;
     void drainHeldBack();
 
-    // The context of the pauses' timers: they die with the router.
-    QObject timerContext_;
-    int pauses_ = 0;  // pauses and holds in force
+    // The context of the deferred drains: they die with the router.
+    QObject drainContext_;
+    int holds_ = 0;
     std::deque<std::function<void()>> heldBack_;
     std::vector<const RequestChannel*> channels_;
 };
@@ -78,7 +71,7 @@ private:
 // giving up the one before.
 class RequestChannel {
 public:
-    using Handler = std::function<void(const sensorlink::RequestResult&)>;
+    using Handler = sensorlink::RequestOwner::Handler;
 
     // `context`: the asker's object, on whose thread results arrive; it must
     // outlive the channel.
@@ -89,22 +82,14 @@ public:
     RequestChannel& operator=(const RequestChannel&) = delete;
 
     // Queues `request` in place of this channel's previous one; `handler`
-    // gets its result after the router's pause before results.
+    // gets its result (once no hold is in force).
     void submit(const sensorlink::DeviceRequest& request, Handler handler);
     // Gives up the request: its result, when it comes, is dropped.
     void abandon();
-    bool isWaiting() const { return turn_->current != 0; }
+    bool isWaiting() const { return owner_.isWaiting(); }
 
 private:
-    // Shared with the deliveries still on their way, which outlive the
-    // channel only to find it gone.
-    struct Turn {
-        uint64_t current = 0;  // the request whose result is awaited; 0 none
-        uint64_t last = 0;
-    };
-
     RequestRouter& router_;
-    std::shared_ptr<Turn> turn_ = std::make_shared<Turn>();
     sensorlink::RequestOwner owner_;
 };
 

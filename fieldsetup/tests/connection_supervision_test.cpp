@@ -68,7 +68,7 @@ protected:
     }
     // Nothing runs, is posted or is awaited any more.
     bool waitUntilIdle() {
-        return waitFor([&] { return !frame->isBusy() && !frame->isPaused() && !frame->isAwaitingResult(); });
+        return waitFor([&] { return !frame->isBusy() && !frame->isHoldingBack() && !frame->isAwaitingResult(); });
     }
     // Clicks a title of the menu bar.
     void clickMenuBar(QAction* title) {
@@ -243,7 +243,7 @@ TEST_F(ConnectionSupervisionTest, TheStatusLineShowsThatCommunicationsAreBeingEs
     ASSERT_TRUE(waitForStatus("Establish Communications"));
     EXPECT_TRUE(frame->isBusy());
     EXPECT_EQ(frame->linkState(), kLinkBringingOnline);
-    EXPECT_EQ(frame->bringOnlineFailures(), 0) << "shown before the first attempt has ended";
+    EXPECT_TRUE(frame->isAwaitingResult()) << "shown before the first attempt has ended";
 }
 
 // A store the sensor refuses (Output 2 Setup, Apply) leaves the user on the

@@ -208,7 +208,7 @@ TEST_F(ConnectionSupervisorTest, TheFactoryCommandsEndTheirStatesAndTheResetEsta
         EXPECT_TRUE(window.busy);
         ASSERT_TRUE(waitFor([&] {
             return !window.statuses.empty() && window.statuses.back() == c.lastStatus &&
-                   !window.router.isAwaitingResult() && !window.router.isPaused();
+                   !window.router.isAwaitingResult() && !window.router.isHoldingBack();
         }));
         EXPECT_EQ(heard(*model), c.heardAfter);
         EXPECT_EQ(supervisor->linkState(), kLinkIdle);

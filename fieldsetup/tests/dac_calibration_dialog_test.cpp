@@ -28,7 +28,7 @@ protected:
         model->setStoredField(0x12, 3990);
         model->setStoredField(0x13, 19875);
         openMainWindow();
-        ASSERT_TRUE(waitFor([&] { return !frame->isPaused() && !frame->isAwaitingResult(); }));
+        ASSERT_TRUE(waitFor([&] { return !frame->isHoldingBack() && !frame->isAwaitingResult(); }));
         model->clearFramesReceived();
         frame->statusPanel()->setText("");
     }
@@ -99,7 +99,7 @@ TEST_F(DacCalibrationDialogTest, WithoutTheRightCodeNothingOpensAndNothingIsSent
         if (c.refused) {
             EXPECT_EQ(texts.back(), "The password is not correct!");
         }
-        EXPECT_TRUE(waitFor([&] { return !frame->isPaused(); }));
+        EXPECT_TRUE(waitFor([&] { return !frame->isHoldingBack(); }));
         EXPECT_TRUE(heard(*model).empty());
     }
 }
@@ -157,7 +157,7 @@ TEST_F(DacCalibrationDialogTest, ClosingWhileARequestIsUnderWayDropsItsResultAnd
     // handled what came of it, nothing shows that it reached a view.
     ASSERT_TRUE(device->waitUntilFree(5000));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return !frame->isPaused(); }));
+    ASSERT_TRUE(waitFor([&] { return !frame->isHoldingBack(); }));
     EXPECT_EQ(statusText(), "");
     EXPECT_EQ(frame->linkState(), kLinkIdle);
 

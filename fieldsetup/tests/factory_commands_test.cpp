@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         FieldSetupTest::SetUp();
         openMainWindow();
-        ASSERT_TRUE(waitFor([&] { return !frame->isPaused() && !frame->isAwaitingResult(); }));
+        ASSERT_TRUE(waitFor([&] { return !frame->isHoldingBack() && !frame->isAwaitingResult(); }));
         model->clearFramesReceived();
     }
 
@@ -120,7 +120,7 @@ TEST_F(FactoryCommandsTest, BackupWritesTheSensorsValuesToTheChosenFile) {
     EXPECT_EQ(lines[27], "1E:FFFFFFFE");
     EXPECT_EQ(countOf(heard(*model), 'G'), 27);
     EXPECT_TRUE(answers->messageBoxTexts().empty());
-    EXPECT_FALSE(frame->isPaused());
+    EXPECT_FALSE(frame->isHoldingBack());
     EXPECT_EQ(progressWindow(), nullptr) << "the progress window is gone";
 }
 
@@ -162,7 +162,7 @@ TEST_F(FactoryCommandsTest, RestoreWritesTheFileIntoTheSensorSavesAndReestablish
         return std::find(frames.begin(), frames.end(), "B") != frames.end();
     }));
     EXPECT_TRUE(waitForStatus("Restore complete: 27 fields written and stored")) << statusText();
-    EXPECT_TRUE(waitFor([&] { return !frame->isAwaitingResult() && !frame->isPaused(); }));
+    EXPECT_TRUE(waitFor([&] { return !frame->isAwaitingResult() && !frame->isHoldingBack(); }));
     EXPECT_EQ(statusText(), "Restore complete: 27 fields written and stored");
     EXPECT_EQ(frame->statusPanel()->ledState(), 1);
 }
@@ -344,7 +344,7 @@ TEST_F(FactoryCommandsTest, ARestoreThatLosesTheLineSaysHowFarItGotAndThatNothin
     ASSERT_TRUE(waitForStatus("Lost communication with COM21, trying to reconnect..."));
     line.reconnect();
     ASSERT_TRUE(waitFor([&] { return frame->linkState() == kLinkIdle && !frame->isAwaitingResult() &&
-                                     !frame->isPaused() && statusText() == stopped; }))
+                                     !frame->isHoldingBack() && statusText() == stopped; }))
         << statusText();
     EXPECT_TRUE(frame->statusPanel()->isBlinking()) << "the LED is red";
 }
@@ -427,7 +427,7 @@ TEST_F(FactoryCommandsTest, ClosingDuringARestoreToASilentSensorClosesWithoutABo
         model->setFaults({});
         if (!frame) {
             openMainWindow();
-            ASSERT_TRUE(waitFor([&] { return !frame->isPaused() && !frame->isAwaitingResult(); }));
+            ASSERT_TRUE(waitFor([&] { return !frame->isHoldingBack() && !frame->isAwaitingResult(); }));
         }
         const std::string path = folder.file("restore.dat");
         writeFile(path, parameterFile({{0x04, 0x777}}));
@@ -548,7 +548,7 @@ TEST_F(FactoryCommandsTest, FactoryDefaultsCommandsWriteTheirCommandFieldOnlyWhe
             }));
             ASSERT_TRUE(waitFor([&] {
                 return statusText() == "Communications Complete" && frame->linkState() == kLinkIdle &&
-                       !frame->isAwaitingResult() && !frame->isPaused();
+                       !frame->isAwaitingResult() && !frame->isHoldingBack();
             }));
         }
     }

@@ -333,7 +333,7 @@ TEST_F(FactoryParamsViewTest, AfterALostLineNothingIsWrittenUntilTheViewIsReadAg
     frame->statusPanel()->setText("");
     frame->selectView(0);  // the view keeps its entries when it is left
     ASSERT_TRUE(waitForStatus("Communications Complete"));
-    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isPaused(); }));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isHoldingBack(); }));
     ASSERT_TRUE(view()->applyButton()->isEnabled());
     line.disconnect();
     command(kCmdRefresh);  // the device finds the line gone at its next request
@@ -342,7 +342,7 @@ TEST_F(FactoryParamsViewTest, AfterALostLineNothingIsWrittenUntilTheViewIsReadAg
     EXPECT_FALSE(view()->applyButton()->isEnabled());
     line.reconnect();
     ASSERT_TRUE(waitForStatus("Communications Complete"));
-    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isPaused(); }));
+    ASSERT_TRUE(waitFor([&] { return !frame->isBusy() && !frame->isHoldingBack(); }));
     EXPECT_FALSE(view()->applyButton()->isEnabled());
     model->clearFramesReceived();
     view()->applyChanges();

@@ -28,7 +28,7 @@ protected:
     // Nothing of the window or the view runs or is awaited.
     bool waitUntilIdle() {
         return waitFor([&] {
-            return !frame->isBusy() && !frame->isPaused() && !frame->isAwaitingResult() && !magnets()->isReading();
+            return !frame->isBusy() && !frame->isHoldingBack() && !frame->isAwaitingResult() && !magnets()->isReading();
         });
     }
     // Shows the view (one refresh) and waits for the refresh to end.

@@ -62,8 +62,10 @@ TEST_F(MainFrameTest, TwoFailedBringOnlinesAskAndRetryStartsAgain) {
     simulator::FaultSettings silent;
     silent.silent = true;
     model->setFaults(silent);
+    const int cyclesBefore = model->powerCycles();
     answers->answerMessageBox([&](const uikit::MessageBoxQuestion& q) {
-        EXPECT_EQ(frame->bringOnlineFailures(), 1);
+        // Two bring-online requests of three attempts, each with its power cycle.
+        EXPECT_EQ(model->powerCycles() - cyclesBefore, 2 * 3);
         EXPECT_EQ(frame->linkState(), kLinkIdle);
         EXPECT_FALSE(frame->isBusy());
         EXPECT_EQ(q.flags, platform::kMbRetryCancel | platform::kMbIconInformation);

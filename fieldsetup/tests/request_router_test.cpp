@@ -1,7 +1,7 @@
 // The request router on its own, over the in-process simulated sensor: each
-// result reaches the channel that asked and no other, after the pause before
-// results; what comes during a pause waits for its end; a channel that gives
-// up (or goes) never sees its result.
+// result reaches the channel that asked and no other; what comes during a
+// hold waits for its end; a channel that gives up (or goes) never sees its
+// result.
 #include "request_router.h"
 
 #include <QObject>
@@ -35,6 +35,10 @@ protected:
         return [this, name](const RequestResult& r) { seen.emplace_back(name, r); };
     }
     bool seenCount(std::size_t n) { return waitFor([&] { return seen.size() >= n; }); }
+    // The device has taken `n` requests of the runner and served them all.
+    bool waitForServed(uint64_t n) {
+        return waitFor([&] { return device->requestRunner().acceptedCount() >= n && device->waitUntilFree(0); });
+    }
 
     QObject context;
     RequestRouter router;
@@ -56,36 +60,35 @@ TEST_F(RequestRouterTest, EachResultReachesTheChannelThatAskedAndOnlyIt) {
     EXPECT_FALSE(router.isAwaitingResult());
 }
 
-// Messages that arrive while a result's pause runs are handled after the
-// result, in their order; without a pause at once.
-TEST_F(RequestRouterTest, WhatComesDuringAPauseRunsAfterItInOrder) {
+// Results and messages that arrive while a hold is in force are handled once
+// the holder's work has returned, in the order they came; without a hold at
+// once.
+TEST_F(RequestRouterTest, WhatComesDuringAHoldRunsAfterItInOrder) {
     std::vector<std::string> order;
     router.whenIdle([&] { order.push_back("idle"); });
-    EXPECT_EQ(order, std::vector<std::string>{"idle"}) << "no pause: at once";
+    EXPECT_EQ(order, std::vector<std::string>{"idle"}) << "no hold: at once";
+    order.clear();
 
     RequestChannel view(router, device->requestRunner(), &context);
-    view.submit(DeviceRequest::read(0x10), [&](const RequestResult&) { order.push_back("result"); });
-    ASSERT_TRUE(waitFor([&] { return router.isPaused(); })) << "the result has come and waits";
-    router.whenIdle([&] { order.push_back("first"); });
-    router.whenIdle([&] { order.push_back("second"); });
-    EXPECT_EQ(order.size(), 1u) << "held back";
-    ASSERT_TRUE(waitFor([&] { return order.size() == 4; }));
-    EXPECT_EQ(order, (std::vector<std::string>{"idle", "result", "first", "second"}));
-
-    // A hold keeps them back until the holder's work has returned.
-    order.clear();
     {
         const RequestRouter::Hold hold(router);
-        router.whenIdle([&] { order.push_back("after the hold"); });
+        const uint64_t before = device->requestRunner().acceptedCount();
+        view.submit(DeviceRequest::read(0x10), [&](const RequestResult&) { order.push_back("result"); });
+        ASSERT_TRUE(waitForServed(before + 1));
+        router.whenIdle([&] { order.push_back("first"); });
+        router.whenIdle([&] { order.push_back("second"); });
         QCoreApplication::processEvents();
-        EXPECT_TRUE(order.empty());
+        EXPECT_TRUE(order.empty()) << "held back";
+        EXPECT_TRUE(router.isAwaitingResult()) << "the result is still to be acted on";
     }
     EXPECT_TRUE(order.empty()) << "not from inside the holder's work";
-    ASSERT_TRUE(waitFor([&] { return !order.empty(); }));
-    EXPECT_FALSE(router.isPaused());
+    ASSERT_TRUE(waitFor([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"result", "first", "second"}));
+    EXPECT_FALSE(router.isHoldingBack());
+    EXPECT_FALSE(router.isAwaitingResult());
 }
 
-// Given up while the result's pause runs, gone, or replaced by a newer
+// Given up while its result is held back, gone, or replaced by a newer
 // request: the result is dropped, and nothing of it reaches another channel.
 TEST_F(RequestRouterTest, AChannelThatGaveUpOrWentNeverSeesItsResult) {
     for (const char* way : {"abandoned", "destroyed", "replaced"}) {
@@ -93,13 +96,17 @@ TEST_F(RequestRouterTest, AChannelThatGaveUpOrWentNeverSeesItsResult) {
         seen.clear();
         auto channel = std::make_unique<RequestChannel>(router, device->requestRunner(), &context);
         RequestChannel other(router, device->requestRunner(), &context);
-        channel->submit(DeviceRequest::read(0x10), recordAs("first"));
-        ASSERT_TRUE(waitFor([&] { return router.isPaused(); })) << "the result has come and waits";
-        if (std::string(way) == "abandoned") channel->abandon();
-        if (std::string(way) == "destroyed") channel.reset();
-        if (std::string(way) == "replaced") channel->submit(DeviceRequest::read(0x11), recordAs("second"));
-        other.submit(DeviceRequest::read(0x11), recordAs("other"));
-        ASSERT_TRUE(waitFor([&] { return !router.isAwaitingResult() && !router.isPaused(); }));
+        {
+            const RequestRouter::Hold hold(router);
+            const uint64_t before = device->requestRunner().acceptedCount();
+            channel->submit(DeviceRequest::read(0x10), recordAs("first"));
+            ASSERT_TRUE(waitForServed(before + 1)) << "the result has come and waits";
+            if (std::string(way) == "abandoned") channel->abandon();
+            if (std::string(way) == "destroyed") channel.reset();
+            if (std::string(way) == "replaced") channel->submit(DeviceRequest::read(0x11), recordAs("second"));
+            other.submit(DeviceRequest::read(0x11), recordAs("other"));
+        }
+        ASSERT_TRUE(waitFor([&] { return !router.isAwaitingResult() && !router.isHoldingBack(); }));
         std::vector<std::string> names;
         for (const auto& [name, result] : seen) names.push_back(name);
         if (std::string(way) == "replaced")

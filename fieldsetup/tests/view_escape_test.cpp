@@ -31,7 +31,7 @@ TEST_F(ViewEscapeTest, EscapeLeavesEveryViewShownAndUnchanged) {
         SCOPED_TRACE(index);
         frame->whenIdle([this, index] { frame->selectView(index); });
         ASSERT_TRUE(waitFor([&] {
-            return frame->currentView() == index && !frame->isBusy() && !frame->isPaused() && !frame->isAwaitingResult();
+            return frame->currentView() == index && !frame->isBusy() && !frame->isHoldingBack() && !frame->isAwaitingResult();
         }));
         SensorView* view = frame->view(index);
         QWidget* target = focusTarget(view);

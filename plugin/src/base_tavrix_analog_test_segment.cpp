@@ -69,7 +69,8 @@ void BaseTavrixAnalogTestSegment::beginSegment() {
     step_ = 0;
     failures_ = 0;
     if (device_ != nullptr)
-        requests_ = std::make_unique<sensorlink::RequestOwner>(device_->requestRunner(), &runOnResultThread);
+        requests_ = std::make_unique<sensorlink::RequestOwner>(device_->requestRunner(), &runOnResultThread,
+                                                               requestPolicy());
     if (useStatusWindow_ == 1) performStateHandshake();
 }
 
@@ -93,6 +94,8 @@ void BaseTavrixAnalogTestSegment::endSegment() {
 }
 
 void BaseTavrixAnalogTestSegment::onDeviceResult(int) {}
+
+sensorlink::RequestPolicy BaseTavrixAnalogTestSegment::requestPolicy() const { return {}; }
 
 void BaseTavrixAnalogTestSegment::onStateEvent(long) {}
 
@@ -122,7 +125,7 @@ void BaseTavrixAnalogTestSegment::writeField(int field, int32_t value) {
     submit(sensorlink::DeviceRequest::write(static_cast<uint8_t>(field), value));
 }
 
-void BaseTavrixAnalogTestSegment::postBringOnline(int attempts) {
+void BaseTavrixAnalogTestSegment::requestBringOnline(int attempts) {
     submit(sensorlink::DeviceRequest::bringOnline(attempts));
 }
 

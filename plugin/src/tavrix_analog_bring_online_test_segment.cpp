@@ -117,7 +117,7 @@ void TavrixAnalogBringOnlineTestSegment::newPoint() {
             // none while the operator reaches for the switch).
             showStatus("Attempting to communicate with device...");
             step_ = kStepAwaitOnline;
-            if (switchPower(true)) postBringOnline(kBringOnlineAttempts);
+            if (switchPower(true)) requestBringOnline(kBringOnlineAttempts);
             break;
         case kStepReleaseSecurity:
             showStatus("Releasing security...");

@@ -1,11 +1,9 @@
 #include "plugin/tavrix_analog_communication_test_segment.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <thread>
 
 #include "plugin/brick_strings.h"
 #include "sensorlink/field_catalogue.h"
@@ -19,9 +17,6 @@ namespace field = sensorlink::field;
 
 // A field number is one byte on the wire.
 constexpr NumberRange kFieldNumberRange{0, 255};
-
-// setCommTimeout's value for the device's default reply time.
-constexpr unsigned long kDefaultReplyTime = static_cast<unsigned long>(-1);
 
 const RuntimeClassRegistration registration(
     &TavrixAnalogCommunicationTestSegment::classTavrixAnalogCommunicationTestSegment);
@@ -139,13 +134,12 @@ std::string TavrixAnalogCommunicationTestSegment::getDisplayName() {
 void TavrixAnalogCommunicationTestSegment::beginSegment() {
     BaseTavrixAnalogTestSegment::beginSegment();
     writeValue_ = -1;
-    if (isCommandField(fieldNumber_)) device_->setCommTimeout(kCommandReplyTimeMs);
     step_ = mode_ == kModeWrite ? kStepGatherData : kStepRead;
 }
 
-void TavrixAnalogCommunicationTestSegment::endSegment() {
-    if (isCommandField(fieldNumber_) && device_ != nullptr) device_->setCommTimeout(kDefaultReplyTime);
-    BaseTavrixAnalogTestSegment::endSegment();
+sensorlink::RequestPolicy TavrixAnalogCommunicationTestSegment::requestPolicy() const {
+    // A command's reply time (an EEPROM save's 2000 ms) is the field's own.
+    return sensorlink::RequestPolicy::run(kFailuresRepeated + 1);
 }
 
 double TavrixAnalogCommunicationTestSegment::variableValue() const {
@@ -206,7 +200,6 @@ void TavrixAnalogCommunicationTestSegment::newPoint() {
 }
 
 void TavrixAnalogCommunicationTestSegment::onDeviceResult(int result) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kResultSettleMs));
     const bool writing = mode_ == kModeWrite;
     if (result == plugin::kRequestSucceeded) {
         if (!writing)
@@ -217,10 +210,7 @@ void TavrixAnalogCommunicationTestSegment::onDeviceResult(int result) {
             ++step_;  // after the write: read back; after the read-back: verify
         return;
     }
-    if (++failures_ <= kFailuresRepeated) {
-        --step_;  // the same request again
-        return;
-    }
+    // The request path has tried it as often as the policy allows.
     const unsigned number = static_cast<unsigned>(fieldNumber_);
     abortWith(writing ? format("Error writing field $%02X, data = %08X", number, hex32(writeValue_))
                       : format("Error reading field $%02X", number));

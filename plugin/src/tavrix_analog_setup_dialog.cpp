@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <string_view>
@@ -27,8 +26,6 @@ using sensorlink::DeviceRequest;
 using sensorlink::RequestResult;
 namespace field = sensorlink::field;
 
-// Between two rows of a read or write sequence the sensor gets a rest.
-constexpr int kRowPauseMs = 100;
 // The device's own number of bring-online attempts.
 constexpr int kDefaultAttempts = -1;
 // The host opens the sensor's port at this rate; a reopened port gets it too.
@@ -127,7 +124,7 @@ Dialog::TavrixAnalogSetupDialog(QWidget* parent, TavrixAnalogSerialDevice* devic
     : uikit::BaseDialog(&setupTemplate, parent),
       device_(device),
       portName_(reopenNameOf(device->openedDevicePath())),
-      requests_(device->requestRunner(), uikit::threadPosterFor(this)) {
+      requests_(device->requestRunner(), uikit::threadPosterFor(this), sensorlink::RequestPolicy::run(1)) {
     (void)openerInstalled;
     setWindowTitle("Tavrix Analog Setup");
 }
@@ -324,7 +321,7 @@ void Dialog::readRow(int row) {
             return endSequence(QString::asprintf("Error reading index %d field %02X", row, fieldOfRow(row)));
         setValue(row, QString::asprintf("%08X", static_cast<uint32_t>(read.value)), ValueSource::Sensor);
         if (row + 1 == list_->rowCount()) return endSequence("Read Complete");
-        afterRowPause([this, row] { readRow(row + 1); });
+        readRow(row + 1);
     });
 }
 
@@ -338,7 +335,7 @@ void Dialog::writeStep(std::size_t index) {
         // The sensor holds it now: shown as a read would show it.
         setValue(write.row, QString::asprintf("%08X", write.value), ValueSource::Sensor);
         if (index + 1 == writes_.size()) return endSequence("Write Complete");
-        afterRowPause([this, index] { writeStep(index + 1); });
+        writeStep(index + 1);
     });
 }
 
@@ -385,11 +382,6 @@ void Dialog::forgetSensorValues() {
     for (int row = 0; row < list_->rowCount(); ++row)
         if (sourceOf(row) == ValueSource::Sensor) setValue(row, QString(), ValueSource::None);
     magnetReading_->clear();
-}
-
-void Dialog::afterRowPause(std::function<void()> next) {
-    // No other sequence starts meanwhile, and a closed dialog drops the timer.
-    QTimer::singleShot(kRowPauseMs, this, std::move(next));
 }
 
 void Dialog::listClicked(const QPoint& position) {

@@ -64,8 +64,7 @@ double TavrixAnalogSerialDevice::getData(long) {
 }
 
 bool TavrixAnalogSerialDevice::waitForDataRead() {
-    // Two unanswered reads with their waits for a late reply, the pauses, and margin.
-    constexpr auto kLongestCycle = std::chrono::milliseconds(2 * (sensorlink::kDefaultTimeoutMs + sensorlink::kLongestLateReplyLimitMs) + 260 + 1000);
+    constexpr auto kLongestCycle = std::chrono::milliseconds(sensorlink::kLongestMagnetCycleMs);
     std::unique_lock lock(stateMutex_);
     // Without a worker nobody would ever answer.
     if (!state_.workerRunning || state_.stopWanted) return false;

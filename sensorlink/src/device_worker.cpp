@@ -35,6 +35,7 @@ void TavrixAnalogSerialDevice::workerLoop() {
             readMagnets();
             continue;
         }
+        restUntil(request.restUntil);
         const int result = serveRequest(request);
         // The installed callback hears only of the requests posted past the
         // runner: a result goes to the one who asked for it.
@@ -73,11 +74,11 @@ int TavrixAnalogSerialDevice::serveRequest(const DeviceRequest& request) {
                 pause(100);
                 return 1;
             }
-            return bringOnline(request.attempts) ? 1 : 0;
+            return bringOnline(request.bringOnlineAttempts()) ? 1 : 0;
         case DeviceRequest::Kind::Read:
             return (demoMode ? demoRead(field) : getField(field)) ? 1 : 0;
         case DeviceRequest::Kind::Write: {
-            const bool written = demoMode ? demoWrite(field) : setField(field);
+            const bool written = demoMode ? demoWrite(field) : setField(field, request.replyTimeMs);
             // Only a sensor in programming mode accepts the release.
             if (written && field == field::kSecurityRelease) setNeedsBringingOnline(false);
             return written ? 1 : 0;
@@ -90,6 +91,9 @@ int TavrixAnalogSerialDevice::serveRequest(const DeviceRequest& request) {
             return 1;
         case DeviceRequest::Kind::ConfirmInStep:
             return demoMode || confirmInStep() ? 1 : 0;
+        case DeviceRequest::Kind::ReadMagnets:
+            readMagnets();
+            return 1;
         case DeviceRequest::Kind::DownloadFirmware:
             // The sensor restarts into its bootloader and then into the new firmware.
             setNeedsBringingOnline(true);
@@ -143,12 +147,12 @@ bool TavrixAnalogSerialDevice::getField(uint8_t field) {
     return true;
 }
 
-bool TavrixAnalogSerialDevice::setField(uint8_t field) {
+bool TavrixAnalogSerialDevice::setField(uint8_t field, uint32_t replyTimeMs) {
     // A command may take longer than the default reply time (the EEPROM
-    // saves up to 2000 ms); the default is back after the reply, whatever
-    // the outcome.
+    // saves up to 2000 ms), and a request may name its own; the default is
+    // back after the reply, whatever the outcome.
     const auto command = findCommandField(field);
-    const uint32_t replyTime = command ? command->replyTimeMs : kDefaultTimeoutMs;
+    const uint32_t replyTime = replyTimeMs != 0 ? replyTimeMs : command ? command->replyTimeMs : kDefaultTimeoutMs;
     const auto request = setRequest(field, dataElements[field]);
     std::chrono::steady_clock::time_point sentAt;
     uint8_t reply[kSetReplyLength];
@@ -235,6 +239,11 @@ void TavrixAnalogSerialDevice::setRts(bool high) {
 void TavrixAnalogSerialDevice::pause(int milliseconds) {
     std::unique_lock lock(stateMutex_);
     stateChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return state_.abortWanted; });
+}
+
+void TavrixAnalogSerialDevice::restUntil(DeviceRequest::Clock::time_point until) {
+    std::unique_lock lock(stateMutex_);
+    stateChanged_.wait_until(lock, until, [this] { return state_.abortWanted; });
 }
 
 void TavrixAnalogSerialDevice::markLinkMissing() {

@@ -25,9 +25,36 @@ constexpr int kFramesPerAttempt = 7;
 constexpr milliseconds kBootloaderSteps{250 + 500 + 1000};
 constexpr milliseconds kLargestImageLineTime{static_cast<long>(kMaxFirmwareImage) * 2 * 10 * 1000 / 4800};
 
-milliseconds replyTimeOf(uint8_t field) {
-    const auto command = findCommandField(field);
+milliseconds replyTimeOf(const DeviceRequest& request) {
+    if (request.replyTimeMs != 0) return milliseconds(request.replyTimeMs);
+    const auto command = findCommandField(request.field);
     return milliseconds(command ? command->replyTimeMs : kDefaultTimeoutMs);
+}
+}  // namespace
+
+int triesOf(const DeviceRequest& request, const RequestPolicy& policy) {
+    if (request.tries > 0) return request.tries;
+    const bool exchange = request.kind == DeviceRequest::Kind::Read || request.kind == DeviceRequest::Kind::Write;
+    return exchange ? std::max(policy.tries, 1) : 1;
+}
+
+namespace {
+milliseconds serviceTimeOf(const DeviceRequest& request, milliseconds settle) {
+    switch (request.kind) {
+        case DeviceRequest::Kind::Read: return milliseconds(kDefaultTimeoutMs) + settle + kServiceMargin;
+        case DeviceRequest::Kind::Write: return replyTimeOf(request) + settle + kServiceMargin;
+        case DeviceRequest::Kind::BringOnline: {
+            const int attempts = request.bringOnlineAttempts();
+            const milliseconds attempt = kPowerCycleTime + kFramesPerAttempt * milliseconds(kBringOnlineTimeoutMs);
+            return attempts * attempt + settle + kServiceMargin;
+        }
+        case DeviceRequest::Kind::CyclePower: return milliseconds(500) + kServiceMargin;
+        case DeviceRequest::Kind::ReadMagnets: return milliseconds(kLongestMagnetCycleMs) + kServiceMargin;
+        case DeviceRequest::Kind::ConfirmInStep:
+            return milliseconds(kReplyTurnaroundMs) + settle + milliseconds(kLongestLateReplyLimitMs) + kServiceMargin;
+        case DeviceRequest::Kind::DownloadFirmware: return kBootloaderSteps + 10 * kLargestImageLineTime;
+    }
+    return kServiceMargin;
 }
 }  // namespace
 
@@ -35,20 +62,10 @@ milliseconds longestServiceTime(const DeviceRequest& request) {
     // A request first takes the reply an earlier failed exchange may still
     // send, at most the longest late-reply wait.
     const milliseconds settle{kLongestLateReplyLimitMs};
-    switch (request.kind) {
-        case DeviceRequest::Kind::Read: return milliseconds(kDefaultTimeoutMs) + settle + kServiceMargin;
-        case DeviceRequest::Kind::Write: return replyTimeOf(request.field) + settle + kServiceMargin;
-        case DeviceRequest::Kind::BringOnline: {
-            const int attempts = request.attempts == -1 ? 3 : std::max(request.attempts, 0);
-            const milliseconds attempt = kPowerCycleTime + kFramesPerAttempt * milliseconds(kBringOnlineTimeoutMs);
-            return attempts * attempt + settle + kServiceMargin;
-        }
-        case DeviceRequest::Kind::CyclePower: return milliseconds(500) + kServiceMargin;
-        case DeviceRequest::Kind::ConfirmInStep:
-            return milliseconds(kReplyTurnaroundMs) + settle + milliseconds(kLongestLateReplyLimitMs) + kServiceMargin;
-        case DeviceRequest::Kind::DownloadFirmware: return kBootloaderSteps + 10 * kLargestImageLineTime;
-    }
-    return kServiceMargin;
+    // The rest its owner gives the sensor comes first.
+    const auto rest = std::chrono::duration_cast<milliseconds>(
+        std::max(request.restUntil - DeviceRequest::Clock::now(), DeviceRequest::Clock::duration::zero()));
+    return rest + serviceTimeOf(request, settle);
 }
 
 // RequestOwner ----------------------------------------------------------------
@@ -56,16 +73,19 @@ milliseconds longestServiceTime(const DeviceRequest& request) {
 struct RequestOwner::State {
     std::mutex mutex;  // guards poster against the owner's destruction
     Poster poster;
+    const RequestPolicy policy;
+
+    State(Poster p, RequestPolicy rules);
     // The ticket whose result the owner waits for; 0 for none. Changed by the
     // owner, and taken (set to 0) by the delivery that hands its result over.
     std::atomic<uint64_t> current{0};
     uint64_t lastTicket = 0;  // owner's thread only
 };
 
-RequestOwner::RequestOwner(RequestRunner& runner, Poster poster)
-    : runner_(runner), state_(std::make_shared<State>()) {
-    state_->poster = std::move(poster);
-}
+RequestOwner::State::State(Poster p, RequestPolicy rules) : poster(std::move(p)), policy(std::move(rules)) {}
+
+RequestOwner::RequestOwner(RequestRunner& runner, Poster poster, RequestPolicy policy)
+    : runner_(runner), state_(std::make_shared<State>(std::move(poster), std::move(policy))) {}
 
 RequestOwner::~RequestOwner() {
     {
@@ -78,7 +98,8 @@ RequestOwner::~RequestOwner() {
 void RequestOwner::submit(const DeviceRequest& request, Handler handler) {
     const uint64_t ticket = ++state_->lastTicket;
     state_->current = ticket;
-    runner_.enqueue({state_, ticket, request, std::move(handler)});
+    const int tries = triesOf(request, state_->policy);
+    runner_.enqueue({state_, ticket, request, std::move(handler), tries});
 }
 
 void RequestOwner::abandon() {
@@ -90,8 +111,8 @@ bool RequestOwner::isWaiting() const { return state_->current.load() != 0; }
 
 // BlockingRequester -----------------------------------------------------------
 
-BlockingRequester::BlockingRequester(RequestRunner& runner)
-    : owner_(runner, [](std::function<void()> deliver) { deliver(); }) {}
+BlockingRequester::BlockingRequester(RequestRunner& runner, RequestPolicy policy)
+    : owner_(runner, [](std::function<void()> deliver) { deliver(); }, std::move(policy)) {}
 
 BlockingRequester::~BlockingRequester() { cancel(); }
 
@@ -151,11 +172,6 @@ bool BlockingRequester::isCancelled() const {
     return cancelled_;
 }
 
-bool BlockingRequester::pause(milliseconds duration) {
-    std::unique_lock lock(mutex_);
-    return !changed_.wait_for(lock, duration, [this] { return cancelled_; });
-}
-
 // RequestRunner ---------------------------------------------------------------
 
 RequestRunner::RequestRunner(TavrixAnalogSerialDevice& device) : device_(device) {}
@@ -185,18 +201,9 @@ void RequestRunner::removeQueued(const RequestOwner::State* owner) {
 }
 
 bool RequestRunner::post(const DeviceRequest& request) {
-    switch (request.kind) {
-        case DeviceRequest::Kind::Read: return device_.postRead(request.field) == 1;
-        case DeviceRequest::Kind::Write:
-            device_.putDataElement(request.field, request.value);
-            return device_.postWrite(request.field) == 1;
-        case DeviceRequest::Kind::BringOnline: return device_.postBringOnline(request.attempts) == 1;
-        case DeviceRequest::Kind::CyclePower: return device_.postCyclePower() == 1;
-        case DeviceRequest::Kind::ConfirmInStep: return device_.postConfirmInStep() == 1;
-        case DeviceRequest::Kind::DownloadFirmware:
-            return device_.postDownloadFirmware(request.path, request.watch) == 1;
-    }
-    return false;
+    // A write's value travels in the field table.
+    if (request.kind == DeviceRequest::Kind::Write) device_.putDataElement(request.field, request.value);
+    return device_.accept(request);
 }
 
 std::vector<RequestRunner::Delivery> RequestRunner::pumpLocked() {
@@ -208,8 +215,11 @@ std::vector<RequestRunner::Delivery> RequestRunner::pumpLocked() {
             queue_.pop_front();
             continue;
         }
+        next.request.restUntil = restUntil_;
         if (post(next.request)) {
-            inFlightNumber_ = ++accepted_;
+            // A further try of a request keeps its number.
+            if (next.number == 0) next.number = ++accepted_;
+            inFlightNumber_ = next.number;
             inFlight_ = std::move(next);
             queue_.pop_front();
             break;
@@ -229,6 +239,11 @@ bool RequestRunner::requestFinished(int result) {
         std::lock_guard lock(mutex_);
         // A request posted past the runner is none of its owners' business.
         if (!inFlight_) return false;
+        // The sensor's rest is the line's: whoever asks next waits it out.
+        restUntil_ = DeviceRequest::Clock::now() + inFlight_->owner->policy.rest;
+        // The device tells the runner it is free once the request is
+        // released: the try goes out then.
+        if (tryAgainLocked(result)) return true;
         const DeviceRequest& request = inFlight_->request;
         RequestResult r{inFlightNumber_, RequestOutcome::Done, result, device_.lastVerdict(), 0,
                         device_.outOfStepCount()};
@@ -238,6 +253,18 @@ bool RequestRunner::requestFinished(int result) {
         inFlight_.reset();
     }
     deliver(*delivery);
+    return true;
+}
+
+bool RequestRunner::tryAgainLocked(int result) {
+    Entry& entry = *inFlight_;
+    if (result == 1 || entry.triesLeft <= 1) return false;
+    if (entry.owner->current.load() != entry.ticket) return false;
+    const auto& keepTrying = entry.owner->policy.keepTrying;
+    if (keepTrying && !keepTrying(entry.request)) return false;
+    --entry.triesLeft;
+    queue_.push_front(std::move(entry));
+    inFlight_.reset();
     return true;
 }
 

@@ -8,8 +8,23 @@
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "sensorlink/write_and_store_sequence.h"
 
+namespace {
+bool isStore(const sensorlink::DeviceRequest& request) {
+    return request.kind == sensorlink::DeviceRequest::Kind::Write && request.field == sensorlink::field::kSaveUserSpace;
+}
+}  // namespace
+
 TavrixAnalogBackupRestore::TavrixAnalogBackupRestore(TavrixAnalogSerialDevice* d)
-    : device(d), requester_(d->requestRunner()) {}
+    : device(d), requester_(d->requestRunner(), transferPolicy()) {}
+
+sensorlink::RequestPolicy TavrixAnalogBackupRestore::transferPolicy() {
+    sensorlink::RequestPolicy policy = sensorlink::RequestPolicy::run(kTriesPerField);
+    // A cancel ends the tries of a field (a restore's write under way is not
+    // abandoned, but not tried again); the store keeps its tries, for what
+    // was written is stored.
+    policy.keepTrying = [this](const sensorlink::DeviceRequest& request) { return !cancelled_ || isStore(request); };
+    return policy;
+}
 
 TavrixAnalogBackupRestore::~TavrixAnalogBackupRestore() {
     cancelled_ = true;
@@ -77,29 +92,6 @@ unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
     return (s >= 0 && s < static_cast<int>(set.size())) ? set[static_cast<std::size_t>(s)] : 0xFF;
 }
 
-sensorlink::RequestResult TavrixAnalogBackupRestore::runWithTries(const sensorlink::DeviceRequest& request) {
-    // A bring-online makes its attempts itself.
-    const int tries = request.kind == sensorlink::DeviceRequest::Kind::BringOnline ? 1 : kTriesPerField;
-    sensorlink::RequestResult result;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        result = requester_.run(request);
-        // A cancelled run ends here; a closed port serves no later try either.
-        if (result.outcome == sensorlink::RequestOutcome::Abandoned ||
-            result.outcome == sensorlink::RequestOutcome::PortClosed)
-            break;
-        // The sensor needs a moment between requests.
-        requester_.pause(std::chrono::milliseconds(kPauseBetweenRequestsMs));
-        if (result.ok()) break;
-        // A cancel ends the tries of a field (a restore's write under way
-        // is not abandoned, but not tried again); the store keeps its tries,
-        // for what was written is stored.
-        const bool isStore = request.kind == sensorlink::DeviceRequest::Kind::Write &&
-                             request.field == sensorlink::field::kSaveUserSpace;
-        if (cancelled_ && !isStore) break;
-    }
-    return result;
-}
-
 void TavrixAnalogBackupRestore::backup() {
     // The values are kept only from a pass through every field on a line
     // that stayed in step; a pass that found it out of step reads them all
@@ -124,7 +116,7 @@ bool TavrixAnalogBackupRestore::readEveryField() {
     const int fields = getMaxSteps();
     for (step = 0; step < fields; ++step) {
         const uint8_t field = indexToCommand();
-        const sensorlink::RequestResult result = runWithTries(sensorlink::DeviceRequest::read(field));
+        const sensorlink::RequestResult result = requester_.run(sensorlink::DeviceRequest::read(field));
         if (!result.ok()) {
             if (cancelled_) {
                 endedByCancel_ = true;
@@ -163,7 +155,7 @@ void TavrixAnalogBackupRestore::restore() {
         // counts as the last one not written; what was written is stored, for
         // the store itself is not cancelled.
         const bool stop = cancelled_ && sequence.writing();
-        const sensorlink::RequestResult result = stop ? sensorlink::RequestResult{} : runWithTries(*request);
+        const sensorlink::RequestResult result = stop ? sensorlink::RequestResult{} : requester_.run(*request);
         if (stop || (!result.ok() && cancelled_ && sequence.writing()))
             sequence.stopWriting();
         else

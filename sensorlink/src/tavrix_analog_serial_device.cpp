@@ -239,7 +239,7 @@ int TavrixAnalogSerialDevice::postWrite(uint8_t field) {
 }
 
 int TavrixAnalogSerialDevice::postBringOnline(int attempts) {
-    return accept(sensorlink::DeviceRequest::bringOnline(attempts == -1 ? 3 : attempts)) ? 1 : 0;
+    return accept(sensorlink::DeviceRequest::bringOnline(attempts)) ? 1 : 0;
 }
 
 int TavrixAnalogSerialDevice::postCyclePower() { return accept(sensorlink::DeviceRequest::cyclePower()) ? 1 : 0; }

@@ -207,3 +207,74 @@ TEST_F(RequestRunnerTest, ARequestWaitsForOnePostedPastTheRunnerAndAWriteCarries
     EXPECT_EQ(written.value, 9);
     EXPECT_EQ(runner().acceptedCount(), 1u) << "the outside request is not counted as the runner's";
 }
+
+// The rest an owner's policy gives the sensor is the line's: the next
+// request, whoever asks it, goes out no sooner; a close cuts it short.
+TEST_F(RequestRunnerTest, TheSensorGetsItsRestBeforeTheNextRequestWhoeverAsks) {
+    open();
+    bringOnlineAndRelease();
+    using std::chrono::milliseconds;
+    BlockingRequester resting(runner(), sensorlink::RequestPolicy::run(1));
+    BlockingRequester other(runner());
+    ASSERT_TRUE(resting.run(DeviceRequest::read(0x10)).ok());
+    const auto rested = std::chrono::steady_clock::now();
+    const int before = model->requestsReceived();
+    ASSERT_TRUE(other.run(DeviceRequest::read(0x11)).ok());
+    EXPECT_GE(std::chrono::steady_clock::now() - rested, sensorlink::kSensorRest);
+    EXPECT_EQ(model->requestsReceived(), before + 1);
+
+    sensorlink::RequestPolicy longRest;
+    longRest.rest = std::chrono::seconds(60);
+    BlockingRequester sleeper(runner(), longRest);
+    ASSERT_TRUE(sleeper.run(DeviceRequest::read(0x10)).ok());
+    std::thread closer([&] {
+        // The next request is waiting out the rest on the worker: the device is busy.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (device.waitUntilFree(0) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(milliseconds(5));
+        device.closePort();
+    });
+    const RequestResult cut = other.run(DeviceRequest::read(0x11), milliseconds(30000));
+    closer.join();
+    EXPECT_NE(cut.outcome, RequestOutcome::TimedOut) << "the close must end the rest";
+    EXPECT_FALSE(cut.ok());
+}
+
+// A read or write that fails goes out again as often as its owner's policy
+// says, a request that names its tries as often as it says, and other kinds
+// once; keepTrying ends the tries, and a request that succeeds is sent once.
+TEST_F(RequestRunnerTest, AFailingRequestGoesOutAsOftenAsThePolicySaysAndNoMore) {
+    open();
+    bringOnlineAndRelease();
+    simulator::FaultSettings refusing;
+    refusing.refusedFields = {0x10};
+    model->setFaults(refusing);
+    struct Case {
+        const char* name;
+        int policyTries;
+        DeviceRequest request;
+        bool keepTrying;
+        int sent;
+    };
+    const Case cases[] = {
+        {"refused read, three tries", 3, DeviceRequest::read(0x10), true, 3},
+        {"refused write, two tries", 2, DeviceRequest::write(0x10, 5), true, 2},
+        {"the request names its tries", 3, DeviceRequest::read(0x10).withTries(1), true, 1},
+        {"keepTrying says no", 3, DeviceRequest::read(0x10), false, 1},
+        {"a read that succeeds", 3, DeviceRequest::read(0x11), true, 1},
+        {"the in-step check goes out once", 3, DeviceRequest::confirmInStep(), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sensorlink::RequestPolicy policy;
+        policy.tries = c.policyTries;
+        if (!c.keepTrying) policy.keepTrying = [](const DeviceRequest&) { return false; };
+        BlockingRequester requester(runner(), policy);
+        const int before = model->requestsReceived();
+        const uint64_t accepted = runner().acceptedCount();
+        const RequestResult result = requester.run(c.request);
+        EXPECT_EQ(model->requestsReceived() - before, c.sent) << "frames the sensor received";
+        EXPECT_EQ(result.ok(), c.request.field == 0x11 || c.request.kind == DeviceRequest::Kind::ConfirmInStep);
+        EXPECT_EQ(result.number, accepted + 1) << "tries are one request to its owner";
+    }
+}

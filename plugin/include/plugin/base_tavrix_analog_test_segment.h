@@ -118,7 +118,10 @@ protected:
     // Adds the event-102 handler and raises event 101.
     void performStateHandshake();
     // Asks for the bring-online request (`attempts` tries) the way readField asks.
-    void postBringOnline(int attempts);
+    void requestBringOnline(int attempts);
+    // How the request path treats the segment's requests (the sensor's rest
+    // before each, the tries of a failing one); the base asks for neither.
+    virtual sensorlink::RequestPolicy requestPolicy() const;
     // The step machine's way out: the step becomes kStepFinished, then the
     // method moves on to its next segment, or to its post test.
     void goToNextSegment();

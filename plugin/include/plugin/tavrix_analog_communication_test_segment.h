@@ -27,13 +27,9 @@ public:
         kStepPostTest = 8,
     };
     static constexpr int kModeWrite = 1;
-    // Failed requests and mismatches together that the segment repeats;
-    // one more ends it.
+    // How often the segment repeats a failed request (the request path's
+    // tries), and a write whose read-back differs; one more ends it.
     static constexpr int kFailuresRepeated = 3;
-    // The reply time for the EEPROM save commands, in milliseconds.
-    static constexpr unsigned long kCommandReplyTimeMs = 2000;
-    // Pause on the device's thread before a result is acted on.
-    static constexpr int kResultSettleMs = 100;
 
     TavrixAnalogCommunicationTestSegment();
 
@@ -52,9 +48,11 @@ public:
     // "Tavrix Analog Comm - Write - $1C - <variable's display name>".
     std::string getDisplayName() override;
     void beginSegment() override;
-    void endSegment() override;
     void newPoint() override;
     void onDeviceResult(int result) override;
+    // The sensor's rest before each request, and kFailuresRepeated more
+    // tries of a request that fails.
+    sensorlink::RequestPolicy requestPolicy() const override;
 
     // The field value written for the variable's value `v`: positions in
     // micrometres (output 2's as velocities in 0.1 mm/s when out2PosAsVel),

@@ -130,8 +130,6 @@ private:
     bool reopenLostLine();
     // Blanks what the sensor told: the values read and the magnet reading.
     void forgetSensorValues();
-    // The next row of a read or write, after the sensor's rest.
-    void afterRowPause(std::function<void()> next);
     void cellEditEnded(uikit::EditEnd how);
 
     QTableWidget* list_ = nullptr;
@@ -145,6 +143,7 @@ private:
     std::string portName_;   // what reopens the port: a COM name, or the device path
     std::vector<RowWrite> writes_;  // the running Write's rows
     int editRow_ = -1;
-    // Last, so that it goes first: no result reaches a dialog being taken apart.
+    // Last, so that it goes first: no result reaches a dialog being taken
+    // apart. The sensor gets its rest before each request (a row's).
     sensorlink::RequestOwner requests_;
 };

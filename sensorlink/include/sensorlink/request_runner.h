@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "sensorlink/device_request.h"
+#include "sensorlink/request_policy.h"
 #include "sensorlink/wire_protocol.h"
 
 class TavrixAnalogSerialDevice;
@@ -64,7 +65,9 @@ std::chrono::milliseconds longestServiceTime(const DeviceRequest& request);
 class RequestRunner;
 
 // One asker: a window, a dialog, a segment, a session. It has at most one
-// request queued or in flight; a new submit abandons the previous one.
+// request queued or in flight; a new submit abandons the previous one. Its
+// policy (the sensor's rest before each request, the tries of a failing one)
+// is applied by the runner and the worker.
 class RequestOwner {
 public:
     // Runs a function on the owner's thread (posting it there). It is
@@ -73,7 +76,7 @@ public:
     using Poster = std::function<void(std::function<void()>)>;
     using Handler = std::function<void(const RequestResult&)>;
 
-    RequestOwner(RequestRunner& runner, Poster poster);
+    RequestOwner(RequestRunner& runner, Poster poster, RequestPolicy policy = {});
     // Abandons the owner's request; no handler of this owner runs after it.
     ~RequestOwner();
     RequestOwner(const RequestOwner&) = delete;
@@ -98,7 +101,7 @@ private:
 // once. For threads that may block (the tool, the backup engine, a segment).
 class BlockingRequester {
 public:
-    explicit BlockingRequester(RequestRunner& runner);
+    explicit BlockingRequester(RequestRunner& runner, RequestPolicy policy = {});
     ~BlockingRequester();
 
     // Runs `request` and waits for its result, at most `timeout` (by default
@@ -106,8 +109,6 @@ public:
     // meanwhile if given.
     RequestResult run(const DeviceRequest& request, std::optional<std::chrono::milliseconds> timeout = {},
                       std::chrono::milliseconds tickEvery = {}, const std::function<void()>& tick = {});
-    // Waits `duration` on the calling thread; false, at once, when cancelled.
-    bool pause(std::chrono::milliseconds duration);
     // Ends the running wait (Abandoned) and makes every later run end at once
     // until resume(). Any thread.
     void cancel();
@@ -137,7 +138,8 @@ public:
     // The device takes posts again: the oldest queued request is posted.
     void deviceFree();
 
-    // Requests accepted by the device through this runner so far.
+    // Requests accepted by the device through this runner so far (a further
+    // try of a request is the same request).
     uint64_t acceptedCount() const;
 
 private:
@@ -147,6 +149,8 @@ private:
         uint64_t ticket;
         DeviceRequest request;
         RequestOwner::Handler handler;
+        int triesLeft = 1;    // this one included
+        uint64_t number = 0;  // the runner's number, once the device first accepted it
     };
     struct Delivery {
         Entry entry;
@@ -162,6 +166,10 @@ private:
     // to their owners once the mutex is free. Caller holds mutex_.
     std::vector<Delivery> pumpLocked();
     bool post(const DeviceRequest& request);
+    // After a failed try of the request in flight: it goes out again first
+    // (true) when its owner still waits for it and has tries left for it.
+    // Caller holds mutex_.
+    bool tryAgainLocked(int result);
     static void deliver(Delivery& delivery);
 
     TavrixAnalogSerialDevice& device_;
@@ -169,6 +177,9 @@ private:
     std::deque<Entry> queue_;
     std::optional<Entry> inFlight_;
     uint64_t inFlightNumber_ = 0;
+    // When the rest the last finished request's owner gives the sensor is
+    // over: no request goes out sooner, whoever asks.
+    DeviceRequest::Clock::time_point restUntil_{};
     uint64_t accepted_ = 0;
 };
 

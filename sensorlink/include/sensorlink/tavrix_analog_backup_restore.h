@@ -68,11 +68,12 @@ public:
     sensorlink::WriteAndStoreOutcome restoreOutcome() const;
 
 private:
-    // Between requests: the sensor needs a moment (cut short by cancel).
-    static constexpr int kPauseBetweenRequestsMs = 100;
     // Tries per field before the transfer fails.
     static constexpr int kTriesPerField = 3;
 
+    // The sensor's rest before each request, kTriesPerField tries of each
+    // read and write, and no further try once cancelled but of the store.
+    sensorlink::RequestPolicy transferPolicy();
     int start(int mode, const std::string& file, std::optional<std::string> text);
     void threadProc();
     void backup();
@@ -80,9 +81,6 @@ private:
     // failed read, a cancel).
     bool readEveryField();
     void restore();
-    // Runs `request` up to kTriesPerField times until it succeeds, pausing
-    // after each; a cancel or a closed port ends the tries.
-    sensorlink::RequestResult runWithTries(const sensorlink::DeviceRequest& request);
     int flushToFile();
     int fillFromFile();
     unsigned char indexToCommand() const;

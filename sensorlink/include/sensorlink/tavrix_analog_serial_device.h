@@ -151,6 +151,9 @@ private:
     };
     enum class Work { MagnetRead, Request, Stop };
 
+    // The runner hands its requests over through accept().
+    friend class sensorlink::RequestRunner;
+
     void createPDCs();
     // Makes `request` the pending one; false while one is pending or the
     // port does not take posts.
@@ -167,7 +170,8 @@ private:
 
     // Exchanges (worker thread only).
     bool getField(uint8_t field);
-    bool setField(uint8_t field);
+    // `replyTimeMs` 0: the field's own reply time.
+    bool setField(uint8_t field, uint32_t replyTimeMs = 0);
     bool bringOnline(int attempts);
     void cyclePower();
     int downloadFirmware(const std::string& path, sensorlink::DownloadWatch* watch);
@@ -202,6 +206,9 @@ private:
     void markLinkMissing();
     // A fixed pause that closing the port cuts short.
     void pause(int milliseconds);
+    // The rest a request's owner gives the sensor before it (closing the
+    // port cuts it short).
+    void restUntil(sensorlink::DeviceRequest::Clock::time_point until);
     void log(const std::string& line);
     bool reportOpenError(int showErrors, const std::string& message);
 

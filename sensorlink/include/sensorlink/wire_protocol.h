@@ -41,6 +41,9 @@ constexpr uint32_t kLateReplyMarginMs = 750;
 constexpr uint32_t lateReplyLimitMs(uint32_t replyTimeMs) { return replyTimeMs + kLateReplyMarginMs; }
 // The longest of those waits: the EEPROM's.
 constexpr uint32_t kLongestLateReplyLimitMs = lateReplyLimitMs(kEepromTimeoutMs);
+// One magnet-reading cycle at its longest: two unanswered reads with their
+// waits for a late reply, the cycle's pauses (10 ms and 250 ms), and margin.
+constexpr uint32_t kLongestMagnetCycleMs = 2 * (kDefaultTimeoutMs + kLongestLateReplyLimitMs) + 260 + 1000;
 
 std::array<uint8_t, 3> getRequest(uint8_t field);
 std::array<uint8_t, 7> setRequest(uint8_t field, int32_t value);
