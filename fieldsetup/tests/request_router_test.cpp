@@ -75,9 +75,9 @@ TEST_F(RequestRouterTest, WhatComesDuringAHoldRunsAfterItInOrder) {
         const uint64_t before = device->requestRunner().acceptedCount();
         view.submit(DeviceRequest::read(0x10), [&](const RequestResult&) { order.push_back("result"); });
         ASSERT_TRUE(waitForServed(before + 1));
+        QCoreApplication::processEvents();  // the result arrives, and waits
         router.whenIdle([&] { order.push_back("first"); });
         router.whenIdle([&] { order.push_back("second"); });
-        QCoreApplication::processEvents();
         EXPECT_TRUE(order.empty()) << "held back";
         EXPECT_TRUE(router.isAwaitingResult()) << "the result is still to be acted on";
     }

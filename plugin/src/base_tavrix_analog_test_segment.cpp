@@ -95,7 +95,7 @@ void BaseTavrixAnalogTestSegment::endSegment() {
 
 void BaseTavrixAnalogTestSegment::onDeviceResult(int) {}
 
-sensorlink::RequestPolicy BaseTavrixAnalogTestSegment::requestPolicy() const { return {}; }
+sensorlink::RequestPolicy BaseTavrixAnalogTestSegment::requestPolicy() { return {}; }
 
 void BaseTavrixAnalogTestSegment::onStateEvent(long) {}
 

@@ -137,9 +137,13 @@ void TavrixAnalogCommunicationTestSegment::beginSegment() {
     step_ = mode_ == kModeWrite ? kStepGatherData : kStepRead;
 }
 
-sensorlink::RequestPolicy TavrixAnalogCommunicationTestSegment::requestPolicy() const {
+sensorlink::RequestPolicy TavrixAnalogCommunicationTestSegment::requestPolicy() {
     // A command's reply time (an EEPROM save's 2000 ms) is the field's own.
-    return sensorlink::RequestPolicy::run(kFailuresRepeated + 1);
+    // A failed request and a mismatch count alike: the request path asks
+    // before each further try (on the worker; the count is atomic).
+    sensorlink::RequestPolicy policy = sensorlink::RequestPolicy::run(kFailuresRepeated + 1);
+    policy.keepTrying = [this](const sensorlink::DeviceRequest&) { return ++failures_ <= kFailuresRepeated; };
+    return policy;
 }
 
 double TavrixAnalogCommunicationTestSegment::variableValue() const {

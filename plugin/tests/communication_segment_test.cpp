@@ -105,12 +105,12 @@ TEST_F(CommunicationSegmentTest, TheWriteShowsItsStepsAndNamesTheFieldAndVariabl
 TEST_F(CommunicationSegmentTest, TheFactorySaveGetsItsCodeAndTheLongReplyTimeAndNoReadBack) {
     VariableManager::instance()->addNumberVariable("Anything", 7.25);
     configure(0x42, Segment::kModeWrite, "Anything");
-    ASSERT_EQ(segment.isValid(), 1);
-    segment.setMethod(&method);
-    segment.beginSegment();
-    EXPECT_EQ(wire.timeouts().readTotalConstant, 2000u);
-    segment.endSegment();
-    EXPECT_EQ(wire.timeouts().readTotalConstant, 250u);
+    // The EEPROM save answers after 1.5 s: within the command's reply time,
+    // long past the default one.
+    simulator::FaultSettings slowSave;
+    slowSave.replyDelayMs = 1500;
+    slowSave.delayedFields = {0x42};
+    model->setFaults(slowSave);
 
     const auto report = run({{"Save", &segment}});
     EXPECT_THAT(outcomes(report), ElementsAre("next"));
@@ -157,11 +157,11 @@ TEST_F(CommunicationSegmentTest, AReadBackThatNeverMatchesIsWrittenFourTimesThen
 
 TEST_F(CommunicationSegmentTest, FailedRequestsAndMismatchesShareOneCountOfThree) {
     // The first two writes are refused, the third taken; then every read-back is refused.
-    int writes = 0;
     onStatusText = [&](const std::string& text) {
+        const bool writing = text.rfind("Writing", 0) == 0;
         simulator::FaultSettings f;
-        if (text.rfind("Writing", 0) == 0 && ++writes <= 2) f.refusedFields = {0x1C};
-        if (text.rfind("Reading", 0) == 0) f.refusedFields = {0x1C};
+        if (writing || text.rfind("Reading", 0) == 0) f.refusedFields = {0x1C};
+        if (writing) f.refusalsLeft = 2;
         model->setFaults(f);
     };
     VariableManager::instance()->addNumberVariable("CycleTime", 2000);

@@ -56,7 +56,10 @@ std::vector<Reply> SensorModel::handleFrameLocked(const std::vector<uint8_t>& fr
     if (faults_.silent || faults_.silentFields.count(number)) return {};
     // In measuring mode only the programming-mode request is answered.
     if (!programming_ && !programmingRequest) return {};
-    if (faults_.refusedFields.count(number)) return shapeReplyLocked(number, nak());
+    if (faults_.refusedFields.count(number) && faults_.refusalsLeft != 0) {
+        if (faults_.refusalsLeft > 0) --faults_.refusalsLeft;
+        return shapeReplyLocked(number, nak());
+    }
 
     return shapeReplyLocked(number, isSet ? answerSetLocked(number, value) : answerGetLocked(number));
 }

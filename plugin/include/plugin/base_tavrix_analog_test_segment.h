@@ -121,7 +121,7 @@ protected:
     void requestBringOnline(int attempts);
     // How the request path treats the segment's requests (the sensor's rest
     // before each, the tries of a failing one); the base asks for neither.
-    virtual sensorlink::RequestPolicy requestPolicy() const;
+    virtual sensorlink::RequestPolicy requestPolicy();
     // The step machine's way out: the step becomes kStepFinished, then the
     // method moves on to its next segment, or to its post test.
     void goToNextSegment();

@@ -27,8 +27,8 @@ public:
         kStepPostTest = 8,
     };
     static constexpr int kModeWrite = 1;
-    // How often the segment repeats a failed request (the request path's
-    // tries), and a write whose read-back differs; one more ends it.
+    // Failed requests (tried again by the request path) and mismatches
+    // together that the segment repeats; one more ends it.
     static constexpr int kFailuresRepeated = 3;
 
     TavrixAnalogCommunicationTestSegment();
@@ -50,9 +50,9 @@ public:
     void beginSegment() override;
     void newPoint() override;
     void onDeviceResult(int result) override;
-    // The sensor's rest before each request, and kFailuresRepeated more
-    // tries of a request that fails.
-    sensorlink::RequestPolicy requestPolicy() const override;
+    // The sensor's rest before each request, and further tries of a request
+    // that fails while the segment's count of failures allows.
+    sensorlink::RequestPolicy requestPolicy() override;
 
     // The field value written for the variable's value `v`: positions in
     // micrometres (output 2's as velocities in 0.1 mm/s when out2PosAsVel),

@@ -23,6 +23,7 @@ struct FaultSettings {
     bool silent = false;                  // no reply to anything
     std::set<uint8_t> silentFields;       // no reply for these fields
     std::set<uint8_t> refusedFields;      // 15 0D for these fields
+    int refusalsLeft = -1;                // refusals still to give (then answered as usual); -1 always
     std::set<uint8_t> malformedFields;    // right length, wrong terminator
     std::set<uint8_t> shortFields;        // the reply is cut to 3 bytes (Get) or 1 byte (Set)
     std::set<uint8_t> keptFields;         // a Set is acknowledged but the old value stays
