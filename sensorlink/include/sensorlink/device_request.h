@@ -2,22 +2,13 @@
 // One piece of work for the sensor device's worker, as a value: what to do
 // and its argument. The device keeps the pending one; the request runner
 // queues them for its owners.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace sensorlink {
+#include "sensorlink/download_watch.h"
 
-// What an asker can watch of its firmware download while it runs. The
-// worker sets firstFrameAccepted once the sensor's bootloader has accepted
-// the image's first frame: from then on the download has happened, whatever
-// its end (the sensor's old firmware is being replaced). It is never cleared.
-// Each download request has a watch of its own, so a value left by an
-// earlier download cannot be taken for this one's.
-struct DownloadWatch {
-    std::atomic<bool> firstFrameAccepted{false};
-};
+namespace sensorlink {
 
 struct DeviceRequest {
     // ConfirmInStep: the line must stay quiet for a byte time and the
@@ -31,7 +22,7 @@ struct DeviceRequest {
     int32_t value = 0;   // Write: put into the field table just before the post
     int attempts = -1;   // BringOnline: -1 means the default of 3
     std::string path;    // DownloadFirmware: the firmware image
-    std::shared_ptr<DownloadWatch> watch;  // DownloadFirmware: told of the first frame; may be null
+    std::shared_ptr<DownloadWatch> watch;  // DownloadFirmware: shared with the asker (progress, cancel); may be null
 
     static DeviceRequest read(uint8_t field) { return {Kind::Read, field, 0, -1, {}, {}}; }
     static DeviceRequest write(uint8_t field, int32_t value) { return {Kind::Write, field, value, -1, {}, {}}; }
