@@ -360,18 +360,31 @@ struct HeardDownload {
         return std::make_shared<sensorlink::DownloadWatch>(std::move(observer));
     }
 };
+
+// The field program's download through the request runner, with a watch
+// that hears it, on a sensor online and released.
+class WatchedDownload : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        open();
+        bringOnlineAndRelease();
+        TavrixAnalogSerialDevice::inQTX__ = 0;
+    }
+    // Downloads the image of `text` with `watch`; whether it succeeded.
+    bool download(const std::string& text, std::shared_ptr<sensorlink::DownloadWatch> watch) {
+        sensorlink::BlockingRequester requester(device.requestRunner());
+        return requester.run(sensorlink::DeviceRequest::downloadFirmware(dir.write("image.hex", text), std::move(watch)))
+            .ok();
+    }
+    TempDir dir;
+    HeardDownload heard;
+};
 }  // namespace
 
-TEST_F(DeviceDownload, TheWatchHearsTheImageEveryFrameAndEveryMessageInOrder) {
-    open();
-    bringOnlineAndRelease();
-    TavrixAnalogSerialDevice::inQTX__ = 0;
-    TempDir dir;
+TEST_F(WatchedDownload, TheWatchHearsTheImageEveryFrameAndEveryMessageInOrder) {
     // Three frames of 6, 3 and 5 bytes.
-    const std::string file = dir.write("image.hex", "00 04 AA BB CC DD 00 01 EE 00 03 01 02 03");
-    sensorlink::BlockingRequester requester(device.requestRunner());
-    HeardDownload heard;
-    ASSERT_TRUE(requester.run(sensorlink::DeviceRequest::downloadFirmware(file, heard.watch())).ok());
+    ASSERT_TRUE(download("00 04 AA BB CC DD 00 01 EE 00 03 01 02 03", heard.watch()));
     std::lock_guard lock(heard.mutex);
     const std::vector<std::pair<std::size_t, std::size_t>> framesAndBytes = {{0, 0}, {1, 6}, {2, 9}, {3, 14}};
     ASSERT_EQ(heard.progress.size(), framesAndBytes.size());
@@ -386,17 +399,9 @@ TEST_F(DeviceDownload, TheWatchHearsTheImageEveryFrameAndEveryMessageInOrder) {
     EXPECT_EQ(heard.messages.size(), 3u) << "one line before each frame";
 }
 
-TEST_F(DeviceDownload, TheWatchHearsWhyTheSensorDidNotEnterItsBootloader) {
-    open();
-    bringOnlineAndRelease();
-    TavrixAnalogSerialDevice::inQTX__ = 0;
-    TempDir dir;
+TEST_F(WatchedDownload, TheWatchHearsWhyTheSensorDidNotEnterItsBootloader) {
     model->setFaults(refusing(0x50));
-    sensorlink::BlockingRequester requester(device.requestRunner());
-    HeardDownload heard;
-    EXPECT_FALSE(requester.run(sensorlink::DeviceRequest::downloadFirmware(dir.write("image.hex", "00 01 DD"),
-                                                                           heard.watch()))
-                     .ok());
+    EXPECT_FALSE(download("00 01 DD", heard.watch()));
     std::lock_guard lock(heard.mutex);
     EXPECT_TRUE(heard.progress.empty());
     EXPECT_EQ(heard.messages,
@@ -406,33 +411,19 @@ TEST_F(DeviceDownload, TheWatchHearsWhyTheSensorDidNotEnterItsBootloader) {
 
 // The burner's own cancel is cleared when a download starts; the watch's
 // belongs to the request and holds however early it came.
-TEST_F(DeviceDownload, ACancelGivenBeforeTheWorkerTookTheDownloadSendsNoFrame) {
-    open();
-    bringOnlineAndRelease();
-    TavrixAnalogSerialDevice::inQTX__ = 0;
-    TempDir dir;
-    const std::string file = dir.write("image.hex", "00 03 AA BB CC 00 01 DD");
-    sensorlink::BlockingRequester requester(device.requestRunner());
-    HeardDownload heard;
+TEST_F(WatchedDownload, ACancelGivenBeforeTheWorkerTookTheDownloadSendsNoFrame) {
     const auto watch = heard.watch();
     watch->cancel();
-    EXPECT_FALSE(requester.run(sensorlink::DeviceRequest::downloadFirmware(file, watch)).ok());
+    EXPECT_FALSE(download("00 03 AA BB CC 00 01 DD", watch));
     EXPECT_TRUE(model->receivedImage().empty());
     EXPECT_FALSE(watch->firstFrameAccepted.load());
     EXPECT_EQ(device.getFirmwareBurnerMessages()->snapshot().back(), "Download abandoned after 0 of 8 bytes");
 }
 
-TEST_F(DeviceDownload, ADetachedWatchHearsNothingMore) {
-    open();
-    bringOnlineAndRelease();
-    TavrixAnalogSerialDevice::inQTX__ = 0;
-    TempDir dir;
-    sensorlink::BlockingRequester requester(device.requestRunner());
-    HeardDownload heard;
+TEST_F(WatchedDownload, ADetachedWatchHearsNothingMore) {
     const auto watch = heard.watch();
     watch->detach();
-    EXPECT_TRUE(requester.run(sensorlink::DeviceRequest::downloadFirmware(dir.write("image.hex", "00 01 DD"), watch))
-                    .ok());
+    EXPECT_TRUE(download("00 01 DD", watch));
     EXPECT_TRUE(watch->firstFrameAccepted.load());
     std::lock_guard lock(heard.mutex);
     EXPECT_TRUE(heard.progress.empty());
