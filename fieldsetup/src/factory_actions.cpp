@@ -302,6 +302,8 @@ FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std:
     // tells nothing.
     if (started == TavrixAnalogBackupRestore::kNoError && !ended) waitForEnd.exec();
     running_ = nullptr;
+    // The transfer goes before the dialog does.
+    progress.setCancelObserver({});
     window_.setInputEnabled(true);
     return {transfer.getLastError(), transfer.wasCancelled(), transfer.getStep(), transfer.fileProblem(),
             transfer.restoreOutcome()};
