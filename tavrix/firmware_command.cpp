@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "sensorlink/field_catalogue.h"
@@ -97,10 +98,16 @@ ExitCode runFirmware(SensorSession& session, const InputFile& image, std::ostrea
     observer.progress = [&told](const sensorlink::FirmwareProgress& now) { told.tell(now); };
     const auto watch = std::make_shared<sensorlink::DownloadWatch>(std::move(observer));
     sensorlink::RequestResult result;
-    std::thread download([&] {
-        result = session.downloadFirmware(image, watch);
-        told.end();
-    });
+    std::thread download;
+    try {
+        download = std::thread([&] {
+            result = session.downloadFirmware(image, watch);
+            told.end();
+        });
+    } catch (const std::system_error&) {
+        err << "tavrix: cannot start the firmware download's thread; nothing was sent\n";
+        return kExitExchangeFailed;
+    }
     int interrupts = 0;
     progress.show(account.line());
     for (;;) {
