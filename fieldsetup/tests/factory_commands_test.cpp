@@ -12,6 +12,7 @@
 
 #include "field_setup_fixture.h"
 #include "password_dialog.h"
+#include "platform/thread_handover.h"
 #include "platform/whole_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "uikit/progress_bar_dialog.h"
@@ -61,6 +62,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // It sees the events posted from other threads before their receiver
+        // does: Qt's queue is invisible to the race checker.
+        platform::markReceived(event);
         if (event->type() == QEvent::Show)
             if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(watched))
                 if (auto* bar = progress->findChild<QProgressBar*>(); bar != nullptr && watchedBars_.insert(bar).second) {
