@@ -120,15 +120,17 @@ void backupTime() {
     int failures = 0;
     for (int round = 0; round < kRounds; ++round) {
         TavrixAnalogBackupRestore engine(&sensor.device);
-        platform::Event pause(false);
+        // Set by the engine's last notification, on its thread.
+        platform::Event ended(true);
+        engine.setObserver([&ended](const sensorlink::TransferProgress& told) {
+            if (told.finished) ended.set();
+        });
         const auto start = Clock::now();
         if (engine.execute(TavrixAnalogBackupRestore::kBackup, file) != 0) {
             ++failures;
             continue;
         }
-        // The engine has no end event: looked at every millisecond, which
-        // adds at most that to a time of seconds.
-        while (!engine.isFinished()) pause.wait(1);
+        ended.wait();
         if (engine.getLastError() != 0) {
             ++failures;
             continue;

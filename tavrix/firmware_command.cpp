@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "sensorlink/field_catalogue.h"
+#include "progress_mailbox.h"
+#include "sensorlink/download_watch.h"
 #include "sensorlink/firmware_burner.h"
 
 namespace tavrix {
 namespace {
 
-constexpr std::chrono::milliseconds kPollSlice{100};
+// The longest the tool waits for the download's next notification before
+// it looks for an interrupt.
+constexpr std::chrono::milliseconds kInterruptLook{100};
 constexpr const char* kRetriesExceeded = "Retries exceeded";
 // The sensor's line: 4800 baud, ten bits a byte.
 constexpr double kLineBytesPerSecond = 480.0;
@@ -22,17 +29,18 @@ using Clock = std::chrono::steady_clock;
 // of the bytes accepted since it began, or before the first at the line's.
 class DownloadAccount {
 public:
-    DownloadAccount(const FirmwareBurner& burner, std::size_t imageBytes) : burner_(burner), size_(imageBytes) {}
+    explicit DownloadAccount(std::size_t imageBytes) : size_(imageBytes) {}
 
-    // Called at every look at the progress: the download has begun once the
-    // burner knows the image.
-    void look() {
-        if (!begun_ && burner_.imageSize() != 0) {
+    // Called with each notification of the burner: the download has begun
+    // once the burner knows the image.
+    void take(const sensorlink::FirmwareProgress& progress) {
+        if (!begun_ && progress.imageSize != 0) {
             begun_ = true;
             start_ = Clock::now();
         }
+        told_ = progress;
     }
-    std::size_t written() const { return begun_ ? std::min(burner_.bytesWritten(), size_) : 0; }
+    std::size_t written() const { return begun_ ? std::min(told_.bytesWritten, size_) : 0; }
     std::string progress() const {
         const std::size_t done = written();
         const double left = static_cast<double>(size_ - done);
@@ -43,24 +51,22 @@ public:
         std::snprintf(text, sizeof text, "%zu of %zu bytes sent, about %.0f s left", done, size_, seconds);
         return text;
     }
-    std::size_t size() const { return size_; }
-
-private:
-    const FirmwareBurner& burner_;
-    const std::size_t size_;
-    bool begun_ = false;
-    Clock::time_point start_;
-};
-
-std::string progressOf(const FirmwareBurner& burner) {
-    const std::size_t size = burner.imageSize();
     // The image size is known once the device has brought the sensor into
     // its bootloader (which takes it about two seconds) and the burner has
     // read the file.
-    if (size == 0) return "firmware: entering the bootloader";
-    const std::size_t written = burner.bytesWritten();
-    return progressLine("firmware", written, size, byteProgressDetail(written, size));
-}
+    std::string line() const {
+        if (!begun_) return "firmware: entering the bootloader";
+        return progressLine("firmware", told_.bytesWritten, told_.imageSize,
+                            byteProgressDetail(told_.bytesWritten, told_.imageSize));
+    }
+    std::size_t size() const { return size_; }
+
+private:
+    const std::size_t size_;
+    bool begun_ = false;
+    Clock::time_point start_;
+    sensorlink::FirmwareProgress told_;
+};
 
 // Why the download failed: a failure of the line itself (an adapter
 // pulled, a serial bridge gone) before all else, for the unanswered frames
@@ -83,28 +89,50 @@ ExitCode runFirmware(SensorSession& session, const InputFile& image, std::ostrea
     TavrixAnalogSerialDevice& device = session.device();
     const FirmwareBurner& burner = device.firmwareBurner();
     bool tooLarge = false;
-    DownloadAccount account(burner, sensorlink::parseFirmwareText(image.text, tooLarge).size());
+    DownloadAccount account(sensorlink::parseFirmwareText(image.text, tooLarge).size());
+    // The worker tells the download's progress; the request runs on a thread
+    // of its own, which tells its end, while this one draws and watches for
+    // interrupts.
+    ProgressMailbox<sensorlink::FirmwareProgress> told;
+    sensorlink::FirmwareObserver observer;
+    observer.progress = [&told](const sensorlink::FirmwareProgress& now) { told.tell(now); };
+    const auto watch = std::make_shared<sensorlink::DownloadWatch>(std::move(observer));
+    sensorlink::RequestResult result;
+    std::thread download;
+    try {
+        download = std::thread([&] {
+            result = session.downloadFirmware(image, watch);
+            told.end();
+        });
+    } catch (const std::system_error&) {
+        err << "tavrix: cannot start the firmware download's thread; nothing was sent\n";
+        return kExitExchangeFailed;
+    }
     int interrupts = 0;
-    const auto look = [&] {
-        account.look();
-        progress.show(progressOf(burner));
+    progress.show(account.line());
+    for (;;) {
+        const auto taken = told.take(kInterruptLook);
+        if (taken.latest) account.take(*taken.latest);
+        progress.show(account.line());
+        if (taken.ended) break;
         if (interrupts < 2 && interrupted(std::chrono::milliseconds(0))) {
             progress.finish();
             if (++interrupts == 1)
                 err << "tavrix: interrupted: the firmware download (" << account.progress()
                     << ") is finished first. A second Ctrl-C abandons it, leaving " << kLeftInBootloader << ".\n"
                     << std::flush;
+            else
+                // The watch belongs to the request: the cancel holds even
+                // before the device has begun the download.
+                watch->cancel();
         }
-        // Until the download has ended: a cancel that came before the device
-        // began it would be lost.
-        if (interrupts == 2) device.cancelFirmwareDownload();
-    };
-    const sensorlink::RequestResult result = session.downloadFirmware(image, kPollSlice, look);
+    }
+    download.join();
+    watch->detach();
     // A refused or unanswered enter-bootloader command ends the download
     // before any of the image goes out; its verdict is the download's.
     const bool entered = result.outcome != sensorlink::RequestOutcome::Done ||
                          result.verdict == sensorlink::ReplyVerdict::Accepted;
-    progress.show(progressOf(burner));
     progress.finish();
     const std::size_t written = burner.bytesWritten();
     if (result.ok()) {

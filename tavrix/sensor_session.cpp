@@ -148,11 +148,11 @@ bool SensorSession::lineLost() const {
 
 void SensorSession::markLog() { logMark_ = device_->getCommunicationsLog()->endIndex(); }
 
-sensorlink::RequestResult SensorSession::downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
-                                                          const std::function<void()>& tick) {
+sensorlink::RequestResult SensorSession::downloadFirmware(const InputFile& image,
+                                                          std::shared_ptr<sensorlink::DownloadWatch> watch) {
     markLog();
     const InMemoryFile copy("firmware", image.text);
-    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(copy.path()), std::nullopt, slice, tick);
+    return requester_.run(sensorlink::DeviceRequest::downloadFirmware(copy.path(), std::move(watch)));
 }
 
 MagnetPositions SensorSession::readMagnets() {

@@ -78,12 +78,12 @@ public:
     MagnetPositions readMagnets();
     // Sends the sensor into its bootloader and downloads the firmware image
     // of `image` (the device's firmware request, handed an in-memory copy of
-    // the text read: the file is not read again), calling `tick` every
-    // `slice` until it has ended. ok() when every frame was accepted; a
+    // the text read: the file is not read again); `watch` (may be null)
+    // hears its progress and takes a cancel. ok() when every frame was accepted; a
     // verdict other than Accepted tells that the sensor did not take the
     // enter-bootloader command, and no image byte was sent.
-    sensorlink::RequestResult downloadFirmware(const InputFile& image, std::chrono::milliseconds slice,
-                                               const std::function<void()>& tick);
+    sensorlink::RequestResult downloadFirmware(const InputFile& image,
+                                               std::shared_ptr<sensorlink::DownloadWatch> watch = {});
 
     // Ends the request under way (its result: "interrupted") and every later
     // one at once. Any thread.

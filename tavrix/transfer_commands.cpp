@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "exchange_failure.h"
+#include "progress_mailbox.h"
 #include "sensorlink/echoed_argument.h"
 #include "sensorlink/outcome_text.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
@@ -15,23 +17,32 @@ namespace {
 
 using Engine = TavrixAnalogBackupRestore;
 
-// How often the engine's progress is looked at while waiting for an interrupt.
-constexpr std::chrono::milliseconds kPollSlice{100};
+// The longest the tool waits for the engine's next notification before it
+// looks for an interrupt.
+constexpr std::chrono::milliseconds kInterruptLook{100};
 
-// Waits for the end of the engine's run (started already), drawing its
-// steps; an interrupt cancels it, and it still ends its own way. Returns
+// Starts the engine's run and waits for its end, drawing each field it
+// tells; an interrupt cancels it, and it still ends its own way. Returns
 // whether it was cancelled, or nothing when it could not start.
-std::optional<bool> runEngine(Engine& engine, int started, const char* label, ProgressBar& progress,
-                              const platform::InterruptWait& interrupted) {
-    if (started != Engine::kNoError) return std::nullopt;
+std::optional<bool> runEngine(Engine& engine, const std::function<int()>& start, const char* label,
+                              ProgressBar& progress, const platform::InterruptWait& interrupted) {
+    ProgressMailbox<sensorlink::TransferProgress> told;
+    engine.setObserver([&told](const sensorlink::TransferProgress& now) {
+        told.tell(now);
+        if (now.finished) told.end();
+    });
+    if (start() != Engine::kNoError) return std::nullopt;
+    const auto steps = static_cast<std::size_t>(engine.getMaxSteps());
+    const auto draw = [&](std::size_t step) {
+        progress.show(progressLine(label, step, steps, std::to_string(step) + "/" + std::to_string(steps) + " fields"));
+    };
+    draw(0);
     bool cancelled = false;
     for (;;) {
-        const int step = engine.getStep();
-        const int steps = engine.getMaxSteps();
-        progress.show(progressLine(label, static_cast<std::size_t>(step), static_cast<std::size_t>(steps),
-                                   std::to_string(step) + "/" + std::to_string(steps) + " fields"));
-        if (engine.isFinished()) break;
-        if (interrupted(kPollSlice) && !cancelled) {
+        const auto taken = told.take(kInterruptLook);
+        if (taken.latest) draw(static_cast<std::size_t>(taken.latest->step));
+        if (taken.ended) break;
+        if (!cancelled && interrupted(std::chrono::milliseconds(0))) {
             engine.cancel();
             cancelled = true;
         }
@@ -57,7 +68,8 @@ ExitCode runBackup(SensorSession& session, const std::string& file, std::ostream
     Engine engine(&session.device());
     std::error_code ec;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
-    const auto cancelled = runEngine(engine, engine.execute(Engine::kBackup, file), "backup", progress, interrupted);
+    const auto cancelled = runEngine(
+        engine, [&] { return engine.execute(Engine::kBackup, file); }, "backup", progress, interrupted);
     if (!cancelled) return cannotStart(err);
     const auto planned = static_cast<std::size_t>(engine.getMaxSteps());
     switch (const int code = engine.getLastError()) {
@@ -111,7 +123,7 @@ ExitCode runRestore(SensorSession& session, const InputFile& file, const std::ve
     }
     Engine engine(&session.device());
     const auto cancelled =
-        runEngine(engine, engine.executeRestoreOf(file.text), "restore", progress, interrupted);
+        runEngine(engine, [&] { return engine.executeRestoreOf(file.text); }, "restore", progress, interrupted);
     if (!cancelled) return cannotStart(err);
     const sensorlink::WriteAndStoreOutcome outcome = engine.restoreOutcome();
     switch (const int code = engine.getLastError()) {

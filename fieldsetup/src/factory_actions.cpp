@@ -2,11 +2,11 @@
 // up to a file and restored from one.
 #include "factory_actions.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <cctype>
 
-#include "basekit/message_dispatch.h"
 #include "main_frame.h"
 #include "platform/text_format.h"
 #include "platform/whole_file.h"
@@ -15,6 +15,7 @@
 #include "sensorlink/outcome_text.h"
 #include "sensorlink/parameter_file.h"
 #include "sensorlink/tavrix_analog_backup_restore.h"
+#include "uikit/message_event.h"
 #include "uikit/modal_questions.h"
 #include "uikit/progress_bar_dialog.h"
 #include "uikit/string_resources.h"
@@ -32,7 +33,6 @@ constexpr int kSystemErrorText = 221;
 constexpr int kNotAParameterFileText = 222;
 constexpr int kReadErrorText = 223;
 constexpr int kWriteErrorText = 226;
-constexpr unsigned long kProgressLookMs = 50;
 
 uikit::FileDialogQuestion parameterFileQuestion(QWidget* owner, bool save) {
     uikit::FileDialogQuestion question;
@@ -75,6 +75,7 @@ FactoryActions::CommandRun::~CommandRun() { actions_.commandRunning_ = false; }
 
 void FactoryActions::closeComing() {
     if (commandRunning_) closeComing_ = true;
+    if (running_ != nullptr) running_->cancel();
 }
 
 void FactoryActions::tell(const std::string& text, unsigned flags) {
@@ -263,32 +264,46 @@ void FactoryActions::tellTransferError(int error) {
 
 FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std::string& path, int messageId,
                                                             std::string restoreText) {
+    // The loop outlives the dialog, whose destruction drops the
+    // notifications still on their way.
+    QEventLoop waitForEnd;
+    bool ended = false;
     uikit::ProgressBarDialog progress(&window_);
     TavrixAnalogBackupRestore transfer(&device_);
     progress.setMessage(uikit::loadString(messageId));
     progress.setCancelButtonText(kCancelText);
     progress.setDialogTitleText(kProgressTitle);
     progress.setFullScale(transfer.getMaxSteps());
+    // Each notification of the transfer thread comes to this thread, in
+    // order: one step of the bar per field, and the end ends the wait.
+    const auto post = uikit::threadPosterFor(&progress);
+    transfer.setObserver([post, &progress, &waitForEnd, &ended](const sensorlink::TransferProgress& told) {
+        post([told, &progress, &waitForEnd, &ended] {
+            if (!told.finished) {
+                progress.step();
+                return;
+            }
+            ended = true;
+            waitForEnd.quit();
+        });
+    });
+    progress.setCancelObserver([&transfer] { transfer.cancel(); });
     // The window stays alive while the transfer runs, but nothing else starts
     // on the device meanwhile: the menu and the views are greyed, and the
     // window's messages are held back (the caller holds them) until the
-    // command has told its end.
+    // command has told its end. A close that comes meanwhile cancels it.
     window_.setInputEnabled(false);
-    // A thread that cannot start leaves the run finished with code 1.
-    if (mode == TavrixAnalogBackupRestore::kRestore)
-        transfer.executeRestoreOf(std::move(restoreText));
-    else
-        transfer.execute(mode, path);
-    int lastStep = 0;
-    while (transfer.isFinished() == 0) {
-        basekitProcessDelay(kProgressLookMs);
-        // One step of the bar per change seen, however far the step moved.
-        if (const int now = transfer.getStep(); now != lastStep) {
-            lastStep = now;
-            progress.step();
-        }
-        if (progress.getCancelFlag() == 1 || closeComing_) transfer.cancel();
-    }
+    running_ = &transfer;
+    const int started = mode == TavrixAnalogBackupRestore::kRestore ? transfer.executeRestoreOf(std::move(restoreText))
+                                                                     : transfer.execute(mode, path);
+    // A close that came while the command asked its questions.
+    if (closeComing_) transfer.cancel();
+    // A thread that cannot start leaves the run finished with code 1 and
+    // tells nothing.
+    if (started == TavrixAnalogBackupRestore::kNoError && !ended) waitForEnd.exec();
+    running_ = nullptr;
+    // The transfer goes before the dialog does.
+    progress.setCancelObserver({});
     window_.setInputEnabled(true);
     return {transfer.getLastError(), transfer.wasCancelled(), transfer.getStep(), transfer.fileProblem(),
             transfer.restoreOutcome()};

@@ -4,7 +4,9 @@
 // anew, and the DAC calibration behind its access code.
 //
 // A transfer runs the backup object on its own thread while a progress
-// window shows how far it got and offers a cancel; the window's messages are
+// window shows how far it got (the object tells each field and its end, the
+// notifications posted to the window's thread, where one event loop waits
+// for the end) and offers a cancel; the window's messages are
 // held back meanwhile and handled once the command has told the user how it
 // ended, so that one event gives one message. A close that comes meanwhile
 // cancels the transfer at once and turns what the command would tell in a box
@@ -16,6 +18,7 @@
 
 #include "request_router.h"
 #include "sensorlink/field_difference.h"
+#include "sensorlink/tavrix_analog_backup_restore.h"
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "sensorlink/write_and_store_sequence.h"
 
@@ -90,6 +93,8 @@ private:
     RequestRouter& router_;
     bool commandRunning_ = false;
     bool closeComing_ = false;
+    // The transfer under way, for a close to cancel; null between transfers.
+    TavrixAnalogBackupRestore* running_ = nullptr;
 };
 
 }  // namespace fieldsetup

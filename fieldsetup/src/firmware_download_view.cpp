@@ -13,6 +13,7 @@
 #include "program_values.h"
 #include "sensorlink/field_catalogue.h"
 #include "platform/text_format.h"
+#include "uikit/message_event.h"
 #include "uikit/modal_questions.h"
 #include "uikit/string_resources.h"
 #include "window_messages.h"
@@ -41,11 +42,15 @@ constexpr const char* kClosingAfterDownload = "The program closes once the firmw
 constexpr const char* kClosingAfterGivingUp =
     "The firmware download is given up; the program closes once it has stopped";
 
-// How far the burner got: "20 of 48 frames sent", or before the image is
+// How far the download got: "20 of 48 frames sent", or before the image is
 // known (the sensor is being sent into its bootloader) what happens then.
-std::string framesSentText(const FirmwareBurner& burner) {
-    if (burner.imageSize() == 0) return "the sensor is being sent into its bootloader";
-    return platform::formatTextOf("%d of %d frames sent", burner.framesWritten(), burner.frameCount());
+std::string framesSentText(const std::optional<sensorlink::FirmwareProgress>& progress) {
+    if (!progress || progress->imageSize == 0) return "the sensor is being sent into its bootloader";
+    return platform::formatTextOf("%d of %d frames sent", progress->framesWritten, progress->frameCount);
+}
+
+sensorlink::FirmwareProgress progressOf(const FirmwareBurner& burner) {
+    return {burner.bytesWritten(), burner.imageSize(), burner.framesWritten(), burner.frameCount()};
 }
 
 // "0:08 left", "1:02:03 left".
@@ -106,14 +111,36 @@ FirmwareDownloadView::FirmwareDownloadView(MainFrame* mainWindow_, TavrixAnalogS
     : SensorView(mainWindow_, device_, &firmwareDownloadTemplate),
       firmwarePath_(firmwarePathFromRegistry()),
       burnerMessages(device_->getFirmwareBurnerMessages()) {
-    messageTimer_.setInterval(kMessagePeriodMs);
-    connect(&messageTimer_, &QTimer::timeout, this, [this] {
-        // Again at every look: a cancel that came before the device began
-        // the download would be lost.
-        if (closeAfter_ == CloseAfter::GivingUp) device->cancelFirmwareDownload();
-        appendNewBurnerMessages();
-        showProgress();
-    });
+    post_ = uikit::threadPosterFor(this);
+}
+
+FirmwareDownloadView::~FirmwareDownloadView() { releaseWatch(); }
+
+std::shared_ptr<sensorlink::DownloadWatch> FirmwareDownloadView::watchDownload() {
+    releaseWatch();
+    const std::uint64_t number = ++watchNumber_;
+    // Called on the worker thread: each only posts, and nothing is posted
+    // once the watch is let go (releaseWatch waits for a post under way).
+    sensorlink::FirmwareObserver observer;
+    observer.progress = [post = post_, this, number](const sensorlink::FirmwareProgress& progress) {
+        post([this, number, progress] {
+            if (number == watchNumber_ && watch_) showProgress(progress);
+        });
+    };
+    observer.message = [post = post_, this, number](const std::string&) {
+        // The list holds the line already: the view takes every line it has
+        // not shown, so the lines stay in order whatever came first.
+        post([this, number] {
+            if (number == watchNumber_ && watch_) appendNewBurnerMessages();
+        });
+    };
+    watch_ = std::make_shared<sensorlink::DownloadWatch>(std::move(observer));
+    return watch_;
+}
+
+void FirmwareDownloadView::releaseWatch() {
+    if (watch_) watch_->detach();
+    watch_.reset();
 }
 
 void FirmwareDownloadView::setupTranslationMap() { addToTranslationMap(kDownloadButtonId, kDownloadText); }
@@ -150,9 +177,12 @@ void FirmwareDownloadView::startDownload() {
     // LED say nothing of it any more.
     sayPhase(kEstablishingText);
     postResult(kResultNone);
-    messagesShown = 0;
+    // The list's indexes count on through the clear that begins the
+    // download: the lines of this one come from here on.
+    messagesShown = burnerMessages->endIndex();
     messageList_->clear();
     clearProgress();
+    told_.reset();
     bringOnline(kBringOnlineAttempts);
 }
 
@@ -166,8 +196,7 @@ void FirmwareDownloadView::onRequestComplete(int result) {
     if (phase == Phase::ReleasingSecurity && result == 1) {
         phase = Phase::Downloading;
         sayPhase(kDownloadingText);
-        messageTimer_.start();
-        downloadFirmware(firmwarePath_);
+        downloadFirmware(firmwarePath_, watchDownload());
         return;
     }
     postBusy(0);
@@ -194,7 +223,7 @@ bool FirmwareDownloadView::letsWindowClose() {
     if (askingAboutClose_ || closeAfter_ == CloseAfter::GivingUp) return false;
     askingAboutClose_ = true;
     const int answer = uikit::messageBox(
-        platform::formatTextOf(kCloseQuestion, framesSentText(device->firmwareBurner())),
+        platform::formatTextOf(kCloseQuestion, framesSentText(told_)),
         platform::kMbYesNoCancel | platform::kMbIconWarning, kCloseAnswers, mainWindow);
     askingAboutClose_ = false;
     if (answer != platform::kIdYes && answer != platform::kIdNo) {
@@ -204,7 +233,9 @@ bool FirmwareDownloadView::letsWindowClose() {
     // It may have ended while the question was open.
     if (!running_) return true;
     closeAfter_ = answer == platform::kIdYes ? CloseAfter::Finishing : CloseAfter::GivingUp;
-    if (closeAfter_ == CloseAfter::GivingUp) device->cancelFirmwareDownload();
+    // The watch belongs to the download's request: the cancel holds even
+    // when the worker has not begun the download yet.
+    if (closeAfter_ == CloseAfter::GivingUp && watch_) watch_->cancel();
     mainWindow->postStatusText(closeAfter_ == CloseAfter::GivingUp ? kClosingAfterGivingUp : kClosingAfterDownload);
     return false;
 }
@@ -222,7 +253,7 @@ void FirmwareDownloadView::clearValues() {
 
 void FirmwareDownloadView::endWith(int stringId, int result) {
     running_ = false;
-    messageTimer_.stop();
+    releaseWatch();
     appendNewBurnerMessages();
     showProgressAtEnd(result == 1);
     const QString line = uikit::loadQString(stringId);
@@ -243,18 +274,18 @@ void FirmwareDownloadView::clearProgress() {
     progressBar_->setFormat(QString());
 }
 
-void FirmwareDownloadView::showProgress() {
-    const FirmwareBurner& burner = device->firmwareBurner();
+void FirmwareDownloadView::showProgress(const sensorlink::FirmwareProgress& progress) {
+    told_ = progress;
     // The size is known once the burner has read the image, after the
     // sensor has entered its bootloader.
-    const std::size_t size = burner.imageSize();
+    const std::size_t size = progress.imageSize;
     if (size == 0) return;
-    const std::size_t written = burner.bytesWritten();
+    const std::size_t written = progress.bytesWritten;
     const auto now = DownloadRate::Clock::now();
     rate_.begin(now, written);
     progressBar_->setRange(0, static_cast<int>(size));
     progressBar_->setValue(static_cast<int>(written));
-    QString text = QString::fromStdString(framesSentText(burner));
+    QString text = QString::fromStdString(framesSentText(progress));
     if (const auto left = rate_.secondsLeft(now, written, size); left && written < size)
         text += QStringLiteral(", ") + timeLeftText(*left);
     progressBar_->setFormat(text);
@@ -272,7 +303,7 @@ void FirmwareDownloadView::showProgressAtEnd(bool succeeded) {
     if (!imageKnown)
         progressBar_->setFormat(succeeded ? QString() : QStringLiteral("No frame sent"));
     else if (succeeded)
-        progressBar_->setFormat(QString::fromStdString(framesSentText(burner)));
+        progressBar_->setFormat(QString::fromStdString(framesSentText(progressOf(burner))));
     else
         progressBar_->setFormat(QString::fromStdString(
             platform::formatTextOf("Failed after %d of %d frames", burner.framesWritten(), burner.frameCount())));

@@ -2,18 +2,24 @@
 // View 8: loads new firmware into the sensor. The firmware file is named by
 // the program's registry settings; Download brings the sensor online, then
 // the device sends it into its bootloader and the burner sends the image,
-// while the list shows the burner's messages as they come.
+// while the list shows the burner's messages as they come: the download's
+// watch tells each message and each frame on the worker thread, and the view
+// posts them to its own thread.
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "download_rate.h"
 #include "platform/line_list.h"
+#include "sensorlink/download_watch.h"
 #include "sensor_view.h"
 
 namespace fieldsetup {
@@ -23,9 +29,11 @@ public:
     static constexpr int kMessageListId = 1065;
     static constexpr int kStatusEditId = 1066;
     static constexpr int kDownloadButtonId = 1067;
-    static constexpr int kMessagePeriodMs = 333;
 
     FirmwareDownloadView(MainFrame* mainWindow, TavrixAnalogSerialDevice* device);
+    // Lets go of the download's watch: nothing the worker tells reaches the
+    // view after it.
+    ~FirmwareDownloadView() override;
 
     void setupTranslationMap() override;
     void DoDataExchange() override;
@@ -67,9 +75,15 @@ private:
 
     // Adds the burner's messages not shown yet and selects the last line.
     void appendNewBurnerMessages();
+    // A watch for the download about to be asked for, whose notifications
+    // come to this view's thread; the view heeds those of its current watch
+    // only.
+    std::shared_ptr<sensorlink::DownloadWatch> watchDownload();
+    // Lets go of the current watch: nothing more of it is told or shown.
+    void releaseWatch();
     // The frames sent of the image's, and the time left at the rate measured
     // so far: one line that fits the bar.
-    void showProgress();
+    void showProgress(const sensorlink::FirmwareProgress& progress);
     // The bar at the end: every frame sent, or how far the download got
     // before it failed; no time left.
     void showProgressAtEnd(bool succeeded);
@@ -89,11 +103,21 @@ private:
     QPushButton* downloadButton_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     DownloadRate rate_;
-    QTimer messageTimer_;
+    // Runs functions on the view's thread; they never run once the view is gone.
+    std::function<void(std::function<void()>)> post_;
+    // The watch of the download under way (user-interface thread); null
+    // before the download is asked for and after it has ended.
+    std::shared_ptr<sensorlink::DownloadWatch> watch_;
+    // Counts the watches made, so that a notification of an earlier one,
+    // still on its way, is told from the current one's.
+    std::uint64_t watchNumber_ = 0;
+    // The last progress told, for the close question.
+    std::optional<sensorlink::FirmwareProgress> told_;
     std::string firmwarePath_;
     // The device's list; the burner appends to it on the device's worker
     // thread, the view only reads it.
     platform::LineList* const burnerMessages;
+    // The index in the device's list of the next line to show.
     std::size_t messagesShown = 0;
     Phase phase = Phase::BringingOnline;
     bool running_ = false;

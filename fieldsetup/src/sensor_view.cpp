@@ -45,7 +45,9 @@ void SensorView::writeField(uint8_t field, int value) { submit(DeviceRequest::wr
 
 int SensorView::getField(uint8_t field) const { return device->getDataElement(field); }
 
-void SensorView::downloadFirmware(const std::string& path) { submit(DeviceRequest::downloadFirmware(path)); }
+void SensorView::downloadFirmware(const std::string& path, std::shared_ptr<sensorlink::DownloadWatch> watch) {
+    submit(DeviceRequest::downloadFirmware(path, std::move(watch)));
+}
 
 void SensorView::bringOnline(int attempts) { submit(DeviceRequest::bringOnline(attempts)); }
 

@@ -9,6 +9,7 @@
 // window letting the view's request go (the view is left, its dialog
 // closes, the link is lost or established anew), drops the older result.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,7 +62,8 @@ protected:
     void readField(uint8_t field);
     void writeField(uint8_t field, int value);
     int getField(uint8_t field) const;
-    void downloadFirmware(const std::string& path);
+    // `watch` (may be null) hears the download's progress and takes its cancel.
+    void downloadFirmware(const std::string& path, std::shared_ptr<sensorlink::DownloadWatch> watch = {});
     // Brings the sensor online with `attempts` attempts (-1: the device's default).
     void bringOnline(int attempts);
 

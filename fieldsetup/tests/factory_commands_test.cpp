@@ -12,12 +12,14 @@
 
 #include "field_setup_fixture.h"
 #include "password_dialog.h"
+#include "platform/thread_handover.h"
 #include "platform/whole_file.h"
 #include "sensorlink/field_catalogue.h"
 #include "uikit/progress_bar_dialog.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace fieldsetup::testing {
@@ -49,6 +51,34 @@ std::string parameterFile(const std::map<int, uint32_t>& values) {
     }
     return text;
 }
+
+// Every value the bars of progress windows take, from the moment each
+// window shows itself: one list per window, in the order they showed.
+class ProgressBarValues : public QObject {
+public:
+    ProgressBarValues() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ProgressBarValues() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::vector<std::vector<int>> values;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // It sees the events posted from other threads before their receiver
+        // does: Qt's queue is invisible to the race checker.
+        platform::markReceived(event);
+        if (event->type() == QEvent::Show)
+            if (auto* progress = dynamic_cast<uikit::ProgressBarDialog*>(watched))
+                if (auto* bar = progress->findChild<QProgressBar*>(); bar != nullptr && watchedBars_.insert(bar).second) {
+                    values.emplace_back();
+                    const std::size_t window = values.size() - 1;
+                    connect(bar, &QProgressBar::valueChanged, this,
+                            [this, window](int value) { values[window].push_back(value); });
+                }
+        return false;
+    }
+
+private:
+    std::set<QProgressBar*> watchedBars_;
+};
 
 int countOf(const std::vector<std::string>& heardFrames, char kind) {
     int n = 0;
@@ -165,6 +195,31 @@ TEST_F(FactoryCommandsTest, RestoreWritesTheFileIntoTheSensorSavesAndReestablish
     EXPECT_TRUE(waitFor([&] { return !frame->isAwaitingResult() && !frame->isHoldingBack(); }));
     EXPECT_EQ(statusText(), "Restore complete: 27 fields written and stored");
     EXPECT_EQ(frame->statusPanel()->ledState(), 1);
+}
+
+// The transfer tells each field as it is done: the bar moves one step for
+// each, in order, to full scale, and the transfer's end ends the command.
+TEST_F(FactoryCommandsTest, TheBarStepsOncePerFieldInOrderAndTheEndEndsTheCommand) {
+    std::vector<int> everyField;
+    for (int step = 1; step <= 27; ++step) everyField.push_back(step);
+    const std::string path = folder.file("sensor.dat");
+    {
+        ProgressBarValues bar;
+        backup(path);
+        EXPECT_EQ(bar.values, std::vector<std::vector<int>>{everyField});
+    }
+    ASSERT_EQ(linesOf(path).size(), 28u);
+    EXPECT_EQ(progressWindow(), nullptr);
+    {
+        ProgressBarValues bar;
+        answers->answerMessageBox(platform::kIdYes);
+        answers->answerFileDialog(path);
+        run(kCmdRestoreFromFile);
+        // The restore's window, then the reading back's.
+        EXPECT_EQ(bar.values, (std::vector<std::vector<int>>{everyField, everyField}));
+    }
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_TRUE(waitForStatus("Restore complete: 27 fields written and stored")) << statusText();
 }
 
 // A cancelled backup leaves the file that was there as it was and says that

@@ -340,6 +340,19 @@ TEST_F(FirmwareDownloadViewTest, TheProgressBarShowsFramesAndTimeLeftOnOneLineUn
         EXPECT_TRUE(fitsTheBar(bar, QString::fromLatin1(longest))) << longest;
 }
 
+// The burner tells each frame as the bootloader accepts it: the bar takes
+// every frame's count of bytes, in order, none skipped, up to the whole image.
+TEST_F(FirmwareDownloadViewTest, TheBarFollowsEveryFrameInOrder) {
+    std::vector<int> values;
+    startLongDownload();
+    QObject::connect(view->progressBar(), &QProgressBar::valueChanged, view,
+                     [&values](int value) { values.push_back(value); });
+    ASSERT_TRUE(waitForEnd("Firmware downloaded successfully!"));
+    std::vector<int> everyFrame;
+    for (int bytes = 18; bytes <= 60 * 18; bytes += 18) everyFrame.push_back(bytes);
+    EXPECT_EQ(values, everyFrame);
+}
+
 // Closing while the image is being sent would leave the sensor without
 // firmware: the window asks first, saying how far the download got, and does
 // what the answer says. Finishing closes once the whole image is in; giving

@@ -205,6 +205,14 @@ void TavrixAnalogSerialDevice::cyclePower() {
 
 int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path, DownloadWatch* watch) {
     burner.setPort(port_.get());
+    burner.setWatch(watch);
+    const int result = enterBootloaderAndDownload(path);
+    // The watch belongs to this request: a later download must not tell it.
+    burner.setWatch(nullptr);
+    return result;
+}
+
+int TavrixAnalogSerialDevice::enterBootloaderAndDownload(const std::string& path) {
     // A sensor in its bootloader runs no firmware until an image arrives
     // whole: an image the bootloader cannot take is refused before then.
     if (!burner.acceptsFile(path)) return 0;
@@ -216,7 +224,7 @@ int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path, Download
         // here, its verdict the command's.
         dataElements[field::kEnterBootloader] = kSecurityReleaseCode;
         if (!setField(field::kEnterBootloader)) {
-            burner.getMessages()->append(sensorlink::formatText(
+            burner.note(sensorlink::formatText(
                 "%s (Set of field $%02X: %s); no image byte was sent", kBootloaderNotEntered,
                 static_cast<unsigned>(field::kEnterBootloader), verdictText(lastVerdict_.load())));
             return 0;
@@ -226,7 +234,7 @@ int TavrixAnalogSerialDevice::downloadFirmware(const std::string& path, Download
         pause(1000);
     }
     setCommTimeout(kFirmwareTimeoutMs);
-    const int result = burner.download(path, watch);
+    const int result = burner.download(path);
     setCommTimeout(kDefaultTimeoutMs);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "devkit/platform_services.h"
 #include "platform/whole_file.h"
@@ -63,9 +64,21 @@ void FirmwareBurner::setPort(platform::SerialLine* line) {
     framesWritten_ = 0;
     frames_ = 0;
     cancelled_ = false;
+    watch_ = nullptr;
 }
 
 void FirmwareBurner::cancel() { cancelled_ = true; }
+
+bool FirmwareBurner::cancelWanted() const { return cancelled_.load() || (watch_ != nullptr && watch_->cancelWanted()); }
+
+void FirmwareBurner::note(const std::string& line) {
+    messages.append(line);
+    if (watch_ != nullptr) watch_->tellMessage(line);
+}
+
+void FirmwareBurner::tellProgress() {
+    if (watch_ != nullptr) watch_->tellProgress({written_.load(), size_.load(), framesWritten_.load(), frames_.load()});
+}
 
 void FirmwareBurner::message(const char* pattern, ...) {
     char buffer[512];
@@ -73,7 +86,7 @@ void FirmwareBurner::message(const char* pattern, ...) {
     va_start(args, pattern);
     std::vsnprintf(buffer, sizeof buffer, pattern, args);
     va_end(args);
-    messages.append(buffer);
+    note(buffer);
 }
 
 bool FirmwareBurner::acceptsFile(const std::string& path) {
@@ -103,6 +116,15 @@ std::optional<std::size_t> FirmwareBurner::countFrames(const std::vector<uint8_t
 }
 
 int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
+    if (watch == nullptr) return send(path);
+    // The watch given serves this run only.
+    DownloadWatch* const before = std::exchange(watch_, watch);
+    const int result = send(path);
+    watch_ = before;
+    return result;
+}
+
+int FirmwareBurner::send(const std::string& path) {
     // A file that cannot be read whole (missing, a folder, a read error, or
     // endless like a device) sends nothing: the sensor stays in its
     // bootloader, and the result must say that no firmware went over.
@@ -136,12 +158,13 @@ int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
     // The count first: a reader that sees the size sees the count too.
     frames_ = *frames;
     size_ = total;
+    tellProgress();
     int result = 1;
     std::size_t start = 0;
     std::size_t written = 0;
     int retries = 0;
     while (start < total && result == 1) {
-        if (cancelled_.load()) {
+        if (cancelWanted()) {
             message("Download abandoned after %d of %d bytes", static_cast<int>(written), static_cast<int>(total));
             result = 0;
             break;
@@ -170,7 +193,8 @@ int FirmwareBurner::download(const std::string& path, DownloadWatch* watch) {
             written_ = written;
             ++framesWritten_;
             start += frameSize;
-            if (watch != nullptr) watch->firstFrameAccepted = true;
+            if (watch_ != nullptr) watch_->firstFrameAccepted = true;
+            tellProgress();
             continue;
         }
         if (received == 1)

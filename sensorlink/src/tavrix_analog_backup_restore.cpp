@@ -32,6 +32,11 @@ TavrixAnalogBackupRestore::~TavrixAnalogBackupRestore() {
     if (transferThread.joinable()) transferThread.join();
 }
 
+void TavrixAnalogBackupRestore::setObserver(sensorlink::TransferObserver observer) {
+    if (transferThread.joinable()) transferThread.join();
+    observer_ = std::move(observer);
+}
+
 int TavrixAnalogBackupRestore::getMaxSteps() const { return static_cast<int>(sensorlink::backupFieldSet().size()); }
 
 std::string TavrixAnalogBackupRestore::fileProblem() const { return isFinished() ? fileProblem_ : std::string(); }
@@ -84,6 +89,11 @@ void TavrixAnalogBackupRestore::threadProc() {
     else
         restore();
     running = 0;
+    if (observer_) observer_({step.load(), getMaxSteps(), true, lastError.load(), endedByCancel_.load()});
+}
+
+void TavrixAnalogBackupRestore::setStep(int fields) {
+    if (step.exchange(fields) != fields && observer_) observer_({fields, getMaxSteps(), false, 0, false});
 }
 
 unsigned char TavrixAnalogBackupRestore::indexToCommand() const {
@@ -114,7 +124,7 @@ void TavrixAnalogBackupRestore::backup() {
 
 bool TavrixAnalogBackupRestore::readEveryField() {
     const int fields = getMaxSteps();
-    for (step = 0; step < fields; ++step) {
+    for (setStep(0); step < fields; setStep(step + 1)) {
         const uint8_t field = indexToCommand();
         const sensorlink::RequestResult result = requester_.run(sensorlink::DeviceRequest::read(field));
         if (!result.ok()) {
@@ -124,7 +134,7 @@ bool TavrixAnalogBackupRestore::readEveryField() {
             }
             failedField = field;
             lastError = kReadFailed;
-            ++step;
+            setStep(step + 1);
             return false;
         }
         values_[field] = result.value;
@@ -160,7 +170,7 @@ void TavrixAnalogBackupRestore::restore() {
             sequence.stopWriting();
         else
             sequence.take(result);
-        step = static_cast<int>(sequence.fieldsWritten());
+        setStep(static_cast<int>(sequence.fieldsWritten()));
         fieldsWritten_ = step.load();
     }
     const sensorlink::WriteAndStoreOutcome& outcome = sequence.outcome();

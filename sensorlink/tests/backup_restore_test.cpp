@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include "device_fixture.h"
@@ -336,4 +338,107 @@ TEST_F(BackupRestoreTest, ARunOnAClosedDeviceEndsWithAFailure) {
                           {TavrixAnalogBackupRestore::kRestore, in, 4}};
     TavrixAnalogBackupRestore engine(&device);
     for (const auto& c : cases) EXPECT_EQ(runToEnd(engine, c.mode, c.file), c.error) << c.mode;
+}
+
+namespace {
+// What an engine's observer heard, handed from the transfer thread to the
+// test's thread; waitForEnd blocks until the finished notification.
+class HeardProgress {
+public:
+    sensorlink::TransferObserver observer(TavrixAnalogBackupRestore& engine) {
+        return [this, &engine](const sensorlink::TransferProgress& progress) {
+            std::lock_guard lock(mutex_);
+            heard_.push_back(progress);
+            if (progress.finished) finishedSeenDone_ = engine.isFinished() == 1;
+            changed_.notify_all();
+        };
+    }
+    // Everything heard, once the run has told its end (at most a bound).
+    std::vector<sensorlink::TransferProgress> waitForEnd() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60),
+                          [this] { return !heard_.empty() && heard_.back().finished; });
+        return heard_;
+    }
+    bool finishedSeenDone() {
+        std::lock_guard lock(mutex_);
+        return finishedSeenDone_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<sensorlink::TransferProgress> heard_;
+    bool finishedSeenDone_ = false;
+};
+
+std::vector<int> stepsOf(const std::vector<sensorlink::TransferProgress>& heard) {
+    std::vector<int> steps;
+    for (const auto& p : heard)
+        if (!p.finished) steps.push_back(p.step);
+    return steps;
+}
+
+std::vector<int> oneTo(int last) {
+    std::vector<int> steps;
+    for (int s = 1; s <= last; ++s) steps.push_back(s);
+    return steps;
+}
+}  // namespace
+
+TEST_F(BackupRestoreTest, TheObserverHearsEveryFieldInOrderThenTheEndOnce) {
+    const std::string in = dir.write("in.bak", backupText([](uint8_t f) { return f; }));
+    const struct {
+        const char* name;
+        int mode;
+        std::string file;
+        simulator::FaultSettings faults;
+        std::vector<int> steps;
+        int error;
+    } cases[] = {
+        {"a backup", TavrixAnalogBackupRestore::kBackup, dir.file("out.bak"), {}, oneTo(27), 0},
+        {"a restore", TavrixAnalogBackupRestore::kRestore, in, {}, oneTo(27), 0},
+        // The step moves past the field that failed, as getStep() does.
+        {"a backup whose fifth field fails", TavrixAnalogBackupRestore::kBackup, dir.file("failed.bak"),
+         refusing(0x05), oneTo(5), TavrixAnalogBackupRestore::kReadFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setFaults(c.faults);
+        TavrixAnalogBackupRestore engine(&device);
+        HeardProgress heard;
+        engine.setObserver(heard.observer(engine));
+        ASSERT_EQ(engine.execute(c.mode, c.file), 0);
+        const auto all = heard.waitForEnd();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(stepsOf(all), c.steps);
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& p) { return p.finished; }), 1);
+        for (const auto& p : all) EXPECT_EQ(p.total, 27);
+        const sensorlink::TransferProgress& end = all.back();
+        EXPECT_TRUE(end.finished);
+        EXPECT_EQ(end.error, c.error);
+        EXPECT_FALSE(end.cancelled);
+        EXPECT_EQ(end.step, engine.getStep());
+        EXPECT_TRUE(heard.finishedSeenDone()) << "the results are readable when the end is told";
+    }
+}
+
+TEST_F(BackupRestoreTest, ACancelFromTheObserverEndsTheRestoreAfterThatField) {
+    const std::string in = dir.write("in.bak", backupText([](uint8_t f) { return f; }));
+    TavrixAnalogBackupRestore engine(&device);
+    HeardProgress heard;
+    const auto hear = heard.observer(engine);
+    engine.setObserver([&engine, hear](const sensorlink::TransferProgress& progress) {
+        hear(progress);
+        if (progress.step == 10) engine.cancel();
+    });
+    ASSERT_EQ(engine.executeRestoreOf(TempDir::read(in)), 0);
+    const auto all = heard.waitForEnd();
+    EXPECT_EQ(stepsOf(all), oneTo(10));
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(all.back().cancelled);
+    EXPECT_EQ(all.back().error, 0);
+    EXPECT_EQ(engine.fieldsWritten(), 10);
+    // Ten fields and the store.
+    EXPECT_EQ(setFields(wire.writes()).size(), 11u);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
 #include <set>
+#include <utility>
 
 #include "device_fixture.h"
 #include "sensorlink/wire_protocol.h"
@@ -334,4 +337,95 @@ TEST_F(DeviceDownload, TheAskersWatchHearsOfTheFirstFrameThroughTheRequestRunner
         EXPECT_EQ(requester.run(sensorlink::DeviceRequest::downloadFirmware(file, watch)).ok(), c.ok);
         EXPECT_EQ(watch->firstFrameAccepted.load(), c.firstFrameAccepted);
     }
+}
+
+namespace {
+// What a download's observer heard on the worker thread; read by the test
+// once the download's request has ended.
+struct HeardDownload {
+    std::mutex mutex;
+    std::vector<sensorlink::FirmwareProgress> progress;
+    std::vector<std::string> messages;
+
+    std::shared_ptr<sensorlink::DownloadWatch> watch() {
+        sensorlink::FirmwareObserver observer;
+        observer.progress = [this](const sensorlink::FirmwareProgress& p) {
+            std::lock_guard lock(mutex);
+            progress.push_back(p);
+        };
+        observer.message = [this](const std::string& line) {
+            std::lock_guard lock(mutex);
+            messages.push_back(line);
+        };
+        return std::make_shared<sensorlink::DownloadWatch>(std::move(observer));
+    }
+};
+
+// The field program's download through the request runner, with a watch
+// that hears it, on a sensor online and released.
+class WatchedDownload : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        open();
+        bringOnlineAndRelease();
+        TavrixAnalogSerialDevice::inQTX__ = 0;
+    }
+    // Downloads the image of `text` with `watch`; whether it succeeded.
+    bool download(const std::string& text, std::shared_ptr<sensorlink::DownloadWatch> watch) {
+        sensorlink::BlockingRequester requester(device.requestRunner());
+        return requester.run(sensorlink::DeviceRequest::downloadFirmware(dir.write("image.hex", text), std::move(watch)))
+            .ok();
+    }
+    TempDir dir;
+    HeardDownload heard;
+};
+}  // namespace
+
+TEST_F(WatchedDownload, TheWatchHearsTheImageEveryFrameAndEveryMessageInOrder) {
+    // Three frames of 6, 3 and 5 bytes.
+    ASSERT_TRUE(download("00 04 AA BB CC DD 00 01 EE 00 03 01 02 03", heard.watch()));
+    std::lock_guard lock(heard.mutex);
+    const std::vector<std::pair<std::size_t, std::size_t>> framesAndBytes = {{0, 0}, {1, 6}, {2, 9}, {3, 14}};
+    ASSERT_EQ(heard.progress.size(), framesAndBytes.size());
+    for (std::size_t i = 0; i < framesAndBytes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(heard.progress[i].framesWritten, framesAndBytes[i].first);
+        EXPECT_EQ(heard.progress[i].bytesWritten, framesAndBytes[i].second);
+        EXPECT_EQ(heard.progress[i].frameCount, 3u);
+        EXPECT_EQ(heard.progress[i].imageSize, 14u);
+    }
+    EXPECT_EQ(heard.messages, device.getFirmwareBurnerMessages()->snapshot());
+    EXPECT_EQ(heard.messages.size(), 3u) << "one line before each frame";
+}
+
+TEST_F(WatchedDownload, TheWatchHearsWhyTheSensorDidNotEnterItsBootloader) {
+    model->setFaults(refusing(0x50));
+    EXPECT_FALSE(download("00 01 DD", heard.watch()));
+    std::lock_guard lock(heard.mutex);
+    EXPECT_TRUE(heard.progress.empty());
+    EXPECT_EQ(heard.messages,
+              std::vector<std::string>{
+                  "The sensor did not enter its bootloader (Set of field $50: refused); no image byte was sent"});
+}
+
+// The burner's own cancel is cleared when a download starts; the watch's
+// belongs to the request and holds however early it came.
+TEST_F(WatchedDownload, ACancelGivenBeforeTheWorkerTookTheDownloadSendsNoFrame) {
+    const auto watch = heard.watch();
+    watch->cancel();
+    EXPECT_FALSE(download("00 03 AA BB CC 00 01 DD", watch));
+    EXPECT_TRUE(model->receivedImage().empty());
+    EXPECT_FALSE(watch->firstFrameAccepted.load());
+    EXPECT_EQ(device.getFirmwareBurnerMessages()->snapshot().back(), "Download abandoned after 0 of 8 bytes");
+}
+
+TEST_F(WatchedDownload, ADetachedWatchHearsNothingMore) {
+    const auto watch = heard.watch();
+    watch->detach();
+    EXPECT_TRUE(download("00 01 DD", watch));
+    EXPECT_TRUE(watch->firstFrameAccepted.load());
+    std::lock_guard lock(heard.mutex);
+    EXPECT_TRUE(heard.progress.empty());
+    EXPECT_TRUE(heard.messages.empty());
 }

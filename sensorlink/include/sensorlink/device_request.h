@@ -3,23 +3,14 @@
 // and its argument. The device keeps the pending one; the request runner
 // queues them for its owners.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace sensorlink {
+#include "sensorlink/download_watch.h"
 
-// What an asker can watch of its firmware download while it runs. The
-// worker sets firstFrameAccepted once the sensor's bootloader has accepted
-// the image's first frame: from then on the download has happened, whatever
-// its end (the sensor's old firmware is being replaced). It is never cleared.
-// Each download request has a watch of its own, so a value left by an
-// earlier download cannot be taken for this one's.
-struct DownloadWatch {
-    std::atomic<bool> firstFrameAccepted{false};
-};
+namespace sensorlink {
 
 struct DeviceRequest {
     // ConfirmInStep: the line must stay quiet for a byte time and the
@@ -38,7 +29,7 @@ struct DeviceRequest {
     int32_t value = 0;   // Write: put into the field table just before the post
     int attempts = -1;   // BringOnline: -1 means kDefaultAttempts
     std::string path;    // DownloadFirmware: the firmware image
-    std::shared_ptr<DownloadWatch> watch;  // DownloadFirmware: told of the first frame; may be null
+    std::shared_ptr<DownloadWatch> watch;  // DownloadFirmware: shared with the asker (progress, cancel); may be null
     // Write: how long the sensor may take to answer; 0 takes the field's own
     // reply time (a command's from the field catalogue, else the default).
     uint32_t replyTimeMs = 0;

@@ -3,7 +3,8 @@
 // image is read from a hexadecimal text file and sent as the length-prefixed
 // frames it consists of, each acknowledged by the byte 0x11 and sent at most
 // four times. Progress and errors go to a message list that a window may read
-// while the download runs.
+// while the download runs, and as they happen to the observer of the
+// download's watch (sensorlink/download_watch.h), on the downloading thread.
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,7 @@
 
 #include "platform/line_list.h"
 #include "platform/serial_line.h"
-#include "sensorlink/device_request.h"
+#include "sensorlink/download_watch.h"
 
 namespace sensorlink {
 
@@ -54,19 +55,28 @@ std::vector<uint8_t> parseFirmwareText(const std::string& text, bool& tooLarge, 
 
 class FirmwareBurner {
 public:
-    // The line to send on (not owned); empties the message list and clears
-    // an earlier cancel.
+    // The line to send on (not owned); empties the message list, clears
+    // an earlier cancel and lets go of the watch.
     void setPort(platform::SerialLine* port);
+    // The watch of the download to come (not owned; null for none), until
+    // the next setWatch or setPort: its observer gets the messages and the
+    // progress, and its cancel stops the download like cancel().
+    void setWatch(sensorlink::DownloadWatch* watch) { watch_ = watch; }
     // Ends the running download before its next frame (any thread): the
-    // sensor stays in its bootloader with part of an image.
+    // sensor stays in its bootloader with part of an image. A cancel for a
+    // download not begun yet belongs to its watch (DownloadWatch::cancel):
+    // setPort clears this one.
     void cancel();
     // Runs the whole download; 1 when every frame was accepted (also when the
     // file held no byte), 0 otherwise. Blocks the caller until done. A
-    // `watch`, when given, is told once the first frame has been accepted.
+    // `watch`, when given, is the download's watch (as setWatch) for this
+    // run; the watch is told once the first frame has been accepted.
     int download(const std::string& path, sensorlink::DownloadWatch* watch = nullptr);
     // Checks the file's image (size, whole frames) before anything is sent;
     // a refused file gets a message that says why.
     bool acceptsFile(const std::string& path);
+    // Adds `line` to the message list and tells the watch's observer.
+    void note(const std::string& line);
     platform::LineList* getMessages() { return &messages; }
 
     // Bytes accepted so far and the image size of the running download.
@@ -81,7 +91,12 @@ private:
     // The number of whole frames `image` consists of; nothing (with a
     // message) for an image that would send anything but whole frames.
     std::optional<std::size_t> countFrames(const std::vector<uint8_t>& image);
+    // The download itself, with the watch set.
+    int send(const std::string& path);
     void message(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
+    // Tells the watch's observer how far the download got.
+    void tellProgress();
+    bool cancelWanted() const;
 
     platform::SerialLine* port = nullptr;
     platform::LineList messages;
@@ -90,4 +105,6 @@ private:
     std::atomic<std::size_t> framesWritten_{0};
     std::atomic<std::size_t> frames_{0};
     std::atomic<bool> cancelled_{false};
+    // The thread that downloads (set before the download starts).
+    sensorlink::DownloadWatch* watch_ = nullptr;
 };

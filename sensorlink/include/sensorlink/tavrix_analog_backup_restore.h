@@ -1,8 +1,9 @@
 #pragma once
 // Copies the sensor's 27 parameter fields to a backup file (backup) or from
 // one into the sensor, followed by the save to user EEPROM (restore), on a
-// transfer thread of its own. The caller polls getStep and isFinished, may
-// cancel, and reads getLastError at the end. The run asks the device through
+// transfer thread of its own. The caller learns of each field done and of
+// the end through its observer (sensorlink/transfer_progress.h, called on
+// the transfer thread), may cancel, and reads getLastError at the end. The run asks the device through
 // its request runner, as every caller does.
 //
 // A cancelled backup stops reading at once and leaves an existing file as it
@@ -16,6 +17,7 @@
 
 #include "basekit/runtime_class.h"
 #include "sensorlink/request_runner.h"
+#include "sensorlink/transfer_progress.h"
 #include "sensorlink/write_and_store_sequence.h"
 
 class TavrixAnalogSerialDevice;
@@ -31,6 +33,12 @@ public:
     // Cancels a run that is still going and waits for its thread.
     ~TavrixAnalogBackupRestore() override;
 
+    // Told of the runs that start after: once each time the count of
+    // fields done changes, then once with `finished` after the run has ended
+    // (isFinished() is true by then and the results are readable). Called on
+    // the transfer thread, and never after the destructor has returned.
+    // Waits for the thread of a run that has ended.
+    void setObserver(sensorlink::TransferObserver observer);
     // Starts a run; returns 0 when the thread started, 1 when it could not.
     int execute(int mode, const std::string& file);
     // Starts a restore from the text of a backup file that the caller has
@@ -84,6 +92,8 @@ private:
     int flushToFile();
     int fillFromFile();
     unsigned char indexToCommand() const;
+    // Sets the count of fields done, telling the observer when it changed.
+    void setStep(int fields);
 
     TavrixAnalogSerialDevice* const device;
     sensorlink::BlockingRequester requester_;
@@ -94,6 +104,8 @@ private:
     std::atomic<int> fieldsWritten_{0};
     std::atomic<int> mode{kBackup};
     std::atomic<int> step{0};
+    // Set while no transfer thread exists, called by the transfer thread.
+    sensorlink::TransferObserver observer_;
     std::thread transferThread;
     std::string fileName;
     // executeRestoreOf: the file's text (transfer thread once started).

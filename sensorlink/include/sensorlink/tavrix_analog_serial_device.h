@@ -111,7 +111,9 @@ public:
     platform::LineList* getFirmwareBurnerMessages() { return burner.getMessages(); }
     const FirmwareBurner& firmwareBurner() const { return burner; }
     // Ends a running firmware download before its next frame (any thread);
-    // its request then fails.
+    // its request then fails. A cancel that must hold also for a download
+    // whose request the worker has not taken yet goes to the request's
+    // watch (DownloadWatch::cancel).
     void cancelFirmwareDownload() { burner.cancel(); }
 
     // Runs one magnet-read cycle on the worker and waits for its end, at
@@ -174,7 +176,9 @@ private:
     bool setField(uint8_t field, uint32_t replyTimeMs = 0);
     bool bringOnline(int attempts);
     void cyclePower();
+    // Tells `watch` (may be null) of the download's progress and messages.
     int downloadFirmware(const std::string& path, sensorlink::DownloadWatch* watch);
+    int enterBootloaderAndDownload(const std::string& path);
     bool demoRead(uint8_t field);
     bool demoWrite(uint8_t field);
     // The line's in-step rule (device_in_step.cpp). Sends a request frame:
