@@ -22,9 +22,9 @@ only=
 build=
 while [ $# -gt 0 ]; do
   case $1 in
-    --write) [ $# -ge 2 ] && [ -n "$2" ] || { echo "all_figures: --write needs a file" >&2; usage; }
+    --write) [ $# -ge 2 ] && [ -n "$2" ] && [[ $2 != -* ]] || { echo "all_figures: --write needs a file" >&2; usage; }
              write=$2; shift 2 ;;
-    --only) [ $# -ge 2 ] && [ -n "$2" ] || { echo "all_figures: --only needs program names" >&2; usage; }
+    --only) [ $# -ge 2 ] && [ -n "$2" ] && [[ $2 != -* ]] || { echo "all_figures: --only needs program names" >&2; usage; }
             only=,$2,; shift 2 ;;
     -h|--help) usage ;;
     -*) echo "all_figures: unknown option $1" >&2; usage ;;
@@ -61,6 +61,7 @@ fi
 
 log=$(mktemp -d /tmp/tavrix-figures.XXXXXX)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+started=$(date -u '+%Y-%m-%d %H:%M')
 ran=()
 skipped=()
 failed=()
@@ -117,7 +118,7 @@ if [ -n "$write" ]; then
     echo "median or in every round. [Building, testing and measuring](../CONTRIBUTING.md#figures)"
     echo "tells what each program measures."
     echo
-    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on a machine with $(nproc) cores (${cpu:-processor unknown}), load average before the run ${load_before// / \/ } (1 / 5 / 15 minutes)."
+    echo "Measured from $started to $(date -u '+%H:%M') UTC on a machine with $(nproc) cores (${cpu:-processor unknown}), load average before the run ${load_before// / \/ } (1 / 5 / 15 minutes)."
     echo
     echo "Programs run: $(join "${ran[@]}")."
     [ ${#skipped[@]} -eq 0 ] || echo "Not run: $(join "${skipped[@]}")."
