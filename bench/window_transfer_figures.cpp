@@ -32,6 +32,7 @@
 #include "bench_support.h"
 #include "figure_rounds.h"
 #include "firmware_download_view.h"
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "platform/message_box.h"
 #include "program_values.h"
@@ -48,8 +49,6 @@ using namespace fieldsetup;
 constexpr int kCom = 40;
 constexpr int kFirmwareView = 7;
 constexpr int kWaitMs = 600000;
-constexpr int kSucceededText = 267;
-constexpr int kFailedText = 268;
 constexpr double kStallFloorMs = 2.0;  // the stall meter's heartbeat
 constexpr figures::Goal kStallGoal{16.0, figures::Better::Lower, figures::Judged::AtMedian, true};
 constexpr figures::Goal kRateGoal{0.95, figures::Better::Higher};
@@ -100,8 +99,8 @@ void firmwareFromView(MainFrame& frame, TavrixAnalogSerialDevice& device, UiStal
         std::printf("firmware: the view did not find the firmware file '%s'\n", view->firmwarePath().c_str());
         return;
     }
-    const QString succeeded = uikit::loadQString(kSucceededText);
-    const QString failed = uikit::loadQString(kFailedText);
+    const QString succeeded = uikit::loadQString(language::text::kFirmwareDownloaded);
+    const QString failed = uikit::loadQString(language::text::kFirmwareDownloadFailed);
     const auto lastLine = [&] {
         const int n = view->messageList()->count();
         return n == 0 ? QString() : view->messageList()->item(n - 1)->text();

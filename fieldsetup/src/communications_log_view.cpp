@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "uikit/modal_questions.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 // DLG_DORVA_COMLOG: the log list with its two buttons beside it.
@@ -28,19 +31,14 @@ public:
 
 const CommunicationsLogTemplate communicationsLogTemplate;
 
-constexpr int kClearContentsText = 186;
-constexpr int kSaveToDiskText = 187;
-constexpr int kTextFilesFilterText = 188;
-constexpr int kUnableToOpenFileText = 189;  // "Unable to open file '%s'. Error = %d."
-
 }  // namespace
 
 CommunicationsLogView::CommunicationsLogView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
     : SensorView(mainWindow_, device_, &communicationsLogTemplate), log(device_->getCommunicationsLog()) {}
 
 void CommunicationsLogView::setupTranslationMap() {
-    addToTranslationMap(kClearButtonId, kClearContentsText);
-    addToTranslationMap(kSaveButtonId, kSaveToDiskText);
+    addToTranslationMap(kClearButtonId, text::kClearContents);
+    addToTranslationMap(kSaveButtonId, text::kSaveToDisk);
 }
 
 void CommunicationsLogView::DoDataExchange() { getControl(logLines_, kLogListId); }
@@ -74,12 +72,12 @@ void CommunicationsLogView::clearContents() {
 }
 
 void CommunicationsLogView::saveToDisk() {
-    const auto path = uikit::fileDialog({mainWindow, true, "txt", uikit::loadString(kTextFilesFilterText), "",
+    const auto path = uikit::fileDialog({mainWindow, true, "txt", uikit::loadString(text::kTextFilesFilter), "",
                                          uikit::kOfnHideReadOnly | uikit::kOfnOverwritePrompt});
     if (!path) return;
     std::FILE* file = std::fopen(path->c_str(), "w");
     if (file == nullptr) {
-        uikit::messageBox(uikit::formatString(kUnableToOpenFileText, *path, errno), platform::kMbOk, mainWindow);
+        uikit::messageBox(uikit::formatString(text::kUnableToOpenFile, *path, errno), platform::kMbOk, mainWindow);
         return;
     }
     bool written = true;
@@ -91,7 +89,7 @@ void CommunicationsLogView::saveToDisk() {
     const bool closed = std::fclose(file) == 0;
     // A write that fails on the way (a full disk) is told like a failed open.
     if (!written || !closed)
-        uikit::messageBox(uikit::formatString(kUnableToOpenFileText, *path, written ? errno : writeError), platform::kMbOk, mainWindow);
+        uikit::messageBox(uikit::formatString(text::kUnableToOpenFile, *path, written ? errno : writeError), platform::kMbOk, mainWindow);
 }
 
 void CommunicationsLogView::translate() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "language/string_ids.h"
 #include "platform/main_window_poster.h"
 #include "platform/text_format.h"
 #include "port_selection_dialog.h"
@@ -13,6 +14,8 @@
 #include "window_messages.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 using sensorlink::DeviceRequest;
 constexpr uint8_t kSecurityReleaseField = sensorlink::field::kSecurityRelease;
@@ -87,7 +90,7 @@ void ConnectionSupervisor::establishCommunications() {
     if (reconnectTimer_.isActive() || switcher_.isRunning() || closing_) return;
     window_.forgetViewValues();
     window_.setBusy(true);
-    window_.showStatus(uikit::loadString(link_sid::kEstablishCommunications));
+    window_.showStatus(uikit::loadString(text::kEstablishCommunications));
     communications_ = Communications::Establishing;
     linkState_ = kLinkBringingOnline;
     bringOnline();
@@ -120,23 +123,23 @@ void ConnectionSupervisor::actOnResult(const sensorlink::RequestResult& r) {
                 window_.showLed(kLedError);
                 linkState_ = kLinkIdle;
                 communications_ = Communications::NotEstablished;
-                if (uikit::messageBoxById(link_sid::kCannotEstablishQuestion,
+                if (uikit::messageBoxById(text::kCannotEstablishQuestion,
                                           platform::kMbRetryCancel | platform::kMbIconInformation,
                                           window_.dialogOwner()) == platform::kIdRetry)
                     uikit::postMessage(messageWindow_, uikit::kWmCommand, kCmdEstablishCommunications);
-                window_.showStatus(uikit::loadString(link_sid::kCannotEstablish));
+                window_.showStatus(uikit::loadString(text::kCannotEstablish));
             }
             break;
         case kLinkReleasingSecurity:
             window_.setBusy(false);
             if (result == 1) {
-                window_.showStatus(uikit::loadString(link_sid::kEstablished));
+                window_.showStatus(uikit::loadString(text::kEstablished));
                 linkState_ = kLinkIdle;
                 communications_ = Communications::Established;
                 window_.showLed(kLedOk);
                 window_.showViewAfterEstablishing(std::exchange(reattemptView_, nullptr));
             } else {
-                window_.showStatus(uikit::formatString(link_sid::kErrorWritingField, kSecurityReleaseField));
+                window_.showStatus(uikit::formatString(text::kErrorWritingField, kSecurityReleaseField));
                 window_.showLed(result);
                 communications_ = Communications::NotEstablished;
             }
@@ -151,12 +154,12 @@ void ConnectionSupervisor::actOnResult(const sensorlink::RequestResult& r) {
                 if (reset)
                     uikit::postMessage(messageWindow_, uikit::kWmCommand, kCmdEstablishCommunications);
                 else
-                    window_.showStatus(uikit::loadString(link_sid::kCommunicationsComplete));
+                    window_.showStatus(uikit::loadString(text::kCommunicationsComplete));
                 window_.showLed(kLedOk);
             } else {
                 const uint8_t field =
                     (reset ? sensorlink::kResetToFactoryDefaults : sensorlink::kStoreAsFactoryDefaults).field;
-                window_.showStatus(uikit::formatString(link_sid::kErrorWritingField, field));
+                window_.showStatus(uikit::formatString(text::kErrorWritingField, field));
                 window_.showLed(result);
             }
             break;

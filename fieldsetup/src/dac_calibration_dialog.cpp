@@ -7,14 +7,14 @@
 
 #include <algorithm>
 
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "view_host.h"
 
 namespace fieldsetup {
-namespace {
+namespace text = language::text;
 
-constexpr int kCaptionText = 197;
-constexpr int kOkText = 106;
+namespace {
 
 // Dialog resource 126: the view's place, as large as the view, and OK
 // centred under it.
@@ -63,8 +63,8 @@ DacCalibrationDialog::~DacCalibrationDialog() {
 }
 
 void DacCalibrationDialog::setupTranslationMap() {
-    setCaptionId(kCaptionText);
-    addToTranslationMap(uikit::kIdOkButton, kOkText);
+    setCaptionId(text::kDacCalibration);
+    addToTranslationMap(uikit::kIdOkButton, text::kOk);
 }
 
 int DacCalibrationDialog::OnInitDialog() {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "platform/text_format.h"
 #include "platform/whole_file.h"
@@ -22,24 +23,16 @@
 #include "window_messages.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
-constexpr int kParameterFileFilter = 219;
-constexpr int kCancelText = 107;
-constexpr int kProgressTitle = 243;
-constexpr int kDownloadingMessage = 220;
-constexpr int kUploadingMessage = 225;
-constexpr int kRestoreQuestion = 224;
-constexpr int kSystemErrorText = 221;
-constexpr int kNotAParameterFileText = 222;
-constexpr int kReadErrorText = 223;
-constexpr int kWriteErrorText = 226;
 
 uikit::FileDialogQuestion parameterFileQuestion(QWidget* owner, bool save) {
     uikit::FileDialogQuestion question;
     question.owner = owner;
     question.save = save;
     question.defaultExtension = "dat";
-    question.filter = uikit::loadString(kParameterFileFilter);
+    question.filter = uikit::loadString(text::kParameterFileFilter);
     question.options = uikit::kOfnHideReadOnly | (save ? uikit::kOfnOverwritePrompt : uikit::kOfnPathMustExist);
     return question;
 }
@@ -91,7 +84,7 @@ void FactoryActions::backupToFile() {
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, true));
     if (!path) return;
     const CommandRun run(*this);
-    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, *path, kDownloadingMessage);
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, *path, text::kDownloadingParameters);
     using sensorlink::BackupEnd;
     // The step has moved past a field that failed.
     const int read = outcome.error == TavrixAnalogBackupRestore::kReadFailed ? outcome.step - 1 : outcome.step;
@@ -110,7 +103,7 @@ void FactoryActions::backupToFile() {
 }
 
 void FactoryActions::restoreFromFile() {
-    if (uikit::messageBoxById(kRestoreQuestion, platform::kMbYesNo | platform::kMbIconQuestion, &window_) !=
+    if (uikit::messageBoxById(text::kRestoreQuestion, platform::kMbYesNo | platform::kMbIconQuestion, &window_) !=
         platform::kIdYes)
         return;
     const auto path = uikit::fileDialog(parameterFileQuestion(&window_, false));
@@ -123,13 +116,13 @@ void FactoryActions::restoreFromFile() {
         window_.showOutcome("Restore not started: " + *path + ": " +
                                 platform::wholeFileErrorText(error, sensorlink::kMaxBackupFileBytes),
                             false, false);
-        tell(uikit::loadString(kSystemErrorText), platform::kMbOk);
+        tell(uikit::loadString(text::kParameterSystemError), platform::kMbOk);
         return;
     }
     const sensorlink::BackupFileReading reading = sensorlink::readBackupText(text);
     if (!reading.accepted()) {
         window_.showOutcome("Restore not started: " + reading.problemText(), false, false);
-        tell(uikit::loadString(kNotAParameterFileText) + ":\n" + reading.problemText(), platform::kMbOk);
+        tell(uikit::loadString(text::kNotAParameterFile) + ":\n" + reading.problemText(), platform::kMbOk);
         return;
     }
     // The restore writes every field of the set, a field the file lacks with
@@ -139,7 +132,7 @@ void FactoryActions::restoreFromFile() {
         QTemporaryDir folder;
         const TransferOutcome before =
             runTransfer(TavrixAnalogBackupRestore::kBackup, folder.path().toStdString() + "/sensor.dat",
-                        kDownloadingMessage);
+                        text::kDownloadingParameters);
         if (before.cancelled || before.error != TavrixAnalogBackupRestore::kNoError) {
             const std::string ended = restoreEndedBeforeWriting(before.cancelled);
             window_.showOutcome(ended, false, device_.isCommMissing() == 1);
@@ -150,7 +143,7 @@ void FactoryActions::restoreFromFile() {
             return;
         }
     }
-    tellRestoreOutcome(runTransfer(TavrixAnalogBackupRestore::kRestore, *path, kUploadingMessage, std::move(text)),
+    tellRestoreOutcome(runTransfer(TavrixAnalogBackupRestore::kRestore, *path, text::kUploadingParameters, std::move(text)),
                        reading.values);
 }
 
@@ -160,7 +153,7 @@ void FactoryActions::tellRestoreOutcome(const TransferOutcome& outcome, const se
         return;
     }
     if (outcome.error == TavrixAnalogBackupRestore::kNotABackupFile) {
-        tell(uikit::loadString(kNotAParameterFileText) + ":\n" + outcome.fileProblem, platform::kMbOk);
+        tell(uikit::loadString(text::kNotAParameterFile) + ":\n" + outcome.fileProblem, platform::kMbOk);
         return;
     }
     const sensorlink::WriteAndStoreOutcome& sequence = outcome.restore;
@@ -213,7 +206,7 @@ std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
     // restore is done by then: a cancel only ends the check.
     QTemporaryDir folder;
     const std::string path = folder.path().toStdString() + "/sensor.dat";
-    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, kDownloadingMessage);
+    const TransferOutcome outcome = runTransfer(TavrixAnalogBackupRestore::kBackup, path, text::kDownloadingParameters);
     if (outcome.cancelled) return std::nullopt;
     if (outcome.error != TavrixAnalogBackupRestore::kNoError) {
         tellTransferError(outcome.error);
@@ -224,7 +217,7 @@ std::optional<sensorlink::FieldValues> FactoryActions::readSensorParameters() {
         if (sensorlink::BackupFileReading reading = sensorlink::readBackupText(text); reading.accepted())
             return std::move(reading.values);
     }
-    tell(uikit::loadString(kSystemErrorText), platform::kMbOk);
+    tell(uikit::loadString(text::kParameterSystemError), platform::kMbOk);
     return std::nullopt;
 }
 
@@ -248,17 +241,17 @@ void FactoryActions::tellTransferError(int error) {
     switch (error) {
         case TavrixAnalogBackupRestore::kNoError: break;
         case TavrixAnalogBackupRestore::kNotABackupFile:
-            tell(uikit::loadString(kNotAParameterFileText), platform::kMbOk);
+            tell(uikit::loadString(text::kNotAParameterFile), platform::kMbOk);
             break;
-        case TavrixAnalogBackupRestore::kReadFailed: tell(uikit::loadString(kReadErrorText), platform::kMbOk); break;
+        case TavrixAnalogBackupRestore::kReadFailed: tell(uikit::loadString(text::kParameterReadError), platform::kMbOk); break;
         case TavrixAnalogBackupRestore::kWriteFailed:
-            tell(uikit::loadString(kWriteErrorText), platform::kMbOk);
+            tell(uikit::loadString(text::kParameterWriteError), platform::kMbOk);
             break;
         case TavrixAnalogBackupRestore::kOutOfStep:
             tell("Backup " + sensorlink::backupOutcomeText(sensorlink::BackupEnd::OutOfStep, 0, 0, {}),
                  platform::kMbOk | platform::kMbIconWarning);
             break;
-        default: tell(uikit::loadString(kSystemErrorText), platform::kMbOk); break;
+        default: tell(uikit::loadString(text::kParameterSystemError), platform::kMbOk); break;
     }
 }
 
@@ -271,8 +264,8 @@ FactoryActions::TransferOutcome FactoryActions::runTransfer(int mode, const std:
     uikit::ProgressBarDialog progress(&window_);
     TavrixAnalogBackupRestore transfer(&device_);
     progress.setMessage(uikit::loadString(messageId));
-    progress.setCancelButtonText(kCancelText);
-    progress.setDialogTitleText(kProgressTitle);
+    progress.setCancelButtonText(text::kCancel);
+    progress.setDialogTitleText(text::kCommunicationProgress);
     progress.setFullScale(transfer.getMaxSteps());
     // Each notification of the transfer thread comes to this thread, in
     // order: one step of the bar per field, and the end ends the wait.

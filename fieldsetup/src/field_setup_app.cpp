@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "basekit/registry_config.h"
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "platform/port_holder.h"
 #include "platform/serial_line.h"
@@ -18,6 +19,8 @@
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
+
+namespace text = language::text;
 
 FieldSetupApp::FieldSetupApp() {
     RegistryConfig registry;
@@ -63,7 +66,7 @@ int FieldSetupApp::InitInstance(const std::string& commandLine) {
             "Error loading resouces for language %d. Please reinstall application!", language));
         return 0;
     }
-    uikit::setAppDisplayName(uikit::loadString(100));
+    uikit::setAppDisplayName(uikit::loadString(text::kProgramName));
 
     if (port != 0 && checkPort(port) == 0) return 0;
 
@@ -98,7 +101,7 @@ int FieldSetupApp::checkPort(int& port) {
         int error = 0;
         std::string devicePath;
         if (platform::openSerialLine(comPortPath(port), error, &devicePath)) return 1;  // closed again at once
-        std::string text = uikit::formatString(101, port, error);
+        std::string text = uikit::formatString(text::kUnableToOpenPort, port, error);
         // A busy port: the user needs to know which program to close.
         if (const std::string holders = platform::describeHoldersOfBusyPort(error, devicePath); !holders.empty())
             text += "\n\n" + holders;

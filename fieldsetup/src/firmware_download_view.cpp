@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "basekit/registry_config.h"
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "plain_line_delegate.h"
 #include "program_values.h"
@@ -19,17 +20,11 @@
 #include "window_messages.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 constexpr int kBringOnlineAttempts = 3;
-constexpr int kDownloadText = 263;
-constexpr int kReadyText = 264;
-constexpr int kNoFileText = 265;
-constexpr int kDownloadingText = 266;
-constexpr int kSucceededText = 267;
-constexpr int kFailedText = 268;
-constexpr int kEstablishingText = 109;
-constexpr int kNotOnlineText = 119;
 constexpr const char* kCloseQuestion =
     "A firmware download is in progress (%s). Closing now leaves the sensor without firmware until a new "
     "download.\n\n"
@@ -143,7 +138,7 @@ void FirmwareDownloadView::releaseWatch() {
     watch_.reset();
 }
 
-void FirmwareDownloadView::setupTranslationMap() { addToTranslationMap(kDownloadButtonId, kDownloadText); }
+void FirmwareDownloadView::setupTranslationMap() { addToTranslationMap(kDownloadButtonId, text::kDownloadFirmware); }
 
 void FirmwareDownloadView::DoDataExchange() {
     getControl(messageList_, kMessageListId);
@@ -163,7 +158,7 @@ int FirmwareDownloadView::OnInitDialog() {
 
 void FirmwareDownloadView::getCurrentValues() {
     const bool found = firmwareFileFound(firmwarePath_);
-    showStatus(found ? kReadyText : kNoFileText);
+    showStatus(found ? text::kClickDownloadToBegin : text::kNoFirmwareFiles);
     downloadButton_->setEnabled(found);
 }
 
@@ -175,7 +170,7 @@ void FirmwareDownloadView::startDownload() {
     closeAfter_ = CloseAfter::Nothing;
     // The outcome of the download before is over: the status line and the
     // LED say nothing of it any more.
-    sayPhase(kEstablishingText);
+    sayPhase(text::kEstablishCommunications);
     postResult(kResultNone);
     // The list's indexes count on through the clear that begins the
     // download: the lines of this one come from here on.
@@ -195,16 +190,16 @@ void FirmwareDownloadView::onRequestComplete(int result) {
     }
     if (phase == Phase::ReleasingSecurity && result == 1) {
         phase = Phase::Downloading;
-        sayPhase(kDownloadingText);
+        sayPhase(text::kDownloadingFirmware);
         downloadFirmware(firmwarePath_, watchDownload());
         return;
     }
     postBusy(0);
     if (phase != Phase::Downloading) {
-        endWith(kNotOnlineText, 0);
+        endWith(text::kCannotEstablish, 0);
         return;
     }
-    endWith(result == 1 ? kSucceededText : kFailedText, result == 1 ? 1 : 0);
+    endWith(result == 1 ? text::kFirmwareDownloaded : text::kFirmwareDownloadFailed, result == 1 ? 1 : 0);
 }
 
 bool FirmwareDownloadView::letsWindowClose() {
@@ -245,7 +240,7 @@ void FirmwareDownloadView::clearValues() {
     // The view's request is given up with the line: nothing else will end
     // the download, and the user must learn that it did not get through.
     // The window ends the busy phase of the sequence it cut short.
-    endWith(phase == Phase::Downloading ? kFailedText : kNotOnlineText, 0);
+    endWith(phase == Phase::Downloading ? text::kFirmwareDownloadFailed : text::kCannotEstablish, 0);
     // Once communications are established anew the window comes back to
     // this view and says it again, rather than moving on to another view.
     keepFailureShown();

@@ -3,6 +3,7 @@
 #include <QHideEvent>
 #include <QSignalBlocker>
 
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "program_values.h"
 #include "sensorlink/field_catalogue.h"
@@ -10,6 +11,8 @@
 #include "view_title.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 namespace f = sensorlink::field;
@@ -41,11 +44,6 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kYellow = 0x00FFFF;  // red and green full
 
-constexpr int kMagnet1TitleText = 204;
-constexpr int kMagnet2TitleText = 205;
-constexpr int kContinuousText = 206;
-namespace sid = sensorlink::sid;
-
 }  // namespace
 
 MagnetPositionsView::MagnetPositionsView(MainFrame* mainWindow_, TavrixAnalogSerialDevice* device_)
@@ -56,7 +54,7 @@ MagnetPositionsView::MagnetPositionsView(MainFrame* mainWindow_, TavrixAnalogSer
 
 uint8_t MagnetPositionsView::fieldOfStep(int s) { return s >= 0 && s < kSteps ? kStepFields[s] : 0xFF; }
 
-void MagnetPositionsView::setupTranslationMap() { addToTranslationMap(kContinuousId, kContinuousText); }
+void MagnetPositionsView::setupTranslationMap() { addToTranslationMap(kContinuousId, text::kContinuousUpdate); }
 
 void MagnetPositionsView::DoDataExchange() {
     getControl(magnet1Box_, kMagnet1BoxId);
@@ -83,9 +81,9 @@ int MagnetPositionsView::OnInitDialog() {
 }
 
 void MagnetPositionsView::translate() {
-    const std::string unit = uikit::loadString(lengthUnit == sensorlink::LengthUnit::Inches ? sid::kInches : sid::kMillimetres);
-    uikit::setControlText(control(kMagnet1LabelId), QString::fromStdString(uikit::formatString(kMagnet1TitleText, unit.c_str())));
-    uikit::setControlText(control(kMagnet2LabelId), QString::fromStdString(uikit::formatString(kMagnet2TitleText, unit.c_str())));
+    const std::string unit = uikit::loadString(lengthUnit == sensorlink::LengthUnit::Inches ? text::kInches : text::kMillimetres);
+    uikit::setControlText(control(kMagnet1LabelId), QString::fromStdString(uikit::formatString(text::kMagnet1Position, unit.c_str())));
+    uikit::setControlText(control(kMagnet2LabelId), QString::fromStdString(uikit::formatString(text::kMagnet2Position, unit.c_str())));
     showNoValues();
     trendPlot_->setUnit(lengthUnit, QString::fromStdString(unit));
     SensorView::translate();
@@ -208,7 +206,7 @@ void MagnetPositionsView::onRequestComplete(int result) {
             if (!ok) {
                 reading_ = false;
                 postBusy(0);
-                statusText = uikit::formatString(sid::kErrorReadingField, field);
+                statusText = uikit::formatString(text::kErrorReadingField, field);
                 requestReconnect();
                 break;
             }
@@ -248,12 +246,12 @@ void MagnetPositionsView::onRequestComplete(int result) {
             // soon as the sensor answers. The status line and the LED tell
             // of the cycle as a whole.
             if (failedPositionReads_.empty()) {
-                statusText = uikit::loadString(sid::kCommunicationsComplete);
+                statusText = uikit::loadString(text::kCommunicationsComplete);
                 sequenceSucceeded();
             } else {
                 for (const uint8_t failed : failedPositionReads_) {
                     if (!statusText.empty()) statusText += ", ";
-                    statusText += uikit::formatString(sid::kErrorReadingField, failed);
+                    statusText += uikit::formatString(text::kErrorReadingField, failed);
                 }
                 shownResult = 0;
             }

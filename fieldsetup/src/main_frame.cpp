@@ -19,6 +19,7 @@
 #include "factory_actions.h"
 #include "factory_params_view.h"
 #include "firmware_download_view.h"
+#include "language/string_ids.h"
 #include "magnet_positions_view.h"
 #include "output_setup_view.h"
 #include "program_values.h"
@@ -29,6 +30,8 @@
 #include "window_messages.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 struct ViewEntry {
@@ -39,14 +42,14 @@ struct ViewEntry {
 
 // The order of the entries in the view list.
 constexpr ViewEntry kViewTable[MainFrame::kViewCount] = {
-    {123, "BMP_DORVA_INFO", nullptr},                          // SensorInfoView
-    {163, "BMP_DORVA_WRENCH", nullptr},                        // OutputSetupView, output 1
-    {164, "BMP_DORVA_WRENCH", nullptr},                        // OutputSetupView, output 2
-    {207, "BMP_DORVA_INFO", nullptr},                          // MagnetPositionsView
-    {185, "BMP_DORVA_INFO", nullptr},                          // CommunicationsLogView
-    {194, "BMP_DORVA_WRENCH", nullptr},                        // FactoryParamsView
-    {197, "BMP_DORVA_WRENCH", nullptr},                        // DacCalibrationView
-    {263, "BMP_DORVA_CONNECTION", nullptr},                    // FirmwareDownloadView
+    {text::kSensorInformation, "BMP_DORVA_INFO", nullptr},       // SensorInfoView
+    {text::kOutput1Setup, "BMP_DORVA_WRENCH", nullptr},          // OutputSetupView, output 1
+    {text::kOutput2Setup, "BMP_DORVA_WRENCH", nullptr},          // OutputSetupView, output 2
+    {text::kMagnetPositions, "BMP_DORVA_INFO", nullptr},         // MagnetPositionsView
+    {text::kCommunicationsLog, "BMP_DORVA_INFO", nullptr},       // CommunicationsLogView
+    {text::kFactoryParameters, "BMP_DORVA_WRENCH", nullptr},     // FactoryParamsView
+    {text::kDacCalibration, "BMP_DORVA_WRENCH", nullptr},        // DacCalibrationView
+    {text::kDownloadFirmware, "BMP_DORVA_CONNECTION", nullptr},  // FirmwareDownloadView
 };
 constexpr int kSensorInfoIndex = 0;
 constexpr int kMagnetPositionsIndex = 3;
@@ -56,8 +59,6 @@ constexpr int kDacCalibrationIndex = 6;
 constexpr int kOutput1SetupIndex = 1;
 constexpr int kOutput2SetupIndex = 2;
 constexpr int kFirmwareDownloadIndex = 7;
-constexpr int kProgramNameText = 100;
-constexpr int kRefreshButtonText = 124;
 
 // The profile keeps the unit as 0 (millimetres) or 1 (inches); any other
 // number reads as millimetres.
@@ -256,11 +257,11 @@ void MainFrame::leaveCurrentViewForDialog() {
 }
 
 void MainFrame::translateEverything() {
-    const std::string name = uikit::loadString(kProgramNameText);
+    const std::string name = uikit::loadString(text::kProgramName);
     uikit::setAppDisplayName(name);
     setWindowTitle(QString::fromStdString(name));
     for (int i = 0; i < kViewCount; ++i) viewList_->item(i)->setText(uikit::loadQString(kViewTable[i].textId));
-    refreshButton_->setText(uikit::loadQString(kRefreshButtonText));
+    refreshButton_->setText(uikit::loadQString(text::kClickHereToRefresh));
     menu_->translate();
     for (SensorView* v : views_)
         if (v != nullptr) v->translate();

@@ -1,6 +1,7 @@
 // The main window's menu: built in code, translated by string id, item
 // states set each time a popup opens, and the command handlers.
 #include "factory_actions.h"
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "program_values.h"
 #include "sensor_view.h"
@@ -9,6 +10,8 @@
 #include "window_messages.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 // The commands that ask the sensor something (a refresh counts), or take
@@ -52,49 +55,49 @@ void MainFrame::buildMenu() {
                 [this, commandId] { uikit::postMessage(this, uikit::kWmCommand, static_cast<uintptr_t>(commandId)); });
     };
 
-    auto communications = addPopup(110);
-    item(*communications, kCmdSelectPort, 108);
+    auto communications = addPopup(text::kCommunications);
+    item(*communications, kCmdSelectPort, text::kSelectCommunicationsPort);
     communications->appendSeparator();
-    item(*communications, kCmdToggleAutoReattempt, 258);
-    item(*communications, kCmdEstablishCommunications, 109);
+    item(*communications, kCmdToggleAutoReattempt, text::kAutoReattempt);
+    item(*communications, kCmdEstablishCommunications, text::kEstablishCommunications);
     menu_->addChildMenu(std::move(communications));
 
-    auto viewMenu = addPopup(122);
+    auto viewMenu = addPopup(text::kView);
     QMenu* unitsPopup = viewMenu->appendPopup();
-    viewMenu->addToTranslationMap(unitsPopup, 162);
+    viewMenu->addToTranslationMap(unitsPopup, text::kLengthUnits);
     connect(unitsPopup, &QMenu::aboutToShow, this, [this, unitsPopup] { updateMenuState(unitsPopup); });
     auto units = std::make_unique<uikit::BaseMenu>(unitsPopup);
-    item(*units, kCmdMillimetres, 149);
-    item(*units, kCmdInches, 150);
+    item(*units, kCmdMillimetres, text::kMillimetres);
+    item(*units, kCmdInches, text::kInches);
     viewMenu->addChildMenu(std::move(units));
     viewMenu->appendSeparator();
-    item(*viewMenu, kCmdRefresh, 121);
+    item(*viewMenu, kCmdRefresh, text::kRefresh);
     menu_->addChildMenu(std::move(viewMenu));
 
-    auto language = addPopup(117);
-    item(*language, kCmdEnglish, 112);
-    item(*language, kCmdGerman, 113);
-    item(*language, kCmdFrench, 114);
-    item(*language, kCmdItalian, 115);
-    item(*language, kCmdSpanish, 116);
+    auto language = addPopup(text::kLanguage);
+    item(*language, kCmdEnglish, text::kEnglish);
+    item(*language, kCmdGerman, text::kGerman);
+    item(*language, kCmdFrench, text::kFrench);
+    item(*language, kCmdItalian, text::kItalian);
+    item(*language, kCmdSpanish, text::kSpanish);
     menu_->addChildMenu(std::move(language));
 
-    auto factory = addPopup(212);
-    item(*factory, kCmdBackupToFile, 208);
-    item(*factory, kCmdRestoreFromFile, 209);
+    auto factory = addPopup(text::kFactory);
+    item(*factory, kCmdBackupToFile, text::kBackupToFile);
+    item(*factory, kCmdRestoreFromFile, text::kRestoreFromFile);
     factory->appendSeparator();
-    item(*factory, kCmdResetToFactoryDefaults, 210);
-    item(*factory, kCmdSetAsFactoryDefaults, 211);
-    item(*factory, kCmdDacCalibration, 197);
+    item(*factory, kCmdResetToFactoryDefaults, text::kResetToFactoryDefaults);
+    item(*factory, kCmdSetAsFactoryDefaults, text::kSetAsFactoryDefaults);
+    item(*factory, kCmdDacCalibration, text::kDacCalibration);
     menu_->addChildMenu(std::move(factory));
 
-    auto help = addPopup(192);
-    item(*help, kCmdHelpContents, 190);
+    auto help = addPopup(text::kHelp);
+    item(*help, kCmdHelpContents, text::kHelpContents);
     help->appendSeparator();
-    item(*help, kCmdVersionInformation, 191);
+    item(*help, kCmdVersionInformation, text::kVersionInformation);
     menu_->addChildMenu(std::move(help));
 
-    item(*menu_, kCmdExit, 111);
+    item(*menu_, kCmdExit, text::kExit);
 }
 
 void MainFrame::updateMenuState(QMenu* popup) {

@@ -4,9 +4,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "language/string_ids.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 // Dialog resource 122.
@@ -28,22 +31,18 @@ public:
 
 const PasswordTemplate passwordTemplate;
 
-constexpr int kTitleText = 237;
-constexpr int kOkText = 106;
-constexpr int kCancelText = 107;
-
 }  // namespace
 
 PasswordDialog::PasswordDialog(QWidget* owner, int promptId)
     : uikit::BaseDialog(&passwordTemplate, owner), promptId_(promptId) {
-    setCaptionId(kTitleText);
+    setCaptionId(text::kPasswordPrompt);
 }
 
 // The opening empties the map and fills it anew through this hook, so the
 // buttons' texts are named here, not at construction.
 void PasswordDialog::setupTranslationMap() {
-    addToTranslationMap(uikit::kIdOkButton, kOkText);
-    addToTranslationMap(uikit::kIdCancelButton, kCancelText);
+    addToTranslationMap(uikit::kIdOkButton, text::kOk);
+    addToTranslationMap(uikit::kIdCancelButton, text::kCancel);
 }
 
 int PasswordDialog::OnInitDialog() {

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <QPushButton>
 
+#include "language/string_ids.h"
 #include "uikit/serial_device_window.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 // Dialog resource 106.
@@ -33,13 +36,13 @@ const PortSelectionTemplate portSelectionTemplate;
 
 PortSelectionDialog::PortSelectionDialog(QWidget* owner, int port_)
     : uikit::BaseDialog(&portSelectionTemplate, owner), port(port_) {
-    setCaptionId(104);
+    setCaptionId(text::kCommunicationsPort);
 }
 
 void PortSelectionDialog::setupTranslationMap() {
-    addToTranslationMap(kLabelId, 105);
-    addToTranslationMap(uikit::kIdOkButton, 106);
-    addToTranslationMap(uikit::kIdCancelButton, 107);
+    addToTranslationMap(kLabelId, text::kSelectACommunicationsPort);
+    addToTranslationMap(uikit::kIdOkButton, text::kOk);
+    addToTranslationMap(uikit::kIdCancelButton, text::kCancel);
 }
 
 void PortSelectionDialog::DoDataExchange() { getControl(portList_, kPortListId); }
@@ -47,7 +50,7 @@ void PortSelectionDialog::DoDataExchange() { getControl(portList_, kPortListId);
 int PortSelectionDialog::OnInitDialog() {
     uikit::BaseDialog::OnInitDialog();
     portList_->init();
-    portList_->insertItem(0, uikit::loadQString(103), 0);
+    portList_->insertItem(0, uikit::loadQString(text::kDemonstrationMode), 0);
     portList_->selectPort(port);
     QPushButton* deviceManager = nullptr;
     if (getControl(deviceManager, kDeviceManagerId)) {

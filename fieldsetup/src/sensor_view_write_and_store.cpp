@@ -1,17 +1,16 @@
 // The Apply of the views that write parameters: one write-and-store
 // sequence driven through the view's request helpers.
+#include "language/string_ids.h"
 #include "sensor_view.h"
 #include "sensorlink/outcome_text.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 using Kind = sensorlink::WriteAndStoreOutcome::Kind;
-
-// Status texts of the language table that every view's sequences end with.
-constexpr int kErrorReadingFieldText = 134;  // "Error reading field $%02X"
-constexpr int kErrorWritingFieldText = 180;  // "Error writing field $%02X"
 
 // "After the store the sensor holds other values than those written in 2 of
 // 9 fields: field 0x0D (Start Pos - Chan 2): written 0x0000C350, sensor
@@ -60,19 +59,19 @@ int SensorView::finishWriteAndStore(const sensorlink::WriteAndStoreOutcome& outc
             sequenceSucceeded();
             return 1;
         case Kind::NotOnline:
-            statusText = uikit::formatString(kErrorWritingFieldText, outcome.field);
+            statusText = uikit::formatString(text::kErrorWritingField, outcome.field);
             requestReconnect();
             return 0;
         case Kind::WriteFailed:
-            statusText = uikit::formatString(kErrorWritingFieldText, outcome.field);
+            statusText = uikit::formatString(text::kErrorWritingField, outcome.field);
             if (reconnectAfterFailedField) requestReconnect();
             return 0;
         case Kind::StoreFailed:
-            statusText = uikit::formatString(kErrorWritingFieldText, outcome.field);
+            statusText = uikit::formatString(text::kErrorWritingField, outcome.field);
             requestReconnect();
             return 0;
         case Kind::ReadBackFailed:
-            statusText = uikit::formatString(kErrorReadingFieldText, outcome.field) +
+            statusText = uikit::formatString(text::kErrorReadingField, outcome.field) +
                          " - the values were written and stored, but could not be read back";
             if (reconnectAfterFailedField) requestReconnect();
             return 0;

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "bitmaps.h"
+#include "language/string_ids.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
+
+namespace text = language::text;
 
 StatusPanel::StatusPanel(QWidget* parent)
     : QStatusBar(parent),
@@ -40,7 +43,7 @@ void StatusPanel::setPortActivity(PortActivity activity) {
 }
 
 void StatusPanel::showPort() {
-    QString text = portNumber_ == 0 ? uikit::loadQString(103) : QString::fromStdString(uikit::formatString(102, portNumber_));
+    QString text = portNumber_ == 0 ? uikit::loadQString(text::kDemonstrationMode) : QString::fromStdString(uikit::formatString(text::kPortNumber, portNumber_));
     if (portActivity_ == PortActivity::Closing) text += QStringLiteral(" closing");
     if (portActivity_ == PortActivity::Opening) text += QStringLiteral(" opening");
     port_->setText(text);

@@ -5,9 +5,12 @@
 #include <QPushButton>
 
 #include "bitmaps.h"
+#include "language/string_ids.h"
 #include "uikit/string_resources.h"
 
 namespace fieldsetup {
+namespace text = language::text;
+
 namespace {
 
 // Dialog resource 117.
@@ -31,7 +34,7 @@ const VersionTemplate versionTemplate;
 
 }  // namespace
 
-VersionDialog::VersionDialog(QWidget* owner) : uikit::BaseDialog(&versionTemplate, owner) { setCaptionId(100); }
+VersionDialog::VersionDialog(QWidget* owner) : uikit::BaseDialog(&versionTemplate, owner) { setCaptionId(text::kProgramName); }
 
 int VersionDialog::OnInitDialog() {
     uikit::BaseDialog::OnInitDialog();
@@ -44,7 +47,7 @@ int VersionDialog::OnInitDialog() {
 void VersionDialog::translate() {
     uikit::BaseDialog::translate();
     QLineEdit* text = nullptr;
-    if (getControl(text, kTextId)) text->setText(QString::fromStdString(uikit::formatString(193, kMajor, kMinor, kBuild)));
+    if (getControl(text, kTextId)) text->setText(QString::fromStdString(uikit::formatString(text::kProgramVersion, kMajor, kMinor, kBuild)));
 }
 
 }  // namespace fieldsetup

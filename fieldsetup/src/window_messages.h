@@ -1,6 +1,5 @@
 #pragma once
-// The main window's messages, its menu commands and the string ids of the
-// texts it shows itself.
+// The main window's messages and its menu commands.
 #include "sensorlink/tavrix_analog_serial_device.h"
 #include "uikit/message_event.h"
 
@@ -41,16 +40,6 @@ constexpr int kCmdDacCalibration = 1095;
 constexpr int kCmdHelpContents = 1097;
 constexpr int kCmdVersionInformation = 1099;
 constexpr int kCmdExit = 1100;
-
-// String ids of the texts the window shows about the connection.
-namespace link_sid {
-constexpr int kEstablishCommunications = 109;  // "Establish Communications": an attempt runs
-constexpr int kCannotEstablishQuestion = 118;  // Retry/Cancel after the second failed bring-online
-constexpr int kCannotEstablish = 119;          // "Can not establish communications with sensor"
-constexpr int kEstablished = 120;              // "Communications established with sensor"
-constexpr int kCommunicationsComplete = 135;
-constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"
-}  // namespace link_sid
 
 // The language bit of a language command, 0 for any other command.
 constexpr int languageBitOfCommand(int command) {

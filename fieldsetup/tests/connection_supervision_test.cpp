@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "field_setup_fixture.h"
+#include "language/string_ids.h"
 #include "output_setup_view.h"
 #include "platform/main_window_poster.h"
 #include "port_selection_dialog.h"
@@ -128,7 +129,7 @@ TEST_F(ConnectionSupervisionTest, AResultOfARequestFromBeforeTheReopenIsDropped)
         auto programmingAtBoxes = std::make_shared<std::vector<int>>();
         for (std::size_t i = 0; i < c.programmingRequestsAtBoxes.size(); ++i)
             answers->answerMessageBox([this, restarted, programmingAtBoxes](const uikit::MessageBoxQuestion& q) {
-                EXPECT_EQ(q.text, uikit::loadString(118));
+                EXPECT_EQ(q.text, uikit::loadString(language::text::kCannotEstablishQuestion));
                 // Notices that the old line was lost are over once it is replaced.
                 EXPECT_EQ(statusText(), "Establish Communications");
                 programmingAtBoxes->push_back(restarted->programmingRequests());

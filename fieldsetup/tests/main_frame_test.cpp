@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 
+#include "language/string_ids.h"
 #include "sensorlink/wire_protocol.h"
 
 #include "communications_log_view.h"
@@ -75,7 +76,7 @@ TEST_F(MainFrameTest, TwoFailedBringOnlinesAskAndRetryStartsAgain) {
     openMainWindow(kCom, false);
     ASSERT_TRUE(waitForStatus("Can not establish communications with sensor", 30000));
     ASSERT_EQ(answers->messageBoxTexts().size(), 1u);
-    EXPECT_EQ(answers->messageBoxTexts()[0], uikit::loadString(118));
+    EXPECT_EQ(answers->messageBoxTexts()[0], uikit::loadString(language::text::kCannotEstablishQuestion));
     EXPECT_EQ(frame->statusPanel()->ledPicture() != std::string("BMP_ERROR_OK"), true);
     ASSERT_TRUE(waitForStatus("Communications Complete", 20000));
     EXPECT_EQ(frame->currentView(), 0);

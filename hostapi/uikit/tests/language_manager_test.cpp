@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "language/string_ids.h"
 #include "platform/resource_chain.h"
 
 namespace {
@@ -25,22 +26,22 @@ TEST_F(LanguageManagerTest, WithOnlyEnglishInstalledEnglishLoadsAndEveryOtherLan
     manager->init(kModuleFolder, kProfile);
     EXPECT_EQ(manager->getAvailLanguages(), uikit::kLanguageEnglish);
     EXPECT_EQ(manager->getCurrentLanguage(), 0);
-    EXPECT_FALSE(platform::findString(100));
+    EXPECT_FALSE(platform::findString(language::text::kProgramName));
 
     ASSERT_EQ(manager->loadLanguage(uikit::kLanguageEnglish), 1) << manager->lastError();
     EXPECT_EQ(manager->getCurrentLanguage(), uikit::kLanguageEnglish);
-    EXPECT_EQ(platform::loadString(100), "VELMOR Tavrix Analog Field Setup");
+    EXPECT_EQ(platform::loadString(language::text::kProgramName), "VELMOR Tavrix Analog Field Setup");
 
     // A missing module, or a value that is no language bit, leaves everything as it was.
     for (int bit : {uikit::kLanguageGerman, uikit::kLanguageSpanish, 3, 0, -1, 32}) {
         EXPECT_NE(manager->loadLanguage(bit), 1) << bit;
         EXPECT_EQ(manager->getCurrentLanguage(), uikit::kLanguageEnglish) << bit;
-        EXPECT_EQ(platform::loadString(107), "Cancel") << bit;
+        EXPECT_EQ(platform::loadString(language::text::kCancel), "Cancel") << bit;
     }
 
     manager->shutDown();
     EXPECT_EQ(manager->getCurrentLanguage(), 0);
-    EXPECT_FALSE(platform::findString(100)) << "the module's table left with the module";
+    EXPECT_FALSE(platform::findString(language::text::kProgramName)) << "the module's table left with the module";
 }
 
 // A second language module (here the English one under the German name)
@@ -59,11 +60,11 @@ TEST_F(LanguageManagerTest, SwitchingLanguageUnloadsThePreviousModule) {
     ASSERT_EQ(manager->loadLanguage(uikit::kLanguageGerman), 1) << manager->lastError();
     EXPECT_EQ(manager->getCurrentLanguage(), uikit::kLanguageGerman);
     EXPECT_EQ(platform::stringTables().size(), 1u);
-    EXPECT_EQ(platform::loadString(106), "OK");
+    EXPECT_EQ(platform::loadString(language::text::kOk), "OK");
     // Back again: the first module comes back although it was loaded before.
     ASSERT_EQ(manager->loadLanguage(uikit::kLanguageEnglish), 1) << manager->lastError();
     EXPECT_EQ(platform::stringTables().size(), 1u);
-    EXPECT_EQ(platform::loadString(106), "OK");
+    EXPECT_EQ(platform::loadString(language::text::kOk), "OK");
 }
 
 TEST_F(LanguageManagerTest, AFileThatIsNoLanguageModuleIsRefused) {

@@ -14,28 +14,14 @@
 #include <variant>
 #include <vector>
 
+#include "language/string_ids.h"
 #include "sensorlink/field_write.h"
 #include "sensorlink/output_setup.h"
 
 namespace sensorlink {
 
-// String ids of the language table that the DAC calibration shows: those of
-// the sensor information it shares, and its own.
-namespace dac_sid {
-using namespace sensorlink::sid;
-constexpr int kApplyChanges = 178;
-constexpr int kEntryRequired = 179;
-constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"
-constexpr int kDacCalibration = 197;
-constexpr int kDac1Setup = 198;
-constexpr int kDac2Setup = 199;
-constexpr int kOutputAtDacMinimum = 200;
-constexpr int kOutputAtDacMaximum = 201;
-constexpr int kSetDacToMinimum = 202;
-constexpr int kSetDacToMaximum = 203;
-constexpr int kSetupManualCalibration = 269;
-constexpr int kManualCalibrationQuestion = 270;
-}  // namespace dac_sid
+// String ids of the language table that the DAC calibration shows.
+namespace dac_sid = language::text;
 
 // DAC 1's hardware types as its list carries them (the codes of the
 // hardware configuration); DAC 2's list carries the same type in the upper

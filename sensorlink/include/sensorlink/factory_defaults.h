@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "language/string_ids.h"
 #include "sensorlink/field_catalogue.h"
 
 namespace sensorlink {
 
 // String ids of the language table that the factory commands show.
-namespace factory_defaults_sid {
-constexpr int kResetQuestion = 213;   // Yes/No before the factory set is reloaded
-constexpr int kStoreQuestion = 227;   // Yes/No before the present parameters become the factory set
-constexpr int kPasswordPrompt = 237;  // "Enter Password"
-constexpr int kWrongPassword = 239;   // "The password is not correct!"
-}  // namespace factory_defaults_sid
+namespace factory_defaults_sid = language::text;
 
 // The access codes: one before the present parameters become the factory
 // set, one before the manual DAC calibration.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "language/string_ids.h"
 #include "sensorlink/sensor_info.h"
 
 namespace sensorlink::factory {
@@ -30,16 +31,8 @@ constexpr int kRowCount = 8;
 // One field is read or written per step; the save follows the last write.
 constexpr int kSteps = 6;
 
-// String ids of the texts the factory parameters show: those of the sensor
-// information it shares, and its own.
-namespace sid {
-using namespace sensorlink::sid;
-constexpr int kApplyChanges = 178;
-constexpr int kEntryRequired = 179;  // "An entry is required in all fields on the dialog!"
-constexpr int kErrorWritingField = 180;  // "Error writing field $%02X"
-constexpr int kVWindow = 195;
-constexpr int kFilter = 196;
-}  // namespace sid
+// String ids of the texts the factory parameters show.
+namespace sid = language::text;
 
 // The wire speeds of real sensors in m/s. An edited gradient in this range
 // is taken as a wire speed, otherwise as a time per inch in microseconds;

@@ -20,50 +20,15 @@
 #include <variant>
 #include <vector>
 
+#include "language/string_ids.h"
 #include "sensorlink/field_difference.h"
 #include "sensorlink/field_write.h"
 #include "sensorlink/sensor_info.h"
 
 namespace sensorlink {
 
-// String ids of the language table that the output setup shows: those of
-// the sensor information it shares, and its own.
-namespace output_sid {
-using namespace sensorlink::sid;
-constexpr int kVolts = 165;
-constexpr int kMilliamperes = 166;
-constexpr int kFunction = 167;
-constexpr int kMagnet = 168;
-constexpr int kOutputScaling = 169;
-constexpr int kNullSetpoint = 170;
-constexpr int kSpanSetpoint = 171;
-constexpr int kGetMagnetPosition = 172;
-constexpr int kSpanNotAboveNull = 173;
-constexpr int kErrorOutput = 174;
-constexpr int kOutputWhenAboveSpan = 175;
-constexpr int kOutputWhenBelowNull = 176;
-constexpr int kOtherError = 177;
-constexpr int kApplyChanges = 178;
-constexpr int kEntryRequired = 179;
-constexpr int kErrorWritingField = 180;     // "Error writing field $%02X"
-constexpr int kMmPerSecond = 181;
-constexpr int kInPerSecond = 182;
-constexpr int kOutputAtNull = 183;
-constexpr int kOutputAtSpan = 184;
-constexpr int kOutputOutOfRange = 244;
-constexpr int kMagnet2ForOutput1 = 245;
-constexpr int kOtherErrorInRange = 246;
-constexpr int kVelocityOutOfRange = 247;
-constexpr int kSetpointsTooClose = 253;
-constexpr int kOutputAtRest = 254;
-constexpr int kOutputAtMaximumVelocity = 255;
-constexpr int kRestVelocity = 256;
-constexpr int kMaximumVelocity = 257;
-constexpr int kOutputTowardsHead = 259;
-constexpr int kOutputTowardsTip = 260;
-constexpr int kVelocityTowardsHead = 261;
-constexpr int kVelocityTowardsTip = 262;
-}  // namespace output_sid
+// String ids of the language table that the output setup shows.
+namespace output_sid = language::text;
 
 // Function codes (bits 8-15 of the configuration word) and magnet codes
 // (bits 0-7), as the view's lists carry them.

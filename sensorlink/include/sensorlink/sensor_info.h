@@ -10,50 +10,14 @@
 #include <span>
 #include <string>
 
+#include "language/string_ids.h"
 #include "sensorlink/length_unit.h"
 
 namespace sensorlink {
 
-// String ids of the texts the decoder and the table choose.
-namespace sid {
-constexpr int kDataItem = 125;
-constexpr int kValue = 126;
-constexpr int kUnit = 127;
-constexpr int kOutputConfigurationTitle = 128;
-constexpr int kSensorConfigurationTitle = 129;
-constexpr int kOutput1HardwareType = 130;
-constexpr int kOutput1Configuration = 131;
-constexpr int kOutput2HardwareType = 132;
-constexpr int kOutput2Configuration = 133;
-constexpr int kErrorReadingField = 134;  // "Error reading field $%02X"
-constexpr int kCommunicationsComplete = 135;
-constexpr int kCurrent20mA = 136;
-constexpr int kVoltageUnipolar = 137;
-constexpr int kVoltageBipolar = 138;
-constexpr int kNone = 139;
-constexpr int kInactive = 140;
-constexpr int kPosition = 141;
-constexpr int kVelocityWithDirection = 142;
-constexpr int kVelocityWithoutDirection = 143;
-constexpr int kMagnet1 = 144;
-constexpr int kMagnet2 = 145;
-constexpr int kUnknownMagnet = 146;
-constexpr int kSerialNumber = 147;
-constexpr int kFirmwareVersion = 148;
-constexpr int kMillimetres = 149;
-constexpr int kInches = 150;
-constexpr int kLength = 151;
-constexpr int kScalingFactor = 152;
-constexpr int kHexadecimal = 153;
-constexpr int kGradient = 154;
-constexpr int kGradientUnit = 155;  // "uS/in (m/s)"
-constexpr int kCycleTime = 156;
-constexpr int kOffset = 157;
-constexpr int kChargePumpStages = 158;
-constexpr int kOneStage = 159;
-constexpr int kThreeStages = 160;
-constexpr int kSixStages = 161;
-}  // namespace sid
+// String ids of the texts the decoder and the table choose (one table of
+// names for the whole program).
+namespace sid = language::text;
 
 // The hardware configuration: bits 16-19 of the global configuration field
 // name output 1's hardware, bits 20-23 output 2's. Decoded here once for the

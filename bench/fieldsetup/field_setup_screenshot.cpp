@@ -28,6 +28,7 @@
 #include "dac_calibration_scene.h"
 #include "factory_params_scene.h"
 #include "field_setup_app.h"
+#include "language/string_ids.h"
 #include "magnet_positions_view.h"
 #include "main_frame.h"
 #include "program_values.h"
@@ -81,7 +82,7 @@ int dacCalibrationPicture(const char* path) {
     using namespace fieldsetup;
     constexpr int kCom = 33;
     if (!loadEnglishLanguage()) return 1;
-    uikit::setAppDisplayName(uikit::loadString(100));
+    uikit::setAppDisplayName(uikit::loadString(language::text::kProgramName));
     SimulatedSensor sensor(kCom, false);
     sensor.model->setStoredField(0x1D, 0x00224000);
     sensor.model->setStoredField(0x06, 4000);
@@ -108,7 +109,7 @@ int viewPictures(const char* folder) {
     using namespace fieldsetup;
     constexpr int kCom = 34;
     if (!loadEnglishLanguage()) return 1;
-    uikit::setAppDisplayName(uikit::loadString(100));
+    uikit::setAppDisplayName(uikit::loadString(language::text::kProgramName));
     SimulatedSensor sensor(kCom, false);
     if (!sensor.open()) return 1;
     bool saved = true;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench_support.h"
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "uikit/string_resources.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", profiles.path().toUtf8());
     QApplication application(argc, argv);
     fieldsetup::loadEnglishLanguage();
-    uikit::setAppDisplayName(uikit::loadString(100));
+    uikit::setAppDisplayName(uikit::loadString(language::text::kProgramName));
 
     constexpr int kCom = 32;
     fieldsetup::SimulatedSensor sensor(kCom, false);

@@ -34,6 +34,7 @@
 
 #include "bench_support.h"
 #include "firmware_download_view.h"
+#include "language/string_ids.h"
 #include "main_frame.h"
 #include "password_dialog.h"
 #include "platform/atomic_file.h"
@@ -54,7 +55,6 @@ constexpr int kCom = 3;
 constexpr int kDacCalibrationView = 6;
 constexpr int kFirmwareView = 7;
 constexpr int kWaitMs = 60000;
-constexpr int kEstablishText = 109;
 // A firmware image that takes about 13 s at 4800 baud.
 constexpr std::size_t kFirmwareFrames = 48;
 
@@ -146,7 +146,8 @@ bool restoreProgress(const Scene& scene, ScreenshotAnswerer& answerer, const std
             QTest::qWait(100);
             saved = pictureWith(scene, progress, true);
         }
-        if (saved && scene.frame.statusPanel()->text() == uikit::loadQString(kEstablishText)) establishing = true;
+        if (saved && scene.frame.statusPanel()->text() == uikit::loadQString(language::text::kEstablishCommunications))
+            establishing = true;
     });
     look.start(20);
     menuCommand(scene.frame, kCmdRestoreFromFile)->trigger();
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
     auto answerer = std::make_shared<ScreenshotAnswerer>();
     uikit::installModalAnswerer(answerer);
     if (!loadEnglishLanguage()) return 1;
-    uikit::setAppDisplayName(uikit::loadString(100));
+    uikit::setAppDisplayName(uikit::loadString(language::text::kProgramName));
 
     const bool firmwareScene = scene == "firmware-download" || scene == "firmware-downloaded";
     const std::string firmware = firmwareScene ? bench::writeFirmwareFile(kFirmwareFrames) : "";
