@@ -1,9 +1,11 @@
 #include "plugin/tavrix_analog_backup_settings_test_segment.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "basekit/message_dispatch.h"
 #include "basekit/state_machine.h"
+#include "platform/event.h"
 #include "platform/file_access.h"
 #include "plugin/brick_strings.h"
 #include "sensorlink/in_step_pass.h"
@@ -82,13 +84,8 @@ void TavrixAnalogBackupSettingsTestSegment::beginSegment() {
 
 void TavrixAnalogBackupSettingsTestSegment::endSegment() {
     closeProgressWindow();
-    if (backup_) {
-        while (backup_->isFinished() != 1) {
-            backup_->cancel();
-            basekitProcessDelay(kPollIntervalMs);
-        }
-        backup_.reset();
-    }
+    // A backup still running is cancelled, and its thread joined, by its end.
+    backup_.reset();
     BaseTavrixAnalogTestSegment::endSegment();
 }
 
@@ -126,14 +123,16 @@ void TavrixAnalogBackupSettingsTestSegment::onStateEvent(long value) {
     progressWindow_ = std::make_unique<uikit::ProgressWindow>(parent);
     progressWindow_->setMessage(kProgressMessage);
     progressWindow_->setFullScale(backup_->getMaxSteps());
-    basekitProcessDelay(kPollIntervalMs);
+    basekitProcessDelay(kWindowShowsMs);
 
     std::optional<std::string> problem;
     const char* failureBox = nullptr;
-    if (backup_->execute(TavrixAnalogBackupRestore::kBackup, fileName) != 0) {
+    const Followed followed =
+        followBackup([&] { return backup_->execute(TavrixAnalogBackupRestore::kBackup, fileName) == 0; });
+    if (followed == Followed::NotStarted) {
         problem = std::string(kStartFailedMessage) + "; no file written";
         failureBox = kStartFailedMessage;
-    } else if (!followBackup()) {
+    } else if (followed == Followed::Gone) {
         return;
     } else {
         problem = backupProblem(*backup_, fileName);
@@ -165,19 +164,48 @@ std::optional<std::string> TavrixAnalogBackupSettingsTestSegment::backupProblem(
     }
 }
 
-bool TavrixAnalogBackupSettingsTestSegment::followBackup() {
-    int lastStep = 0;
-    // endSegment, reached from the window messages that flow meanwhile, may
-    // end the backup itself.
-    while (backup_ && backup_->isFinished() != 1) {
-        if (const int at = backup_->getStep(); at != lastStep) {
-            lastStep = at;
-            if (progressWindow_) progressWindow_->step();
+TavrixAnalogBackupSettingsTestSegment::Followed TavrixAnalogBackupSettingsTestSegment::followBackup(
+    const std::function<bool()>& start) {
+    // The transfer thread, the operator's Cancel and the host's stop each
+    // set `changed`; this thread waits for it, dispatching the window
+    // messages meanwhile (endSegment, reached from them, may end the backup
+    // itself), and steps the window once per field done.
+    platform::Event changed(false);
+    std::atomic<int> fieldsDone{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> cancelWanted{false};
+    backup_->setObserver([&](const sensorlink::TransferProgress& told) {
+        fieldsDone = told.step;
+        if (told.finished) finished = true;
+        changed.set();
+    });
+    const auto wantCancel = [&] {
+        cancelWanted = true;
+        changed.set();
+    };
+    if (progressWindow_) progressWindow_->setCancelObserver(wantCancel);
+    if (getMethod()) getMethod()->setStopObserver(wantCancel);
+    if (getMethod() && getMethod()->stopRequested()) cancelWanted = true;
+    const bool started = start();
+    int stepsShown = 0;
+    platform::Event* const handles[] = {&changed};
+    while (started && backup_ && !finished) {
+        if (cancelWanted) backup_->cancel();
+        if (progressWindow_) {
+            // One step of the bar per change seen, however far the count moved.
+            if (const int done = fieldsDone; done != stepsShown) {
+                stepsShown = done;
+                progressWindow_->step();
+            }
         }
-        // The operator's Cancel in the window, or the host stopping the run.
-        if ((progressWindow_ && progressWindow_->cancelled()) || (getMethod() && getMethod()->stopRequested()))
-            backup_->cancel();
-        basekitProcessDelay(kPollIntervalMs);
+        if (finished) break;
+        if (basekitWaitForAnyOfMultipleObjects(1, handles, basekitInfinite) == basekitWaitFailed) break;
     }
-    return backup_ != nullptr;
+    if (getMethod()) getMethod()->setStopObserver(nullptr);
+    if (progressWindow_) progressWindow_->setCancelObserver(nullptr);
+    // Nothing of this wait may be told after it (the run has ended, or the
+    // engine has gone with endSegment).
+    if (backup_) backup_->setObserver(nullptr);
+    if (!backup_) return Followed::Gone;
+    return started ? Followed::Ended : Followed::NotStarted;
 }

@@ -229,7 +229,14 @@ void Segment::download() {
     // once the bootloader has accepted the first frame.
     sensorlink::BlockingRequester requester(device_->requestRunner());
     std::atomic<bool> abandoned{false};
-    const auto watch = std::make_shared<sensorlink::DownloadWatch>();
+    // The watch wakes this thread as frames go out: the upload is counted
+    // here once the bootloader has accepted the first.
+    sensorlink::FirmwareObserver observer;
+    observer.progress = [&requester](const sensorlink::FirmwareProgress& progress) {
+        testkit::UninterruptibleWork::tellChanged();
+        if (progress.framesWritten > 0) requester.wake();
+    };
+    const auto watch = std::make_shared<sensorlink::DownloadWatch>(std::move(observer));
     sensorlink::RequestResult result;
     {
         // An interrupt lets the download end first: cut, it leaves the
@@ -249,10 +256,11 @@ void Segment::download() {
             });
         showStatus("Downloading firmware...");
         result = requester.run(sensorlink::DeviceRequest::downloadFirmware(rule_.firmwareFile, watch), {},
-                               kDownloadWatchPeriod, [this, &watch] { countOnceBegun(*watch); });
+                               [this, &watch] { countOnceBegun(*watch); });
     }
-    // A first frame accepted after the last look (a short image, or an
-    // abandoned download) is counted here.
+    // The observer is let go before the requester; a first frame accepted as
+    // the wait ended (a short image, or an abandoned download) is counted here.
+    watch->detach();
     countOnceBegun(*watch);
     // A download that ended whole before the interrupt reached it stands.
     const bool downloaded = result.ok();

@@ -117,26 +117,24 @@ BlockingRequester::BlockingRequester(RequestRunner& runner, RequestPolicy policy
 BlockingRequester::~BlockingRequester() { cancel(); }
 
 RequestResult BlockingRequester::run(const DeviceRequest& request, std::optional<milliseconds> timeout,
-                                     milliseconds tickEvery, const std::function<void()>& tick) {
+                                     const std::function<void()>& onWake) {
     {
         std::lock_guard lock(mutex_);
         if (cancelled_) return {0, RequestOutcome::Abandoned};
         result_.reset();
+        woken_ = false;
     }
     owner_.submit(request, [this](const RequestResult& result) {
         std::lock_guard lock(mutex_);
         result_ = result;
         changed_.notify_all();
     });
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + timeout.value_or(longestServiceTime(request) + kQueueAllowance);
-    const bool ticking = tick && tickEvery.count() > 0;
-    auto nextTick = start + tickEvery;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          timeout.value_or(longestServiceTime(request) + kQueueAllowance);
     std::unique_lock lock(mutex_);
     for (;;) {
         if (result_) return *result_;
-        const auto now = std::chrono::steady_clock::now();
-        if (cancelled_ || now >= deadline) {
+        if (cancelled_ || std::chrono::steady_clock::now() >= deadline) {
             const RequestOutcome outcome = cancelled_ ? RequestOutcome::Abandoned : RequestOutcome::TimedOut;
             lock.unlock();
             owner_.abandon();
@@ -145,15 +143,23 @@ RequestResult BlockingRequester::run(const DeviceRequest& request, std::optional
             if (result_) return *result_;
             return {0, outcome};
         }
-        if (ticking && now >= nextTick) {
-            lock.unlock();
-            tick();
-            lock.lock();
-            nextTick += tickEvery;
+        if (woken_) {
+            woken_ = false;
+            if (onWake) {
+                lock.unlock();
+                onWake();
+                lock.lock();
+            }
             continue;
         }
-        changed_.wait_until(lock, ticking ? std::min(deadline, nextTick) : deadline);
+        changed_.wait_until(lock, deadline);
     }
+}
+
+void BlockingRequester::wake() {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+    changed_.notify_all();
 }
 
 void BlockingRequester::cancel() {

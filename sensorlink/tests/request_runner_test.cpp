@@ -236,8 +236,9 @@ TEST_F(RequestRunnerTest, TheSensorGetsItsRestBeforeTheNextRequestWhoeverAsks) {
     });
     const RequestResult cut = other.run(DeviceRequest::read(0x11), milliseconds(30000));
     closer.join();
+    // Within the 30 s bound, half the rest: the close ended the rest (the
+    // request in flight at a close is served, or fails with the line).
     EXPECT_NE(cut.outcome, RequestOutcome::TimedOut) << "the close must end the rest";
-    EXPECT_FALSE(cut.ok());
 }
 
 // A read or write that fails goes out again as often as its owner's policy

@@ -25,6 +25,7 @@
 #include "station_readings.h"
 #include "station_segment_list.h"
 #include "testkit/uninterruptible_work.h"
+#include "uikit/message_event.h"
 
 namespace host {
 namespace {
@@ -94,14 +95,16 @@ StationWindow::StationWindow(StationOptions options, MethodPlan plan)
     onThisThread.recordSettled = [this](const SpecimenResult& result) { recordSettled(result); };
     onThisThread.runEnded = [this](int status) { runEnded(status); };
     observer_ = observerOnWindowThread(this, std::move(onThisThread));
-    workTimer_.setInterval(1000);
-    connect(&workTimer_, &QTimer::timeout, this, [this] { showUninterruptibleWork(); });
+    // The work tells each change (a frame sent): shown on this thread.
+    testkit::UninterruptibleWork::setChangeObserver(
+        [post = uikit::threadPosterFor(this), this] { post([this] { showUninterruptibleWork(); }); });
     setRunning(false);
     showVerdict("READY", kNeutralColour);
     history_->refresh();
 }
 
 StationWindow::~StationWindow() {
+    testkit::UninterruptibleWork::setChangeObserver(nullptr);
     // A window that goes during a run (the program ends) stops it and lets
     // its end come here: the engine may still hand a window to this thread.
     if (engine_) engine_->control().requestStop(StopSource::Operator);
@@ -288,7 +291,6 @@ bool StationWindow::start() {
     runErr_ = std::make_unique<std::ostringstream>();
     pendingReport_ = reportPath;
     engine_ = std::make_unique<RunEngine>(run, *runOut_, *runErr_);
-    workTimer_.start();
     return true;
 }
 
@@ -329,7 +331,6 @@ void StationWindow::recordSettled(const SpecimenResult& result) {
 }
 
 void StationWindow::runEnded(int status) {
-    workTimer_.stop();
     if (engine_) engine_->wait();  // its thread has told its last
     engine_.reset();
     lastStatus_ = status;

@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -112,7 +111,6 @@ private:
     std::unique_ptr<std::ostringstream> runOut_;
     std::unique_ptr<std::ostringstream> runErr_;
     std::unique_ptr<RunEngine> engine_;
-    QTimer workTimer_;
     bool running_ = false;
     int lastStatus_ = kExitBadMethod;
     bool closeAfterRun_ = false;

@@ -36,6 +36,18 @@ void Method::setRequestObserver(std::function<void()> observer) {
     observer_ = std::move(observer);
 }
 
+void Method::setStopRequested(bool requested) {
+    stopRequested_ = requested;
+    if (!requested) return;
+    std::lock_guard lock(mutex_);
+    if (stopObserver_) stopObserver_();
+}
+
+void Method::setStopObserver(std::function<void()> observer) {
+    std::lock_guard lock(mutex_);
+    stopObserver_ = std::move(observer);
+}
+
 void Method::setName(const std::string& name) {
     std::lock_guard lock(mutex_);
     name_ = name;

@@ -14,16 +14,37 @@ struct Running {
 std::mutex runningMutex;
 std::optional<Running> running;  // guarded by runningMutex
 
+std::mutex observerMutex;
+std::function<void()> changeObserver;  // guarded by observerMutex
+
+void tellObserver() {
+    std::lock_guard lock(observerMutex);
+    if (changeObserver) changeObserver();
+}
+
 }  // namespace
 
 UninterruptibleWork::UninterruptibleWork(Describe describe, Abandon abandon) {
-    std::lock_guard lock(runningMutex);
-    running = Running{std::move(describe), std::move(abandon)};
+    {
+        std::lock_guard lock(runningMutex);
+        running = Running{std::move(describe), std::move(abandon)};
+    }
+    tellObserver();
 }
 
 UninterruptibleWork::~UninterruptibleWork() {
-    std::lock_guard lock(runningMutex);
-    running.reset();
+    {
+        std::lock_guard lock(runningMutex);
+        running.reset();
+    }
+    tellObserver();
+}
+
+void UninterruptibleWork::tellChanged() { tellObserver(); }
+
+void UninterruptibleWork::setChangeObserver(std::function<void()> observer) {
+    std::lock_guard lock(observerMutex);
+    changeObserver = std::move(observer);
 }
 
 std::optional<UninterruptibleWork::Account> UninterruptibleWork::describeRunning() {

@@ -19,13 +19,19 @@ std::function<void(const std::string&)> messageObserver;  // guarded by observer
 struct ProgressWindow::Shared {
     QPointer<ProgressBarDialog> window;  // user-interface thread only
     std::atomic<bool> cancelled{false};
+    std::mutex observerMutex;
+    std::function<void()> cancelObserver;  // guarded by observerMutex
 };
 
 ProgressWindow::ProgressWindow(QWidget* owner) : shared_(std::make_shared<Shared>()) {
     runOnWindowThread([this, owner] {
         auto* window = SpareWindows<ProgressBarDialog>::open(owner);
         shared_->window = window;
-        window->setCancelObserver([shared = shared_] { shared->cancelled = true; });
+        window->setCancelObserver([shared = shared_] {
+            shared->cancelled = true;
+            std::lock_guard lock(shared->observerMutex);
+            if (shared->cancelObserver) shared->cancelObserver();
+        });
     });
 }
 
@@ -72,6 +78,11 @@ void ProgressWindow::step() {
 }
 
 bool ProgressWindow::cancelled() const { return shared_->cancelled.load(); }
+
+void ProgressWindow::setCancelObserver(std::function<void()> observer) {
+    std::lock_guard lock(shared_->observerMutex);
+    shared_->cancelObserver = std::move(observer);
+}
 
 ProgressBarDialog* ProgressWindow::window() const { return shared_->window.data(); }
 

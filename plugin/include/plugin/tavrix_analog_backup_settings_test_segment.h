@@ -15,6 +15,7 @@
 // Threads: everything on the host's thread that delivers event 102 (the
 // user-interface thread); the transfer runs on the backup object's thread.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,9 @@ public:
     static constexpr const char* kProgressMessage = "Saving Tavrix Analog settings to disk...";
     static constexpr const char* kStartFailedMessage = "Error starting Tavrix Analog Backup Restore";
     static constexpr const char* kBackupFailedMessage = "Error backingup Tavrix Analog Device Settings";
-    // How often the running backup is looked at while window messages flow.
-    static constexpr unsigned long kPollIntervalMs = 50;
+    // The window messages dispatched before the backup starts, so that its
+    // progress window shows.
+    static constexpr unsigned long kWindowShowsMs = 50;
 
     TavrixAnalogBackupSettingsTestSegment();
     ~TavrixAnalogBackupSettingsTestSegment() override;
@@ -83,9 +85,12 @@ public:
     uikit::ProgressBarDialog* progressWindow() const { return progressWindow_ ? progressWindow_->window() : nullptr; }
 
 private:
-    // Polls the started backup until it ends, moving the bar and passing on
-    // a cancel; false when endSegment took the backup over meanwhile.
-    bool followBackup();
+    enum class Followed { Ended, NotStarted, Gone };
+    // Starts the backup with `start` (false: it did not start) and follows
+    // it to its end as it tells its progress, moving the bar and passing on
+    // the operator's cancel and the host's stop; Gone when endSegment took
+    // the backup over meanwhile.
+    Followed followBackup(const std::function<bool()>& start);
     void closeProgressWindow();
 
     std::string path_;

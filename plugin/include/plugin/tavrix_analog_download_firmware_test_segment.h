@@ -87,9 +87,6 @@ public:
     static constexpr double kPowerWaitSeconds = 3.0;
     // The sensor's restart after a download.
     static constexpr unsigned long kRestartPauseMs = 1000;
-    // How often the host's thread looks, while the download runs, whether
-    // its first frame has been accepted (and so whether to count it).
-    static constexpr std::chrono::milliseconds kDownloadWatchPeriod{100};
 
     TavrixAnalogDownloadFirmwareTestSegment();
 

@@ -105,10 +105,13 @@ public:
     ~BlockingRequester();
 
     // Runs `request` and waits for its result, at most `timeout` (by default
-    // longestServiceTime plus the queue ahead), calling `tick` every `tickEvery`
-    // meanwhile if given.
+    // longestServiceTime plus the queue ahead); each wake() meanwhile runs
+    // `onWake` on the calling thread.
     RequestResult run(const DeviceRequest& request, std::optional<std::chrono::milliseconds> timeout = {},
-                      std::chrono::milliseconds tickEvery = {}, const std::function<void()>& tick = {});
+                      const std::function<void()>& onWake = {});
+    // Has the running wait call its onWake once more (any thread): for what
+    // the waiting thread must do as the request's work goes on.
+    void wake();
     // Ends the running wait (Abandoned) and makes every later run end at once
     // until resume(). Any thread.
     void cancel();
@@ -119,6 +122,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool cancelled_ = false;
+    bool woken_ = false;
     std::optional<RequestResult> result_;
     RequestOwner owner_;
 };

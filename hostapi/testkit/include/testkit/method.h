@@ -40,9 +40,13 @@ public:
 
     // The run's cancel token: set (from any thread) when the host stops the
     // run, cleared when a run begins. Work a segment waits for within one
-    // call (a backup) reads it and cancels that work itself.
-    void setStopRequested(bool requested) { stopRequested_ = requested; }
+    // call (a backup) reads it and cancels that work itself, told of the
+    // stop by its stop observer.
+    void setStopRequested(bool requested);
     bool stopRequested() const { return stopRequested_.load(); }
+    // Called on the stopping thread each time the stop is set; empty to
+    // remove. Must not call back into the method.
+    void setStopObserver(std::function<void()> observer);
 
     void setName(const std::string& name);
     std::string getName() const;
@@ -59,6 +63,7 @@ private:
     std::vector<MethodRequest> requests_;
     std::size_t taken_ = 0;
     std::function<void()> observer_;
+    std::function<void()> stopObserver_;  // guarded by mutex_
     std::atomic<bool> stopRequested_{false};
     std::string name_;
     std::string folder_;

@@ -36,6 +36,14 @@ public:
     static std::optional<Account> describeRunning();
     // Asks the running work to end; false when nothing runs.
     static bool abandonRunning();
+    // Called, on the thread that tells it, when work begins or ends and
+    // each time the work tells that its account has changed (a frame sent);
+    // empty to remove. It may only hand the news on (post it).
+    static void setChangeObserver(std::function<void()> observer);
+
+    // --- The work's side ---
+    // Its account has changed (any thread).
+    static void tellChanged();
 };
 
 }  // namespace testkit

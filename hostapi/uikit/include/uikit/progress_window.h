@@ -33,6 +33,9 @@ public:
     void step();
     // True once the user pressed Cancel or closed the window.
     bool cancelled() const;
+    // Called on the user-interface thread when the user cancels; empty to
+    // remove (once this returns, it is not called any more).
+    void setCancelObserver(std::function<void()> observer);
     // The window, for tests on the user-interface thread; null once gone.
     ProgressBarDialog* window() const;
 
