@@ -33,6 +33,8 @@ CREATE TABLE IF NOT EXISTS run_records (
 -- history: the runs of one sensor; yield: by station and method over time.
 CREATE INDEX IF NOT EXISTS run_records_by_serial ON run_records (serial_number, started);
 CREATE INDEX IF NOT EXISTS run_records_by_station ON run_records (station, method_name, started);
+-- the line's view (tavrix-host serve): the runs of a day at every station.
+CREATE INDEX IF NOT EXISTS run_records_by_start ON run_records (started);
 
 CREATE TABLE IF NOT EXISTS run_segments (
     record_id    VARCHAR(64)      NOT NULL REFERENCES run_records (record_id),
@@ -60,4 +62,16 @@ CREATE TABLE IF NOT EXISTS run_variables (
     is_text   INTEGER      NOT NULL,  -- 1: a text variable; 0: a number, written as its shortest exact decimal
     value     TEXT         NOT NULL,
     PRIMARY KEY (record_id, name)
+);
+
+-- What each station is doing now, one row a station, replaced at every
+-- segment boundary by the station's run (never on the sensor's path; a
+-- database that is away leaves the run alone). `tavrix-host serve` shows it.
+CREATE TABLE IF NOT EXISTS station_states (
+    station       VARCHAR(255) NOT NULL PRIMARY KEY,
+    method_name   VARCHAR(255) NOT NULL,
+    serial_number VARCHAR(255),               -- NULL: the method names none
+    segment       VARCHAR(255),               -- the section running; NULL when idle
+    state         VARCHAR(16)  NOT NULL,      -- running or idle
+    updated       VARCHAR(32)  NOT NULL       -- ISO 8601 UTC, as the run records' times
 );

@@ -26,6 +26,7 @@ constexpr const char* kUsageForms[] = {
     "db upgrade | db flush",
     "history SERIAL [--json]",
     "yield [--since DATE] [--station NAME] [--method NAME] [--json]",
+    "serve [--listen ADDRESS:PORT] [--token-file FILE]",
 };
 
 // One line per form: `first` before the first, `next` before the others.
@@ -136,6 +137,16 @@ Commands:
                             serial numbers whose first run with a verdict,
                             ever, passed, counted where that run falls) and
                             the five most frequent warnings
+  serve                     serve the line's view to a browser: every
+                            station that ran today with what it is doing
+                            now, its last verdict, runs and first-pass yield;
+                            the first-pass yield per day or hour as bars with
+                            the failing segments and warnings; a sensor's
+                            runs by serial number; and the JSON API the page
+                            uses (/api/stations, /api/yield, /api/runs,
+                            /api/units/SERIAL, /api/runs/ID). It reads the
+                            production database that the registry names and
+                            never writes to it; an interrupt stops it
 
 Options:
   --report FILE             run: write the report to FILE (JSON: the method,
@@ -166,6 +177,13 @@ Options:
                             or later
   --station NAME            yield: only the runs of station NAME
   --method NAME             yield: only the runs of the method named NAME
+  --listen ADDRESS:PORT     serve: the address to listen on (default
+                            127.0.0.1:8080, this machine only; port 0: any
+                            free port); any other address needs --token-file
+  --token-file FILE         serve: the secret (at least 16 visible
+                            characters) that a browser gives once, as
+                            /?token=SECRET, and then keeps in a cookie; a
+                            script sends Authorization: Bearer SECRET
   -h, --help                show this help
   --version                 show the version
 
@@ -255,7 +273,7 @@ Environment:
 }
 
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args) {
-    if (args.empty()) return badArgument("no command (list, run, edit, station, db, history or yield)");
+    if (args.empty()) return badArgument("no command (list, run, edit, station, db, history, yield or serve)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return HostCommand{HelpCommand{}};
     if (command == "--version") return HostCommand{VersionCommand{}};
@@ -295,8 +313,13 @@ std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::s
         if (auto* error = std::get_if<HostError>(&parsed)) return *error;
         return HostCommand{std::get<YieldCommand>(parsed)};
     }
+    if (command == "serve") {
+        auto parsed = parseServeArguments(rest);
+        if (auto* error = std::get_if<HostError>(&parsed)) return *error;
+        return HostCommand{std::get<ServeCommand>(parsed)};
+    }
     if (command != "run")
-        return badArgument("unknown command '" + command + "' (list, run, edit, station, db, history or yield)");
+        return badArgument("unknown command '" + command + "' (list, run, edit, station, db, history, yield or serve)");
 
     RunOptions run;
     std::optional<std::string> report, brick, specimens;

@@ -20,7 +20,7 @@ int upgradeDatabase(std::ostream& out, std::ostream& err) {
         err << "tavrix-host: " << *failure << "\n";
         return kExitNoDevice;
     }
-    auto missing = missingRunRecordTables(connection, database);
+    auto missing = missingRunRecordTables(connection, database, runRecordAndStateTables());
     if (auto* failure = std::get_if<std::string>(&missing)) {
         err << "tavrix-host: " << *failure << "\n";
         return kExitNoDevice;

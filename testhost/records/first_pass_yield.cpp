@@ -44,6 +44,10 @@ std::string firstRunsOf(const FirstPassWindow& window, std::vector<SQLParameter>
 
 }  // namespace
 
+bool isRecordDate(const std::string& value) {
+    return value.size() == 10 && QDate::fromString(QString::fromStdString(value), "yyyy-MM-dd").isValid();
+}
+
 std::optional<double> FirstPassCount::firstPassYield() const {
     if (serialNumbers <= 0) return std::nullopt;
     return static_cast<double>(firstPassed) / static_cast<double>(serialNumbers);
@@ -72,6 +76,45 @@ std::variant<std::vector<StationMethodFirstPasses>, std::string> firstPassesBySt
     }
     if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
     return groups;
+}
+
+std::variant<std::vector<PeriodFirstPasses>, std::string> firstPassesByPeriod(SQLConnection& connection,
+                                                                              const FirstPassWindow& window,
+                                                                              YieldPeriod period) {
+    std::vector<SQLParameter> values;
+    const std::string firsts = firstRunsOf(window, values);
+    // The stored times are ISO 8601 UTC texts: the first 10 characters are
+    // the day, the first 13 the day and hour.
+    const char* length = period == YieldPeriod::day ? "10" : "13";
+    auto rows = connection.openFromCommand(
+        std::string("SELECT station, method_name, substr(started, 1, ") + length +
+            ") AS period, count(*) AS serials, sum(CASE WHEN outcome = 'passed' THEN 1 ELSE 0 END) AS first_passed "
+            "FROM (" + firsts + ") firsts GROUP BY station, method_name, substr(started, 1, " + length +
+            ") ORDER BY station, method_name, period",
+        values);
+    if (!rows) return connection.getErrorMessage();
+    std::vector<PeriodFirstPasses> periods;
+    while (rows->readRow() == 1) {
+        RecordRow row(*rows);
+        PeriodFirstPasses group;
+        group.station = row.text("station");
+        group.method = row.text("method_name");
+        group.period = row.text("period");
+        group.count.serialNumbers = row.whole("serials");
+        group.count.firstPassed = row.whole("first_passed");
+        if (!row.error().empty()) return row.error();
+        periods.push_back(std::move(group));
+    }
+    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
+    return periods;
+}
+
+std::pair<std::string, std::string> storedBoundsOfLocalDay(long long msSinceEpoch) {
+    const QDate day = QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC).toLocalTime().date();
+    const auto midnight = [](const QDate& of) {
+        return QDateTime(of, QTime(0, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs).toStdString();
+    };
+    return {midnight(day), midnight(day.addDays(1))};
 }
 
 std::variant<std::vector<HourYield>, std::string> firstPassesByLocalHour(SQLConnection& connection,

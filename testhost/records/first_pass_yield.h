@@ -14,6 +14,7 @@
 // that owns the connection.
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct FirstPassWindow {
     std::optional<std::string> method;
 };
 
+// True for a date YYYY-MM-DD that exists, as a window's bounds take it.
+bool isRecordDate(const std::string& value);
+
 struct StationMethodFirstPasses {
     std::string station;
     std::string method;
@@ -60,5 +64,26 @@ struct HourYield : FirstPassCount {
 // ISO 8601 is named).
 std::variant<std::vector<HourYield>, std::string> firstPassesByLocalHour(SQLConnection& connection,
                                                                          const FirstPassWindow& window);
+
+// How long a period of firstPassesByPeriod is: a UTC day ("2024-05-02") or a
+// UTC hour ("2024-05-02T09"), the leading part of the stored start time.
+enum class YieldPeriod { day, hour };
+
+struct PeriodFirstPasses {
+    std::string station;
+    std::string method;
+    std::string period;  // "2024-05-02" or "2024-05-02T09"
+    FirstPassCount count;
+};
+
+// The first runs in the window per station, method and period of their
+// start (ordered by the three); or why the tables could not be read.
+std::variant<std::vector<PeriodFirstPasses>, std::string> firstPassesByPeriod(SQLConnection& connection,
+                                                                              const FirstPassWindow& window,
+                                                                              YieldPeriod period);
+
+// The bounds of the local (TZ) day that holds `msSinceEpoch`, as the records
+// store times (ISO 8601 UTC with milliseconds): its midnight, and the next.
+std::pair<std::string, std::string> storedBoundsOfLocalDay(long long msSinceEpoch);
 
 }  // namespace host

@@ -99,14 +99,24 @@ const std::vector<std::string>& runRecordTables() {
     return tables;
 }
 
+const std::vector<std::string>& runRecordAndStateTables() {
+    static const std::vector<std::string> tables = [] {
+        std::vector<std::string> all = runRecordTables();
+        all.emplace_back("station_states");
+        return all;
+    }();
+    return tables;
+}
+
 std::variant<std::vector<std::string>, std::string> missingRunRecordTables(SQLConnection& connection,
-                                                                          const ProductionDatabase& database) {
+                                                                          const ProductionDatabase& database,
+                                                                          const std::vector<std::string>& tables) {
     const std::string query =
         database.postgres()
             ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?"
             : "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?";
     std::vector<std::string> missing;
-    for (const std::string& table : runRecordTables()) {
+    for (const std::string& table : tables) {
         auto rows = connection.openFromCommand(query, {table});
         if (!rows) return "cannot read the tables of " + database.description() + ": " + connection.getErrorMessage();
         if (rows->readRow() != 1) missing.push_back(table);

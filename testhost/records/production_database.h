@@ -41,11 +41,15 @@ std::optional<std::string> openProductionDatabase(SQLConnection& connection, con
 
 // The run-record tables, in the order they are created.
 const std::vector<std::string>& runRecordTables();
+// Those and the stations' states (station_state.h), which the line's view
+// reads and `db upgrade` adds; history and yield need only the former.
+const std::vector<std::string>& runRecordAndStateTables();
 
-// The run-record tables that the open database lacks (none: empty), or why
-// the catalogue could not be read.
-std::variant<std::vector<std::string>, std::string> missingRunRecordTables(SQLConnection& connection,
-                                                                          const ProductionDatabase& database);
+// The tables (of `tables`) that the open database lacks (none: empty), or
+// why the catalogue could not be read.
+std::variant<std::vector<std::string>, std::string> missingRunRecordTables(
+    SQLConnection& connection, const ProductionDatabase& database,
+    const std::vector<std::string>& tables = runRecordTables());
 // "the SQLite file X lacks the run-record tables (run_records, ...); add
 // them with `tavrix-host db upgrade`".
 std::string missingTablesText(const ProductionDatabase& database, const std::vector<std::string>& missing);

@@ -1,7 +1,5 @@
 #include "station_history.h"
 
-#include <QDateTime>
-
 #include "production_database.h"
 #include "record_row.h"
 
@@ -32,21 +30,14 @@ std::variant<std::vector<StationRun>, std::string> lastRunsOf(SQLConnection& con
     return runs;
 }
 
-// A local midnight as the records store times: ISO 8601 UTC with milliseconds.
-std::string storedTimeOfLocalMidnight(const QDate& day) {
-    return QDateTime(day, QTime(0, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs).toStdString();
-}
-
 // Today's first runs at the station with the method, per local hour.
 std::variant<std::vector<HourYield>, std::string> todayByHourOf(SQLConnection& connection, const std::string& station,
                                                                 const std::string& method,
                                                                 std::chrono::system_clock::time_point now) {
-    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toLocalTime().date();
-    return firstPassesByLocalHour(connection, {.from = storedTimeOfLocalMidnight(today),
-                                               .until = storedTimeOfLocalMidnight(today.addDays(1)),
-                                               .station = station,
-                                               .method = method});
+    const auto [midnight, nextMidnight] = storedBoundsOfLocalDay(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    return firstPassesByLocalHour(connection,
+                                  {.from = midnight, .until = nextMidnight, .station = station, .method = method});
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "run_selection.h"
+
+#include "record_row.h"
+
+namespace host {
+namespace {
+
+// The conditions of the window over run_records as `r`, with their values.
+std::string windowConditions(const FirstPassWindow& window, std::vector<SQLParameter>& values) {
+    std::string where;
+    const auto add = [&](const std::optional<std::string>& value, const char* condition) {
+        if (!value) return;
+        where += std::string(" AND ") + condition;
+        values.emplace_back(*value);
+    };
+    add(window.from, "r.started >= ?");
+    add(window.until, "r.started < ?");
+    add(window.station, "r.station = ?");
+    add(window.method, "r.method_name = ?");
+    return where;
+}
+
+std::variant<std::vector<CauseCount>, std::string> countsOf(SQLConnection& connection, const std::string& sql,
+                                                            const std::vector<SQLParameter>& values) {
+    auto rows = connection.openFromCommand(sql, values);
+    if (!rows) return connection.getErrorMessage();
+    std::vector<CauseCount> counts;
+    while (rows->readRow() == 1) {
+        RecordRow row(*rows);
+        CauseCount count{row.text("cause"), row.whole("times")};
+        if (!row.error().empty()) return row.error();
+        counts.push_back(std::move(count));
+    }
+    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
+    return counts;
+}
+
+}  // namespace
+
+std::variant<Causes, std::string> causesOf(SQLConnection& connection, const FirstPassWindow& window) {
+    std::vector<SQLParameter> values;
+    const std::string where = windowConditions(window, values);
+    values.emplace_back(static_cast<long long>(kParetoBars));
+    Causes causes;
+    auto segments = countsOf(connection,
+                             "SELECT r.failed_segment AS cause, count(*) AS times FROM run_records r "
+                             "WHERE r.outcome = 'failed' AND r.failed_segment IS NOT NULL" + where +
+                                 " GROUP BY r.failed_segment ORDER BY times DESC, cause LIMIT ?",
+                             values);
+    if (auto* failure = std::get_if<std::string>(&segments)) return *failure;
+    causes.failedSegments = std::move(std::get<std::vector<CauseCount>>(segments));
+    auto warnings = countsOf(connection,
+                             "SELECT w.warning AS cause, count(*) AS times FROM run_warnings w "
+                             "JOIN run_records r ON r.record_id = w.record_id WHERE 1 = 1" + where +
+                                 " GROUP BY w.warning ORDER BY times DESC, cause LIMIT ?",
+                             values);
+    if (auto* failure = std::get_if<std::string>(&warnings)) return *failure;
+    causes.warnings = std::move(std::get<std::vector<CauseCount>>(warnings));
+    return causes;
+}
+
+std::variant<std::vector<ListedRun>, std::string> runsIn(SQLConnection& connection, const FirstPassWindow& window,
+                                                         const RunNarrowing& narrowing) {
+    std::vector<SQLParameter> values;
+    std::string where = windowConditions(window, values);
+    if (narrowing.startPrefix) {
+        // A prefix of the stored time is a range of it: the index serves it.
+        where += " AND r.started >= ? AND r.started < ?";
+        values.emplace_back(*narrowing.startPrefix);
+        values.emplace_back(*narrowing.startPrefix + "\x7f");
+    }
+    if (narrowing.failedSegment) {
+        where += " AND r.outcome = 'failed' AND r.failed_segment = ?";
+        values.emplace_back(*narrowing.failedSegment);
+    }
+    if (narrowing.warning) {
+        where += " AND EXISTS (SELECT 1 FROM run_warnings w WHERE w.record_id = r.record_id AND w.warning = ?)";
+        values.emplace_back(*narrowing.warning);
+    }
+    values.emplace_back(static_cast<long long>(kRunsListed));
+    auto rows = connection.openFromCommand(
+        "SELECT r.record_id, r.station, r.method_name, r.serial_number, r.started, r.outcome, r.failed_segment "
+        "FROM run_records r WHERE 1 = 1" + where + " ORDER BY r.started DESC, r.record_id DESC LIMIT ?",
+        values);
+    if (!rows) return connection.getErrorMessage();
+    std::vector<ListedRun> runs;
+    while (rows->readRow() == 1) {
+        RecordRow row(*rows);
+        ListedRun run;
+        run.id = row.text("record_id");
+        run.station = row.text("station");
+        run.method = row.text("method_name");
+        run.serialNumber = row.text("serial_number");
+        run.started = row.text("started");
+        run.outcome = row.text("outcome");
+        run.failedSegment = row.optionalText("failed_segment");
+        if (!row.error().empty()) return row.error();
+        runs.push_back(std::move(run));
+    }
+    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
+    return runs;
+}
+
+}  // namespace host
