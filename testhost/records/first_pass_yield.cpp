@@ -12,33 +12,30 @@ namespace {
 // The first runs in the window, one row per station, method and serial
 // number, with the columns station, method_name, serial_number, started
 // and outcome; the window's values are appended to `values` in order.
-// Every run before `until` is ranked, whatever `from` says, so that a
-// verdict before the window keeps a later run from being a first run; runs
-// after `until` cannot come before a run in the window and are not read.
+// A run is a first run when no run with a verdict of the same station,
+// method and serial number comes before it (by start, then record id),
+// whatever the window says, so that a verdict before the window keeps a
+// later run from being a first run. Only the window's runs are read; each
+// looks back through the index on (serial_number, started), so the cost
+// follows the window, not the whole history.
 std::string firstRunsOf(const FirstPassWindow& window, std::vector<SQLParameter>& values) {
-    std::string ranked =
-        "SELECT r.station, r.method_name, r.serial_number, r.started, r.outcome, ROW_NUMBER() OVER ("
-        "PARTITION BY r.station, r.method_name, r.serial_number ORDER BY r.started, r.record_id) AS nth "
-        "FROM run_records r WHERE r.serial_number IS NOT NULL AND r.serial_number <> '' "
-        "AND r.outcome IN ('passed', 'failed')";
-    if (window.station) {
-        ranked += " AND r.station = ?";
-        values.emplace_back(*window.station);
-    }
-    if (window.method) {
-        ranked += " AND r.method_name = ?";
-        values.emplace_back(*window.method);
-    }
-    if (window.until) {
-        ranked += " AND r.started < ?";
-        values.emplace_back(*window.until);
-    }
-    std::string firsts = "SELECT station, method_name, serial_number, started, outcome FROM (" + ranked +
-                         ") ranked WHERE nth = 1";
-    if (window.from) {
-        firsts += " AND started >= ?";
-        values.emplace_back(*window.from);
-    }
+    std::string firsts =
+        "SELECT r.station, r.method_name, r.serial_number, r.started, r.outcome FROM run_records r "
+        "WHERE r.serial_number IS NOT NULL AND r.serial_number <> '' AND r.outcome IN ('passed', 'failed')";
+    const auto add = [&](const std::optional<std::string>& value, const char* condition) {
+        if (!value) return;
+        firsts += std::string(" AND ") + condition;
+        values.emplace_back(*value);
+    };
+    add(window.station, "r.station = ?");
+    add(window.method, "r.method_name = ?");
+    add(window.from, "r.started >= ?");
+    add(window.until, "r.started < ?");
+    firsts +=
+        " AND NOT EXISTS (SELECT 1 FROM run_records e WHERE e.serial_number = r.serial_number "
+        "AND e.started <= r.started AND e.station = r.station AND e.method_name = r.method_name "
+        "AND e.outcome IN ('passed', 'failed') "
+        "AND (e.started < r.started OR e.record_id < r.record_id))";
     return firsts;
 }
 
