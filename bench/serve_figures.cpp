@@ -106,6 +106,7 @@ void measure(const char* engine, const sqltest::DatabaseAddress& address, long r
         {"page /", "/"},
         {"/api/stations", "/api/stations"},
         {"/api/yield 7 days per day", "/api/yield?since=2024-12-24&until=2024-12-30"},
+        {"/api/yield 31 days per day", "/api/yield?since=2024-11-30&until=2024-12-30"},
         {"/api/yield 1 day per hour", "/api/yield?since=2024-12-30&until=2024-12-30&period=hour"},
         {"/api/yield 7 days, one station", "/api/yield?since=2024-12-24&until=2024-12-30&station=Station%203"},
         {"/api/runs behind an hour bar", "/api/runs?since=2024-12-30&until=2024-12-30&start=2024-12-30T09"},

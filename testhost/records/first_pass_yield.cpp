@@ -31,11 +31,14 @@ std::string firstRunsOf(const FirstPassWindow& window, std::vector<SQLParameter>
     add(window.method, "r.method_name = ?");
     add(window.from, "r.started >= ?");
     add(window.until, "r.started < ?");
+    // A subquery with LIMIT, not NOT EXISTS: PostgreSQL would turn the
+    // latter into an anti-join that hashes the whole table, where one index
+    // probe per run of the window is what the window costs.
     firsts +=
-        " AND NOT EXISTS (SELECT 1 FROM run_records e WHERE e.serial_number = r.serial_number "
+        " AND (SELECT e.record_id FROM run_records e WHERE e.serial_number = r.serial_number "
         "AND e.started <= r.started AND e.station = r.station AND e.method_name = r.method_name "
         "AND e.outcome IN ('passed', 'failed') "
-        "AND (e.started < r.started OR e.record_id < r.record_id))";
+        "AND (e.started < r.started OR e.record_id < r.record_id) LIMIT 1) IS NULL";
     return firsts;
 }
 
