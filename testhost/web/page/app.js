@@ -105,10 +105,15 @@ function runsOfBarHash(filter, bar) {
   return hashOf("runs", { since: filter.since, until: filter.until, station: bar.station, method: bar.method, start: bar.period });
 }
 
-// First-pass yield bars: one group per station and method, one bar per period.
+// The series of the bars: one colour per station and method, as the legend shows.
+const SERIES_COLOURS = 6;
+function seriesOf(bars) { return [...new Set(bars.map((b) => b.station + " — " + b.method))]; }
+
+// First-pass yield bars: one per station, method and period, coloured by
+// station and method, in time order within each.
 function yieldChart(answer) {
-  const bars = answer.bars;
-  const width = Math.max(320, 28 * bars.length + 60), height = 220, top = 10, bottom = 170, left = 40;
+  const bars = answer.bars, series = seriesOf(bars);
+  const width = Math.max(320, 28 * bars.length + 60), height = 230, top = 10, bottom = 170, left = 40;
   const chart = svg("svg", { id: "yield-chart", width, height, viewBox: `0 0 ${width} ${height}`, role: "img" });
   chart.append(svg("title", {}, "First-pass yield per " + answer.period));
   for (const share of [0, 0.5, 1]) {
@@ -119,15 +124,24 @@ function yieldChart(answer) {
   bars.forEach((bar, i) => {
     const share = bar.firstPassYield ?? 0;
     const x = left + 8 + i * 28, barHeight = share * (bottom - top);
+    const colour = series.indexOf(bar.station + " — " + bar.method) % SERIES_COLOURS;
     const link = svg("a", { href: runsOfBarHash(answer, bar), "class": "bar-link" });
-    const rect = svg("rect", { x, y: bottom - barHeight, width: 20, height: Math.max(barHeight, 1), "class": "bar" });
+    const rect = svg("rect", { x, y: bottom - barHeight, width: 20, height: Math.max(barHeight, 1), "class": "bar s" + colour });
     rect.append(svg("title", {}, `${bar.station}, ${bar.method}, ${bar.period}: ${percent(bar.firstPassYield)} (${bar.firstPassed} of ${bar.serialNumbers})`));
     link.append(rect);
     chart.append(link);
-    chart.append(svg("text", { x: x + 10, y: bottom + 12, "class": "label", transform: `rotate(60 ${x + 10} ${bottom + 12})` },
-      answer.period === "day" ? bar.period.slice(5) : bar.period.slice(8).replace("T", " ") + "h"));
+    const label = answer.period === "day" ? bar.period.slice(5) : bar.period.slice(5, 10) + " " + bar.period.slice(11) + "h";
+    chart.append(svg("text", { x: x + 6, y: bottom + 10, "class": "label", transform: `rotate(60 ${x + 6} ${bottom + 10})` }, label));
   });
   return chart;
+}
+
+function seriesLegend(bars) {
+  return el("ul", { id: "yield-series", "class": "legend" }, ...seriesOf(bars).map((name, i) => {
+    const swatch = svg("svg", { width: 12, height: 12 });
+    swatch.append(svg("rect", { width: 12, height: 12, "class": "bar s" + (i % SERIES_COLOURS) }));
+    return el("li", {}, swatch, " " + name);
+  }));
 }
 
 // A Pareto chart: the causes, most frequent first, and their running share.
@@ -163,8 +177,7 @@ async function showYield(parameters) {
     const filter = { ...answer.body, station: parameters.get("station"), method: parameters.get("method") };
     parts.push(el("p", {}, `${answer.body.since} to ${answer.body.until} (UTC days), per ${answer.body.period}; each bar opens its runs.`));
     parts.push(answer.body.bars.length ? yieldChart(answer.body) : el("p", { id: "yield-empty" }, "No first runs in this range."));
-    const series = el("ul", { id: "yield-series" }, ...[...new Set(answer.body.bars.map((b) => b.station + " — " + b.method))].map((s) => el("li", {}, s)));
-    parts.push(series);
+    parts.push(seriesLegend(answer.body.bars));
     parts.push(el("h3", {}, "Failing segments"), paretoChart("pareto-segments", answer.body.failedSegments, filter, "failedSegment"));
     parts.push(el("h3", {}, "Most frequent warnings"), paretoChart("pareto-warnings", answer.body.warnings, filter, "warning"));
   }
