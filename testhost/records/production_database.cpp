@@ -131,6 +131,22 @@ std::string missingTablesText(const ProductionDatabase& database, const std::vec
            "); add them with `tavrix-host db upgrade`";
 }
 
+std::optional<HostError> requireTables(SQLConnection& connection, const ProductionDatabase& database,
+                                       const std::vector<std::string>& tables) {
+    auto missing = missingRunRecordTables(connection, database, tables);
+    if (auto* failure = std::get_if<std::string>(&missing)) return HostError{kExitNoDevice, *failure};
+    if (const auto& absent = std::get<std::vector<std::string>>(missing); !absent.empty())
+        return HostError{kExitBadMethod, missingTablesText(database, absent)};
+    return std::nullopt;
+}
+
+std::optional<HostError> openWithTables(SQLConnection& connection, const ProductionDatabase& database,
+                                        const std::vector<std::string>& tables, DatabaseOpener open) {
+    if (auto failure = open(connection, database))
+        return HostError{database.named() ? kExitNoDevice : kExitBadMethod, *failure};
+    return requireTables(connection, database, tables);
+}
+
 std::variant<StoreResult, std::string> storeRunRecord(SQLConnection& connection, const RunRecord& record) {
     if (connection.beginTransaction() != 1) return "cannot begin a transaction: " + connection.getErrorMessage();
     std::optional<std::string> failure;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "basekit/sql_connection.h"
+#include "host_exit.h"
 #include "run_record.h"
 
 namespace host {
@@ -53,6 +54,21 @@ std::variant<std::vector<std::string>, std::string> missingRunRecordTables(
 // "the SQLite file X lacks the run-record tables (run_records, ...); add
 // them with `tavrix-host db upgrade`".
 std::string missingTablesText(const ProductionDatabase& database, const std::vector<std::string>& missing);
+
+// Empty when the open database has all of `tables`; else kExitNoDevice when
+// its catalogue cannot be read, kExitBadMethod when tables are missing
+// (missingTablesText), with the message.
+std::optional<HostError> requireTables(SQLConnection& connection, const ProductionDatabase& database,
+                                       const std::vector<std::string>& tables = runRecordTables());
+
+// Opens the database with `open` (openProductionDatabase, or a variant of
+// it) and requires the tables: empty, or the exit status with the message
+// (a database that cannot be opened: kExitNoDevice, none named:
+// kExitBadMethod).
+using DatabaseOpener = std::optional<std::string> (*)(SQLConnection&, const ProductionDatabase&);
+std::optional<HostError> openWithTables(SQLConnection& connection, const ProductionDatabase& database,
+                                        const std::vector<std::string>& tables = runRecordTables(),
+                                        DatabaseOpener open = openProductionDatabase);
 
 enum class StoreResult {
     stored,

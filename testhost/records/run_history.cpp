@@ -25,18 +25,9 @@ void printJson(const QJsonArray& array, std::ostream& out) {
 // and the message on failure.
 std::optional<int> openRecords(SQLConnection& connection, ProductionDatabase& database, std::ostream& err) {
     database = productionDatabaseFromRegistry();
-    if (auto failure = openProductionDatabase(connection, database)) {
-        err << "tavrix-host: " << *failure << "\n";
-        return database.named() ? kExitNoDevice : kExitBadMethod;
-    }
-    auto missing = missingRunRecordTables(connection, database);
-    if (auto* failure = std::get_if<std::string>(&missing)) {
-        err << "tavrix-host: " << *failure << "\n";
-        return kExitNoDevice;
-    }
-    if (const auto& tables = std::get<std::vector<std::string>>(missing); !tables.empty()) {
-        err << "tavrix-host: " << missingTablesText(database, tables) << "\n";
-        return kExitBadMethod;
+    if (auto error = openWithTables(connection, database)) {
+        err << "tavrix-host: " << error->message << "\n";
+        return error->exitStatus;
     }
     return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "station_history.h"
 
 #include "production_database.h"
-#include "record_row.h"
 
 namespace host {
 namespace {
@@ -9,25 +8,10 @@ namespace {
 // The runs as the list shows them; the index on (station, method_name,
 // started) serves the station's runs in time order.
 std::variant<std::vector<StationRun>, std::string> lastRunsOf(SQLConnection& connection, const std::string& station) {
-    auto rows = connection.openFromCommand(
-        "SELECT started, serial_number, method_name, outcome, failed_segment FROM run_records WHERE station = ? "
-        "ORDER BY started DESC, record_id DESC LIMIT ?",
-        {station, static_cast<long long>(kStationRunsShown)});
-    if (!rows) return connection.getErrorMessage();
-    std::vector<StationRun> runs;
-    while (rows->readRow() == 1) {
-        RecordRow row(*rows);
-        StationRun run;
-        run.started = row.text("started");
-        run.serialNumber = row.text("serial_number");
-        run.method = row.text("method_name");
-        run.outcome = row.text("outcome");
-        run.failedSegment = row.optionalText("failed_segment");
-        if (!row.error().empty()) return row.error();
-        runs.push_back(std::move(run));
-    }
-    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
-    return runs;
+    return listedRunsOf(connection,
+                        "SELECT record_id, station, method_name, serial_number, started, outcome, failed_segment "
+                        "FROM run_records WHERE station = ? ORDER BY started DESC, record_id DESC LIMIT ?",
+                        {station, static_cast<long long>(kStationRunsShown)});
 }
 
 // Today's first runs at the station with the method, per local hour.
@@ -61,11 +45,7 @@ std::variant<StationHistory, std::string> readStationHistoryFromRegistry(const s
                                                                          std::chrono::system_clock::time_point now) {
     const ProductionDatabase database = productionDatabaseFromRegistry();
     SQLConnection connection;
-    if (auto failure = openProductionDatabase(connection, database)) return *failure;
-    auto missing = missingRunRecordTables(connection, database);
-    if (auto* failure = std::get_if<std::string>(&missing)) return *failure;
-    if (const auto& tables = std::get<std::vector<std::string>>(missing); !tables.empty())
-        return missingTablesText(database, tables);
+    if (auto error = openWithTables(connection, database)) return error->message;
     return readStationHistory(connection, stationName(), method, now);
 }
 

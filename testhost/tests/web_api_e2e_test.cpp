@@ -154,6 +154,8 @@ TEST_P(WebApi, WrongParametersAreRefusedByName) {
         {"/api/yield", {{"colour", "red"}}, "unknown parameter 'colour'"},
         {"/api/yield", {{"station", "A"}, {"station", "B"}}, "parameter station is given more than once"},
         {"/api/runs", {{"period", "day"}}, "unknown parameter 'period'"},
+        {"/api/runs", {{"start", "2024-05-02T9"}}, "start='2024-05-02T9' is not a day YYYY-MM-DD or an hour"},
+        {"/api/runs", {{"start", "2024-05-02T24"}}, "start='2024-05-02T24' is not a day"},
         {"/api/stations", {{"since", "2024-05-01"}}, "unknown parameter 'since'"},
         {"/api/units/", {}, "no serial number after the path"},
         {"/api/units/S1", {{"x", "1"}}, "unknown parameter 'x'"},
@@ -232,6 +234,7 @@ TEST_P(WebApi, TheRunsBehindABarFollowItsPeriodSegmentOrWarning) {
     };
     EXPECT_EQ(ids(days), (std::vector<std::string>{"a3", "b1", "a2", "a1", "a0"}));
     EXPECT_EQ(ids(with("start", "2024-05-02T09")), (std::vector<std::string>{"b1", "a2"}));
+    EXPECT_EQ(ids(with("start", "2024-05-01")), (std::vector<std::string>{"a0"}));
     EXPECT_EQ(ids(with("failedSegment", "Firmware")), (std::vector<std::string>{"a1"}));
     EXPECT_EQ(ids(with("warning", "Supply low")), (std::vector<std::string>{"b1", "a1"}));
     EXPECT_EQ(ids(with("station", kOdd)), (std::vector<std::string>{"b1"}));

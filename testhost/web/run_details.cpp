@@ -27,7 +27,7 @@ std::optional<std::string> addDetails(SQLConnection& connection, RunDetails& det
         if (!rows) return connection.getErrorMessage();
         while (rows->readRow() == 1) {
             RecordRow row(*rows);
-            RunSegmentRow segment;
+            RunRecordSegment segment;
             segment.section = row.text("section");
             segment.className = row.text("class_name");
             segment.postTest = row.whole("post_test") != 0;
@@ -45,7 +45,7 @@ std::optional<std::string> addDetails(SQLConnection& connection, RunDetails& det
     if (!rows) return connection.getErrorMessage();
     while (rows->readRow() == 1) {
         RecordRow row(*rows);
-        RunVariableRow variable;
+        RunRecordVariable variable;
         variable.name = row.text("name");
         variable.text = row.whole("is_text") != 0;
         variable.value = row.text("value");

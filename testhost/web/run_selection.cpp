@@ -63,11 +63,10 @@ std::variant<std::vector<ListedRun>, std::string> runsIn(SQLConnection& connecti
                                                          const RunNarrowing& narrowing) {
     std::vector<SQLParameter> values;
     std::string where = windowConditions(window, values);
-    if (narrowing.startPrefix) {
-        // A prefix of the stored time is a range of it: the index serves it.
+    if (narrowing.start) {
         where += " AND r.started >= ? AND r.started < ?";
-        values.emplace_back(*narrowing.startPrefix);
-        values.emplace_back(*narrowing.startPrefix + "\x7f");
+        values.emplace_back(narrowing.start->first);
+        values.emplace_back(narrowing.start->second);
     }
     if (narrowing.failedSegment) {
         where += " AND r.outcome = 'failed' AND r.failed_segment = ?";
@@ -78,27 +77,11 @@ std::variant<std::vector<ListedRun>, std::string> runsIn(SQLConnection& connecti
         values.emplace_back(*narrowing.warning);
     }
     values.emplace_back(static_cast<long long>(kRunsListed));
-    auto rows = connection.openFromCommand(
-        "SELECT r.record_id, r.station, r.method_name, r.serial_number, r.started, r.outcome, r.failed_segment "
-        "FROM run_records r WHERE 1 = 1" + where + " ORDER BY r.started DESC, r.record_id DESC LIMIT ?",
-        values);
-    if (!rows) return connection.getErrorMessage();
-    std::vector<ListedRun> runs;
-    while (rows->readRow() == 1) {
-        RecordRow row(*rows);
-        ListedRun run;
-        run.id = row.text("record_id");
-        run.station = row.text("station");
-        run.method = row.text("method_name");
-        run.serialNumber = row.text("serial_number");
-        run.started = row.text("started");
-        run.outcome = row.text("outcome");
-        run.failedSegment = row.optionalText("failed_segment");
-        if (!row.error().empty()) return row.error();
-        runs.push_back(std::move(run));
-    }
-    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
-    return runs;
+    return listedRunsOf(connection,
+                        "SELECT r.record_id, r.station, r.method_name, r.serial_number, r.started, r.outcome, "
+                        "r.failed_segment FROM run_records r WHERE 1 = 1" + where +
+                            " ORDER BY r.started DESC, r.record_id DESC LIMIT ?",
+                        values);
 }
 
 }  // namespace host

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "basekit/sql_connection.h"
 #include "first_pass_yield.h"
+#include "run_list.h"
 
 namespace host {
 
@@ -30,23 +32,13 @@ struct Causes {
 // Over the runs started in the window (all runs, not only first ones).
 std::variant<Causes, std::string> causesOf(SQLConnection& connection, const FirstPassWindow& window);
 
-// Narrows a run list to one bar: runs whose stored start begins with
-// `startPrefix` (a period of firstPassesByPeriod), that failed in
+// Narrows a run list to one bar: runs started in [start.first,
+// start.second) (a period of firstPassesByPeriod), that failed in
 // `failedSegment`, or that have `warning`.
 struct RunNarrowing {
-    std::optional<std::string> startPrefix;
+    std::optional<std::pair<std::string, std::string>> start;
     std::optional<std::string> failedSegment;
     std::optional<std::string> warning;
-};
-
-struct ListedRun {
-    std::string id;
-    std::string station;
-    std::string method;
-    std::string serialNumber;
-    std::string started;
-    std::string outcome;
-    std::optional<std::string> failedSegment;
 };
 
 // The runs started in the window, newest first, at most kRunsListed.

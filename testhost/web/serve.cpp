@@ -15,18 +15,9 @@ namespace {
 // saying why not.
 std::optional<int> checkDatabase(const ProductionDatabase& database, std::ostream& err) {
     SQLConnection connection;
-    if (auto failure = openReadOnly(connection, database)) {
-        err << "tavrix-host: " << *failure << "\n";
-        return database.named() ? kExitNoDevice : kExitBadMethod;
-    }
-    auto missing = missingRunRecordTables(connection, database, runRecordAndStateTables());
-    if (auto* failure = std::get_if<std::string>(&missing)) {
-        err << "tavrix-host: " << *failure << "\n";
-        return kExitNoDevice;
-    }
-    if (const auto& tables = std::get<std::vector<std::string>>(missing); !tables.empty()) {
-        err << "tavrix-host: " << missingTablesText(database, tables) << "\n";
-        return kExitBadMethod;
+    if (auto error = openWithTables(connection, database, runRecordAndStateTables(), openReadOnly)) {
+        err << "tavrix-host: " << error->message << "\n";
+        return error->exitStatus;
     }
     return std::nullopt;
 }

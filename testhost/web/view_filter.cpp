@@ -1,6 +1,7 @@
 #include "view_filter.h"
 
-#include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
 
 namespace host {
 namespace {
@@ -17,6 +18,17 @@ FirstPassWindow ViewFilter::window() const {
                            .until = textOf(dateOf(until).addDays(1)) + "T00:00:00.000Z",
                            .station = station,
                            .method = method};
+}
+
+std::optional<std::pair<std::string, std::string>> periodBounds(const std::string& period) {
+    const auto stored = [](const QDateTime& time) { return time.toString(Qt::ISODateWithMs).toStdString(); };
+    const bool hour = period.size() == 13;
+    if (!hour && period.size() != 10) return std::nullopt;
+    QDateTime start =
+        QDateTime::fromString(QString::fromStdString(period), hour ? "yyyy-MM-dd'T'HH" : "yyyy-MM-dd");
+    if (!start.isValid()) return std::nullopt;
+    start.setTimeZone(QTimeZone::utc());
+    return std::pair{stored(start), stored(hour ? start.addSecs(3600) : start.addDays(1))};
 }
 
 std::variant<std::optional<std::string>, std::string> oneValue(const QueryParameters& parameters,

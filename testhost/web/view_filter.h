@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "first_pass_yield.h"
@@ -34,6 +35,10 @@ struct ViewFilter {
 // takes besides the filter's; their values are the caller's to read.
 std::variant<ViewFilter, std::string> readViewFilter(const QueryParameters& parameters, const std::string& today,
                                                      const std::set<std::string>& more = {});
+
+// The stored bounds [from, until) of a period of the yield's bars: a UTC day
+// "2024-05-02" or hour "2024-05-02T09"; none for any other text.
+std::optional<std::pair<std::string, std::string>> periodBounds(const std::string& period);
 
 // The one value of a parameter (none when absent), or why not (given twice).
 std::variant<std::optional<std::string>, std::string> oneValue(const QueryParameters& parameters,

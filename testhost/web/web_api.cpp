@@ -46,19 +46,9 @@ QJsonObject stationJson(const LineStation& station) {
 QJsonObject detailsJson(const RunDetails& details) {
     QJsonObject object = runJson(details.run);
     QJsonArray segments;
-    for (const RunSegmentRow& segment : details.segments) {
-        QJsonArray texts;
-        for (const std::string& line : segment.statusTexts) texts.append(text(line));
-        segments.append(QJsonObject{{"section", text(segment.section)},
-                                    {"class", text(segment.className)},
-                                    {"postTest", segment.postTest},
-                                    {"outcome", text(segment.outcome)},
-                                    {"failed", segment.failed},
-                                    {"seconds", segment.seconds},
-                                    {"statusTexts", texts}});
-    }
+    for (const RunRecordSegment& segment : details.segments) segments.append(segmentJson(segment));
     QJsonObject variables;
-    for (const RunVariableRow& variable : details.variables) variables.insert(text(variable.name), text(variable.value));
+    for (const RunRecordVariable& variable : details.variables) variables.insert(text(variable.name), text(variable.value));
     object.insert("segments", segments);
     object.insert("variables", variables);
     return object;
@@ -124,12 +114,20 @@ ApiAnswer runList(SQLConnection& connection, const QueryParameters& parameters, 
     auto read = readViewFilter(parameters, utcDayOf(nowMs), {"start", "failedSegment", "warning"});
     if (auto* why = std::get_if<std::string>(&read)) return apiError(400, *why);
     RunNarrowing narrowing;
-    for (auto [name, into] : {std::pair{"start", &narrowing.startPrefix}, std::pair{"failedSegment", &narrowing.failedSegment},
-                              std::pair{"warning", &narrowing.warning}}) {
-        auto value = oneValue(parameters, name);
+    std::optional<std::string> values[3];
+    const char* names[3] = {"start", "failedSegment", "warning"};
+    for (int i = 0; i < 3; ++i) {
+        auto value = oneValue(parameters, names[i]);
         if (auto* why = std::get_if<std::string>(&value)) return apiError(400, *why);
-        *into = std::get<std::optional<std::string>>(value);
+        values[i] = std::get<std::optional<std::string>>(value);
     }
+    if (values[0]) {
+        narrowing.start = periodBounds(*values[0]);
+        if (!narrowing.start)
+            return apiError(400, "start='" + *values[0] + "' is not a day YYYY-MM-DD or an hour YYYY-MM-DDTHH (UTC)");
+    }
+    narrowing.failedSegment = values[1];
+    narrowing.warning = values[2];
     auto runs = runsIn(connection, std::get<ViewFilter>(read).window(), narrowing);
     if (auto* failure = std::get_if<std::string>(&runs)) return unreadable(*failure);
     QJsonArray array;
