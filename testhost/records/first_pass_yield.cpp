@@ -22,15 +22,7 @@ std::string firstRunsOf(const FirstPassWindow& window, std::vector<SQLParameter>
     std::string firsts =
         "SELECT r.station, r.method_name, r.serial_number, r.started, r.outcome FROM run_records r "
         "WHERE r.serial_number IS NOT NULL AND r.serial_number <> '' AND r.outcome IN ('passed', 'failed')";
-    const auto add = [&](const std::optional<std::string>& value, const char* condition) {
-        if (!value) return;
-        firsts += std::string(" AND ") + condition;
-        values.emplace_back(*value);
-    };
-    add(window.station, "r.station = ?");
-    add(window.method, "r.method_name = ?");
-    add(window.from, "r.started >= ?");
-    add(window.until, "r.started < ?");
+    firsts += windowConditions(window, values);
     // A subquery with LIMIT, not NOT EXISTS: PostgreSQL would turn the
     // latter into an anti-join that hashes the whole table, where one index
     // probe per run of the window is what the window costs.
@@ -43,6 +35,20 @@ std::string firstRunsOf(const FirstPassWindow& window, std::vector<SQLParameter>
 }
 
 }  // namespace
+
+std::string windowConditions(const FirstPassWindow& window, std::vector<SQLParameter>& values) {
+    std::string conditions;
+    const auto add = [&](const std::optional<std::string>& value, const char* condition) {
+        if (!value) return;
+        conditions += std::string(" AND ") + condition;
+        values.emplace_back(*value);
+    };
+    add(window.station, "r.station = ?");
+    add(window.method, "r.method_name = ?");
+    add(window.from, "r.started >= ?");
+    add(window.until, "r.started < ?");
+    return conditions;
+}
 
 bool isRecordDate(const std::string& value) {
     return value.size() == 10 && QDate::fromString(QString::fromStdString(value), "yyyy-MM-dd").isValid();

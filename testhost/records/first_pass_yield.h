@@ -43,6 +43,10 @@ struct FirstPassWindow {
 // True for a date YYYY-MM-DD that exists, as a window's bounds take it.
 bool isRecordDate(const std::string& value);
 
+// The window's conditions over run_records as `r` (" AND r.station = ?"
+// and so on, empty for an open window), its values appended in order.
+std::string windowConditions(const FirstPassWindow& window, std::vector<SQLParameter>& values);
+
 struct StationMethodFirstPasses {
     std::string station;
     std::string method;

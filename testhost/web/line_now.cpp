@@ -92,7 +92,8 @@ std::variant<std::vector<LineStation>, std::string> readLine(SQLConnection& conn
         }
         stateOf.emplace(state.station, std::move(state));
     }
-    auto firsts = firstPassesByStationAndMethod(connection, {.from = midnight, .until = nextMidnight});
+    auto firsts = firstPassesByStationAndMethod(
+        connection, {.from = midnight, .until = nextMidnight, .station = std::nullopt, .method = std::nullopt});
     if (auto* failure = std::get_if<std::string>(&firsts)) return *failure;
     for (const StationMethodFirstPasses& first : std::get<std::vector<StationMethodFirstPasses>>(firsts)) {
         if (auto found = stations.find(first.station); found != stations.end()) {

@@ -5,21 +5,6 @@
 namespace host {
 namespace {
 
-// The conditions of the window over run_records as `r`, with their values.
-std::string windowConditions(const FirstPassWindow& window, std::vector<SQLParameter>& values) {
-    std::string where;
-    const auto add = [&](const std::optional<std::string>& value, const char* condition) {
-        if (!value) return;
-        where += std::string(" AND ") + condition;
-        values.emplace_back(*value);
-    };
-    add(window.from, "r.started >= ?");
-    add(window.until, "r.started < ?");
-    add(window.station, "r.station = ?");
-    add(window.method, "r.method_name = ?");
-    return where;
-}
-
 std::variant<std::vector<CauseCount>, std::string> countsOf(SQLConnection& connection, const std::string& sql,
                                                             const std::vector<SQLParameter>& values) {
     auto rows = connection.openFromCommand(sql, values);
