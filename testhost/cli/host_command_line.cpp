@@ -190,19 +190,22 @@ Options:
 Exit status:
   0    every specimen passed (db init: the database was created; db upgrade:
        the tables are there; db flush: nothing is left in the spool;
-       history, yield: the runs were read). A run record that cannot be
-       written does not change a run's status
+       history, yield: the runs were read; serve: an interrupt stopped it).
+       A run record that cannot be written does not change a run's status
   1    the method ran and a specimen failed: a warning, a test status other
        than 0, a question that no one answered, or an interrupt that stopped
        the run (db flush: lines stay in the spool)
   2    the method file, a setting or an argument is wrong (the message names
        the section and key); db init: the schema file is missing or one of its
        statements fails, or FILE exists without --force; db upgrade, db
-       flush, history, yield: no database is named, or (but upgrade) it lacks
-       the run-record tables
+       flush, history, yield, serve: no database is named, or (but upgrade) it
+       lacks the run-record tables (serve: or the station states); serve:
+       the token file cannot serve, or another address than loopback has
+       none
   3    the brick or a device's port could not be opened (db init: FILE cannot
-       be written; db upgrade, db flush, history, yield: the database cannot
-       be opened or read, or the spool cannot be read or rewritten)
+       be written; db upgrade, db flush, history, yield, serve: the database
+       cannot be opened or read, or the spool cannot be read or rewritten;
+       serve: the address cannot be listened on)
   130  a second interrupt gave up work that the first let finish (a firmware
        download: the sensor stays in its bootloader)
 An interrupt is Ctrl-C (SIGINT), SIGTERM or SIGHUP (the terminal or the
