@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <variant>
@@ -22,6 +23,7 @@
 #include "basekit/sql_connection.h"
 #include "basekit/testing/sql_test_databases.h"
 #include "figure_rounds.h"
+#include "first_pass_yield.h"
 #include "platform/testing/temp_dir.h"
 #include "run_records_schema.h"
 #include "web_server.h"
@@ -72,7 +74,6 @@ bool fill(const sqltest::DatabaseAddress& address, bool postgres, long records) 
         "INSERT INTO station_states (station, method_name, serial_number, segment, state, updated) "
         "SELECT DISTINCT station, method_name, 'SN0', 'Online', 'running', '2024-12-30T11:59:00.000Z' "
         "FROM run_records WHERE record_id IN ('rec0', 'rec1', 'rec2', 'rec3', 'rec4', 'rec5', 'rec6', 'rec7')",
-        "ANALYZE",
     };
     for (const std::string& statement : statements) {
         long changed = 0;
@@ -80,6 +81,23 @@ bool fill(const sqltest::DatabaseAddress& address, bool postgres, long records) 
             std::printf("cannot fill the tables: %s\n", connection.getErrorMessage().c_str());
             return false;
         }
+    }
+    // The runs went in as one statement, past the store that marks first
+    // runs one by one: marked here as `db upgrade` marks an older database.
+    const auto marking = Clock::now();
+    if (auto failure = host::markFirstRuns(connection)) {
+        std::printf("cannot mark the first runs: %s\n", failure->c_str());
+        return false;
+    }
+    std::printf("  first runs of %ld records marked in %.1f s (as db upgrade marks them)\n", records,
+                std::chrono::duration<double>(Clock::now() - marking).count());
+    // A table that lives for years has been vacuumed by PostgreSQL's
+    // autovacuum, whose visibility map lets the first runs' index answer
+    // alone; a table just filled has none yet.
+    long changed = 0;
+    if (connection.runUpdateCommand(postgres ? "VACUUM ANALYZE" : "ANALYZE", changed) != 1) {
+        std::printf("cannot analyze the tables: %s\n", connection.getErrorMessage().c_str());
+        return false;
     }
     return true;
 }
@@ -153,6 +171,13 @@ int main(int argc, char** argv) {
     const std::string script = sqltest::sampleSchemaText() + host::runRecordsSchema();
 
     testsupport::TempDir folder;
+    // Filling and marking a million runs takes longer than a statement may
+    // on a station (15 s); the registry lets the figures' own statements
+    // take up to an hour, as it lets `db upgrade` of a large database.
+    ::setenv("VELMOR_REGISTRY",
+             folder.write("registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\n"
+                                          "SQLStatementTimeout=3600\n").c_str(),
+             1);
     const auto fillStart = Clock::now();
     const sqltest::DatabaseAddress sqlite = sqltest::createSqliteDatabase(folder.file("production.db"), script);
     if (fill(sqlite, false, records)) {

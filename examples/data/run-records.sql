@@ -27,7 +27,10 @@ CREATE TABLE IF NOT EXISTS run_records (
     serial_number   VARCHAR(255),               -- NULL: the method names none
     firmware_before VARCHAR(16),                -- NULL: the firmware segment did not read it
     firmware_after  VARCHAR(16),
-    failed_segment  VARCHAR(255)                -- the section of the first segment that failed
+    failed_segment  VARCHAR(255),               -- the section of the first segment that failed
+    first_run       SMALLINT                    -- 1: the serial number's first run with a verdict at this
+                                                -- station with this method (the one the first-pass yield
+                                                -- counts); 0: a later one; NULL: no verdict or no serial number
 );
 
 -- history: the runs of one sensor; yield: by station and method over time.
@@ -35,6 +38,13 @@ CREATE INDEX IF NOT EXISTS run_records_by_serial ON run_records (serial_number, 
 CREATE INDEX IF NOT EXISTS run_records_by_station ON run_records (station, method_name, started);
 -- the line's view (tavrix-host serve): the runs of a day at every station.
 CREATE INDEX IF NOT EXISTS run_records_by_start ON run_records (started);
+-- the first-pass yield of a time window reads only its first runs, from
+-- this index alone; and a serial number has one first run per station and
+-- method, also when two stores of its runs meet.
+CREATE INDEX IF NOT EXISTS run_records_first_runs ON run_records (started, station, method_name, outcome)
+    WHERE first_run = 1;
+CREATE UNIQUE INDEX IF NOT EXISTS run_records_one_first_run ON run_records (serial_number, station, method_name)
+    WHERE first_run = 1;
 
 CREATE TABLE IF NOT EXISTS run_segments (
     record_id    VARCHAR(64)      NOT NULL REFERENCES run_records (record_id),

@@ -9,29 +9,35 @@
 namespace host {
 namespace {
 
+// Marks the first runs among the runs that `scope` selects (a condition
+// over run_records, its values in `values`; empty: every run), the
+// definition in one place: of the runs with a verdict and a serial number,
+// the first of each station, method and serial number by start, then
+// record id, gets 1, the others 0; other runs keep their NULL. The marks
+// in scope are taken first, so that no moment has two first runs of a key,
+// which the unique index would refuse.
+std::optional<std::string> markFirstRunsIn(SQLConnection& connection, const std::string& scope,
+                                           const std::vector<SQLParameter>& values) {
+    const std::string where = scope.empty() ? "" : " AND " + scope;
+    if (auto failure = runUpdate(connection, "UPDATE run_records SET first_run = 0 WHERE first_run = 1" + where, values))
+        return failure;
+    return runUpdate(connection,
+                     "UPDATE run_records SET first_run = CASE WHEN ranked.n = 1 THEN 1 ELSE 0 END FROM ("
+                     "SELECT record_id, row_number() OVER (PARTITION BY serial_number, station, method_name "
+                     "ORDER BY started, record_id) AS n FROM run_records WHERE serial_number IS NOT NULL "
+                     "AND serial_number <> '' AND outcome IN ('passed', 'failed')" + where +
+                         ") ranked WHERE ranked.record_id = run_records.record_id",
+                     values);
+}
+
 // The first runs in the window, one row per station, method and serial
-// number, with the columns station, method_name, serial_number, started
-// and outcome; the window's values are appended to `values` in order.
-// A run is a first run when no run with a verdict of the same station,
-// method and serial number comes before it (by start, then record id),
-// whatever the window says, so that a verdict before the window keeps a
-// later run from being a first run. Only the window's runs are read; each
-// looks back through the index on (serial_number, started), so the cost
-// follows the window, not the whole history.
+// number, with the columns station, method_name, started and outcome; the
+// window's values are appended to `values` in order. The literal
+// `first_run = 1` lets both engines read them from the partial index
+// run_records_first_runs alone.
 std::string firstRunsOf(const FirstPassWindow& window, std::vector<SQLParameter>& values) {
-    std::string firsts =
-        "SELECT r.station, r.method_name, r.serial_number, r.started, r.outcome FROM run_records r "
-        "WHERE r.serial_number IS NOT NULL AND r.serial_number <> '' AND r.outcome IN ('passed', 'failed')";
-    firsts += windowConditions(window, values);
-    // A subquery with LIMIT, not NOT EXISTS: PostgreSQL would turn the
-    // latter into an anti-join that hashes the whole table, where one index
-    // probe per run of the window is what the window costs.
-    firsts +=
-        " AND (SELECT e.record_id FROM run_records e WHERE e.serial_number = r.serial_number "
-        "AND e.started <= r.started AND e.station = r.station AND e.method_name = r.method_name "
-        "AND e.outcome IN ('passed', 'failed') "
-        "AND (e.started < r.started OR e.record_id < r.record_id) LIMIT 1) IS NULL";
-    return firsts;
+    return "SELECT r.station, r.method_name, r.started, r.outcome FROM run_records r WHERE r.first_run = 1" +
+           windowConditions(window, values);
 }
 
 }  // namespace
@@ -48,6 +54,16 @@ std::string windowConditions(const FirstPassWindow& window, std::vector<SQLParam
     add(window.from, "r.started >= ?");
     add(window.until, "r.started < ?");
     return conditions;
+}
+
+std::optional<std::string> markFirstRuns(SQLConnection& connection) { return markFirstRunsIn(connection, "", {}); }
+
+std::optional<std::string> markFirstRunOf(SQLConnection& connection, const std::optional<std::string>& serialNumber,
+                                          const std::string& station, const std::string& method) {
+    // A run without a serial number keeps the NULL it was inserted with.
+    if (!serialNumber) return std::nullopt;
+    return markFirstRunsIn(connection, "serial_number = ? AND station = ? AND method_name = ?",
+                           {*serialNumber, station, method});
 }
 
 bool isRecordDate(const std::string& value) {
@@ -90,13 +106,15 @@ std::variant<std::vector<PeriodFirstPasses>, std::string> firstPassesByPeriod(SQ
     std::vector<SQLParameter> values;
     const std::string firsts = firstRunsOf(window, values);
     // The stored times are ISO 8601 UTC texts: the first 10 characters are
-    // the day, the first 13 the day and hour.
+    // the day, the first 13 the day and hour. Grouped by the period first,
+    // so that SQLite reads the window from the first runs' index instead of
+    // walking the index by station for its order.
     const char* length = period == YieldPeriod::day ? "10" : "13";
     auto rows = connection.openFromCommand(
         std::string("SELECT station, method_name, substr(started, 1, ") + length +
             ") AS period, count(*) AS serials, sum(CASE WHEN outcome = 'passed' THEN 1 ELSE 0 END) AS first_passed "
-            "FROM (" + firsts + ") firsts GROUP BY station, method_name, substr(started, 1, " + length +
-            ") ORDER BY station, method_name, period",
+            "FROM (" + firsts + ") firsts GROUP BY substr(started, 1, " + length +
+            "), station, method_name ORDER BY station, method_name, period",
         values);
     if (!rows) return connection.getErrorMessage();
     std::vector<PeriodFirstPasses> periods;

@@ -10,6 +10,13 @@
 // other: a sensor that failed yesterday and passed today is not counted
 // today at all. Records without a serial number count in no yield.
 //
+// The property is stored: run_records.first_run is 1 for a first run, 0 for
+// a later run with a verdict and NULL for a run without a verdict or serial
+// number, so that a window's yield reads only its first runs through an
+// index. markFirstRuns sets it for every run (`db upgrade`), markFirstRunOf
+// keeps it right as each record is stored, whatever order the records come
+// in (a spooled run may be older than runs stored before it).
+//
 // Values are bound, never written into the statements. Call on the thread
 // that owns the connection.
 #include <optional>
@@ -21,6 +28,24 @@
 #include "basekit/sql_connection.h"
 
 namespace host {
+
+// The column that holds the mark, as the catalogue names it.
+inline constexpr const char* kFirstRunTable = "run_records";
+inline constexpr const char* kFirstRunColumn = "first_run";
+
+// Sets first_run of every run from its definition; empty, or why not. Call
+// inside the transaction that adds the column.
+std::optional<std::string> markFirstRuns(SQLConnection& connection);
+
+// In the transaction that has just inserted a run of that station, method
+// and serial number (none: no serial number, nothing to mark), with
+// first_run NULL: marks the runs of that key again, so that the new one
+// is first when it comes before the key's first run, which then is not.
+// Empty, or why not (then the caller rolls back). The unique index on the
+// key's first run refuses a second first run that another session stored
+// meanwhile, so that a race is a refused record, never two first runs.
+std::optional<std::string> markFirstRunOf(SQLConnection& connection, const std::optional<std::string>& serialNumber,
+                                          const std::string& station, const std::string& method);
 
 struct FirstPassCount {
     long serialNumbers = 0;  // serial numbers whose first run falls in the window (or hour)

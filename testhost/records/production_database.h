@@ -47,12 +47,16 @@ const std::vector<std::string>& runRecordTables();
 const std::vector<std::string>& runRecordAndStateTables();
 
 // The tables (of `tables`) that the open database lacks (none: empty), or
-// why the catalogue could not be read.
+// why the catalogue could not be read. When run_records is among them and
+// there, but without the stored first runs (first_pass_yield.h), the column
+// is missing too, as firstRunColumnName().
 std::variant<std::vector<std::string>, std::string> missingRunRecordTables(
     SQLConnection& connection, const ProductionDatabase& database,
     const std::vector<std::string>& tables = runRecordTables());
+// "run_records.first_run".
+std::string firstRunColumnName();
 // "the SQLite file X lacks the run-record tables (run_records, ...); add
-// them with `tavrix-host db upgrade`".
+// them with `tavrix-host db upgrade`"; the column is named as a column.
 std::string missingTablesText(const ProductionDatabase& database, const std::vector<std::string>& missing);
 
 // Empty when the open database has all of `tables`; else kExitNoDevice when

@@ -112,7 +112,9 @@ class WebDriver:
 def make_database(host, folder, now):
     path = os.path.join(folder, "production.db")
     subprocess.run([host, "db", "init", path], check=True, stdout=subprocess.DEVNULL)
-    database = sqlite3.connect(path)
+    registry = os.path.join(folder, "registry.ini")
+    with open(registry, "w") as out:
+        out.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=\nSQLDatabase=%s\nStationName=Reader\n" % path)
     runs = [
         ("r1", "Station A", "Production test", "S1", now - timedelta(minutes=50), "failed", "Firmware", ["Supply low"]),
         ("r2", "Station A", "Production test", "S1", now - timedelta(minutes=40), "passed", None, []),
@@ -121,26 +123,36 @@ def make_database(host, folder, now):
          [ODD_WARNING, "Supply low"]),
     ]
     for run in runs:
-        insert_run(database, *run)
+        send_run(host, folder, registry, *run)
+    database = sqlite3.connect(path)
     database.execute("INSERT INTO station_states VALUES (?, ?, ?, ?, ?, ?)",
                      ("Station A", "Production test", "S5", "Firmware", "running", stored(now - timedelta(seconds=30))))
     database.execute("INSERT INTO station_states VALUES (?, ?, NULL, NULL, ?, ?)",
                      (ODD_STATION, "Final test", "idle", stored(now - timedelta(minutes=19))))
     database.commit()
-    return database, path
+    return database, registry
 
 
-def insert_run(database, record_id, station, method, serial, started, outcome, failed_segment, warnings):
-    database.execute(
-        "INSERT INTO run_records (record_id, station, method_name, method_file, specimen, started, ended, outcome, "
-        "test_status, serial_number, failed_segment) VALUES (?, ?, ?, '/methods/test.method', 'Specimen 1', ?, ?, ?, ?, ?, ?)",
-        (record_id, station, method, stored(started), stored(started + timedelta(seconds=40)), outcome,
-         30 if failed_segment else 0, serial, failed_segment))
-    database.execute("INSERT INTO run_segments VALUES (?, 1, 'Online', 'BringOnline', 0, 'next', ?, 1.5, ?)",
-                     (record_id, 1 if failed_segment == "Online" else 0, "Power off\nPower on"))
-    database.execute("INSERT INTO run_variables VALUES (?, 'CycleTime', 0, '2000')", (record_id,))
-    for ordinal, warning in enumerate(warnings, 1):
-        database.execute("INSERT INTO run_warnings VALUES (?, ?, ?)", (record_id, ordinal, warning))
+# Sends the run to the database as a station's journal does: a spool line,
+# then `tavrix-host db flush`, which stores it and marks its first run.
+def send_run(host, folder, registry, record_id, station, method, serial, started, outcome, failed_segment, warnings):
+    record = {
+        "id": record_id, "station": station, "method": method, "methodFile": "/methods/test.method",
+        "specimen": "Specimen 1", "started": stored(started), "ended": stored(started + timedelta(seconds=40)),
+        "outcome": outcome, "testStatus": 30 if failed_segment else 0, "serial": serial, "firmwareBefore": None,
+        "firmwareAfter": None, "failedSegment": failed_segment, "warnings": warnings,
+        "variables": [{"name": "CycleTime", "text": False, "value": "2000"}],
+        "segments": [{"section": "Online", "class": "BringOnline", "postTest": False, "outcome": "next",
+                      "failed": failed_segment == "Online", "seconds": 1.5, "statusTexts": ["Power off", "Power on"]}],
+    }
+    data = os.path.join(folder, "data")
+    os.makedirs(os.path.join(data, "tavrix-analog"), exist_ok=True)
+    with open(os.path.join(data, "tavrix-analog", "run-records.spool"), "a") as spool:
+        spool.write(json.dumps({"reason": "not sent yet", "spooled": stored(started), "record": record}) + "\n")
+    flushed = subprocess.run([host, "db", "flush"], env=dict(os.environ, VELMOR_REGISTRY=registry, XDG_DATA_HOME=data),
+                             capture_output=True, text=True)
+    if flushed.returncode != 0:
+        raise Fail("db flush of %s: %s%s" % (record_id, flushed.stdout, flushed.stderr))
 
 
 def start_server(host, registry):
@@ -162,7 +174,7 @@ STATION_ROW = ("const row = [...document.querySelectorAll('#line-table tr[data-s
                "fpy: row.querySelector('td.fpy').textContent} : null;")
 
 
-def run_checks(driver, address, database, now, screenshots):
+def run_checks(driver, address, database, send, now, screenshots):
     base = "http://%s/" % address
     today = now.astimezone(timezone.utc).strftime("%Y-%m-%d")
 
@@ -184,7 +196,7 @@ def run_checks(driver, address, database, now, screenshots):
     # A run finishing: the station's row follows without a reload.
     driver.script("window.__sameDocument = true;")
     finished = datetime.now(timezone.utc)
-    insert_run(database, "r5", "Station A", "Production test", "S5", finished - timedelta(seconds=40), "passed", None, [])
+    send("r5", "Station A", "Production test", "S5", finished - timedelta(seconds=40), "passed", None, [])
     database.execute("UPDATE station_states SET state = 'idle', segment = NULL, updated = ? WHERE station = 'Station A'",
                      (stored(finished),))
     database.commit()
@@ -248,10 +260,7 @@ def main():
     server = driver_process = None
     driver = None
     try:
-        database, path = make_database(options.host, folder, now)
-        registry = os.path.join(folder, "registry.ini")
-        with open(registry, "w") as out:
-            out.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmor Systems\\QTX]\nSQLServer=\nSQLDatabase=%s\nStationName=Reader\n" % path)
+        database, registry = make_database(options.host, folder, now)
         server, address = start_server(options.host, registry)
         port = free_port()
         driver_process = subprocess.Popen([chromedriver, "--port=%d" % port], stdout=subprocess.DEVNULL,
@@ -267,7 +276,8 @@ def main():
                     raise Fail("chromedriver did not answer")
                 time.sleep(0.1)
         driver.start(chromium, os.path.join(folder, "profile"))
-        run_checks(driver, address, database, now, options.screenshots)
+        run_checks(driver, address, database, lambda *run: send_run(options.host, folder, registry, *run), now,
+                   options.screenshots)
         print("passed")
         return 0
     except Fail as failure:
