@@ -56,7 +56,27 @@ std::string windowConditions(const FirstPassWindow& window, std::vector<SQLParam
     return conditions;
 }
 
-std::optional<std::string> markFirstRuns(SQLConnection& connection) { return markFirstRunsIn(connection, "", {}); }
+std::optional<std::string> markFirstRuns(SQLConnection& connection) {
+    // One station and method at a time: a key never spans two, and each
+    // statement stays within the statement bound where one over a million
+    // runs would not.
+    auto pairs = connection.openFromCommand("SELECT DISTINCT station, method_name FROM run_records");
+    if (!pairs) return connection.getErrorMessage();
+    std::vector<std::pair<std::string, std::string>> keys;
+    while (pairs->readRow() == 1) {
+        RecordRow row(*pairs);
+        std::string station = row.text("station");
+        std::string method = row.text("method_name");
+        if (!row.error().empty()) return row.error();
+        keys.emplace_back(std::move(station), std::move(method));
+    }
+    if (!pairs->getErrorMessage().empty()) return pairs->getErrorMessage();
+    pairs.reset();
+    for (const auto& [station, method] : keys)
+        if (auto failure = markFirstRunsIn(connection, "station = ? AND method_name = ?", {station, method}))
+            return failure;
+    return std::nullopt;
+}
 
 std::optional<std::string> markFirstRunOf(SQLConnection& connection, const std::optional<std::string>& serialNumber,
                                           const std::string& station, const std::string& method) {

@@ -33,8 +33,9 @@ namespace host {
 inline constexpr const char* kFirstRunTable = "run_records";
 inline constexpr const char* kFirstRunColumn = "first_run";
 
-// Sets first_run of every run from its definition; empty, or why not. Call
-// inside the transaction that adds the column.
+// Sets first_run of every run from its definition, one statement per
+// station and method; empty, or why not. Call inside the transaction that
+// adds the column.
 std::optional<std::string> markFirstRuns(SQLConnection& connection);
 
 // In the transaction that has just inserted a run of that station, method
