@@ -8,6 +8,9 @@
 -- the tables already: `tavrix-host db init` adds them to every new SQLite
 -- file, `tavrix-host db upgrade` to the database the registry names (either
 -- engine); for a server by hand: `psql -d DATABASE -f run-records.sql`.
+-- A database of a release before run_records.first_run needs `tavrix-host
+-- db upgrade`, which adds the column and marks the first runs before this
+-- script makes the indexes on them.
 --
 -- Times are ISO 8601 UTC texts with milliseconds (2024-05-17T09:41:03.250Z),
 -- so that they sort as they compare. A run is known by record_id, made
