@@ -7,7 +7,8 @@
 // hours follow TZ in two zones, where a run near midnight falls on
 // different days. The first runs are stored as records arrive: whatever
 // their order (a spooled older run sent by `db flush` after a later one
-// takes the first run over), and `db upgrade` marks them in a database of
+// takes the first run over), the database takes one first run per station,
+// method and serial number, and `db upgrade` marks them in a database of
 // the release before, which no yield reads until then.
 #include <gtest/gtest.h>
 
@@ -187,6 +188,21 @@ TEST_P(FirstPassYield, StoredFirstRunsDoNotDependOnTheOrderTheRecordsArriveIn) {
         EXPECT_EQ(firstRuns(), kFirstRuns);
         EXPECT_EQ(allTimeYield(), kAllTimeGroups);
     }
+}
+
+TEST_P(FirstPassYield, TheDatabaseTakesOneFirstRunPerStationMethodAndSerialNumber) {
+    // What keeps two stores of one sensor's runs that meet from both
+    // marking a first run: f1 is S1's first at station A, f2 its retest.
+    auto connection = database_->connect();
+    long changed = 0;
+    EXPECT_EQ(connection->runUpdateCommand("UPDATE run_records SET first_run = 1 WHERE record_id = 'f2'", changed), 0)
+        << "a second first run of S1 at station A was taken";
+    EXPECT_EQ(firstRuns(), kFirstRuns);
+    // Another station's first run of the same sensor is a key of its own.
+    EXPECT_EQ(database_->rows("SELECT record_id FROM run_records WHERE serial_number = 'S1' AND first_run = 1 "
+                              "ORDER BY record_id",
+                              {"record_id"}),
+              (Strings{"b1", "f1"}));
 }
 
 TEST_P(FirstPassYield, SpooledOlderRunTakesTheFirstRunOverWhenFlushed) {
