@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "host_e2e_support.h"
 #include "record_database.h"
@@ -205,6 +206,59 @@ TEST_P(FirstPassYield, TheDatabaseTakesOneFirstRunPerStationMethodAndSerialNumbe
               (Strings{"b1", "f1"}));
 }
 
+// Stores that meet: on PostgreSQL, whose sessions write at once (SQLite
+// lets one writer at a time store).
+class FirstRunRace : public FirstPassYield {};
+
+TEST_P(FirstRunRace, TwoStoresOfOneSensorThatMeetLeaveOneFirstRun) {
+    const FixtureRun earlier{"m1", "Station C", "Production test", "S20", "2024-05-02T10:00:00.000Z", "failed", "Online"};
+    const FixtureRun later{"m2", "Station C", "Production test", "S20", "2024-05-02T11:00:00.000Z", "passed", nullptr};
+    const std::string selectKey = "SELECT record_id, first_run FROM run_records WHERE serial_number = 'S20' "
+                                  "ORDER BY record_id";
+
+    // The earlier run's store, held open before its commit.
+    auto first = database_->connect();
+    ASSERT_EQ(first->beginTransaction(), 1) << first->getErrorMessage();
+    const host::RunRecord earlierRecord = recordtest::recordOf(earlier);
+    long changed = 0;
+    ASSERT_EQ(first->runUpdateCommand("INSERT INTO run_records (record_id, station, method_name, method_file, "
+                                      "specimen, started, ended, outcome, test_status, serial_number) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 30, ?)",
+                                      {earlierRecord.id, earlierRecord.station, earlierRecord.methodName,
+                                       earlierRecord.methodFile, earlierRecord.specimen, earlierRecord.started,
+                                       earlierRecord.ended, earlierRecord.outcome, *earlierRecord.serialNumber},
+                                      changed),
+              1)
+        << first->getErrorMessage();
+    ASSERT_EQ(host::markFirstRunOf(*first, earlierRecord.serialNumber, earlierRecord.station, earlierRecord.methodName),
+              std::nullopt);
+
+    // The later run's store sees no earlier run and marks its own, which
+    // waits on the first store's mark in the unique index.
+    std::variant<host::StoreResult, std::string> second = std::string("not stored");
+    std::thread other([&] {
+        auto connection = database_->connect();
+        second = host::storeRunRecord(*connection, recordtest::recordOf(later));
+    });
+    const auto waiting = [&] {
+        return database_->rows("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND wait_event_type = 'Lock'",
+                               {"n"}) == Strings{"1"};
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!waiting() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(waiting()) << "the second store never waited on the first";
+    EXPECT_EQ(first->commitTransaction(), 1) << first->getErrorMessage();
+    other.join();
+
+    ASSERT_TRUE(std::holds_alternative<std::string>(second)) << "both stores marked a first run";
+    EXPECT_TRUE(contains(std::get<std::string>(second), "run_records_one_first_run")) << std::get<std::string>(second);
+    EXPECT_EQ(database_->rows(selectKey, {"record_id", "first_run"}), Strings{"m1|1"});
+    // Sent again (from the journal), the refused record is a later run.
+    recordtest::insertRun(*database_, later);
+    EXPECT_EQ(database_->rows(selectKey, {"record_id", "first_run"}), (Strings{"m1|1", "m2|0"}));
+}
+
 TEST_P(FirstPassYield, SpooledOlderRunTakesTheFirstRunOverWhenFlushed) {
     // S7 passed on 05-02 at station B; its run of 05-01, which failed,
     // reaches the database later from a station's journal.
@@ -283,6 +337,7 @@ TEST_P(FirstPassYield, UpgradeMarksTheFirstRunsOfAnOlderDatabase) {
     EXPECT_TRUE(contains(again.out, "has the run-record tables already")) << again.out;
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, FirstRunRace, ::testing::Values(Engine::postgres), recordtest::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, FirstPassYield, ::testing::Values(Engine::sqlite, Engine::postgres),
                          recordtest::engineName);
 
