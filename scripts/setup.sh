@@ -6,7 +6,8 @@
 # Idempotent: quiet and quick when everything is already there.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libudev-dev
-          xvfb xauth openbox libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql help2man man-db bash-completion)
+          xvfb xauth openbox libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql help2man man-db bash-completion
+          libcpp-httplib-dev chromium chromium-driver)
 case "${1:-}" in
   fuzz) packages+=(clang libclang-rt-dev) ;;
   package) packages+=(dpkg-dev lintian) ;;

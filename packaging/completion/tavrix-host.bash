@@ -34,22 +34,23 @@ _tavrix_host()
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "-h --help --version" -- "$cur"))
         else
-            COMPREPLY=($(compgen -W "list run edit station db history yield help" -- "$cur"))
+            COMPREPLY=($(compgen -W "list run edit station db history yield serve help" -- "$cur"))
         fi
         return
     fi
 
     case $prev in
-        --report | --brick | --schema) _tavrix_host_files; return ;;
+        --report | --brick | --schema | --token-file) _tavrix_host_files; return ;;
         --reports) _tavrix_host_files -d; return ;;
-        --specimens | --serial | --since | --station | --method) return ;;
+        --specimens | --serial | --since | --station | --method | --listen) return ;;
     esac
 
     # The command's arguments that are not options, and the options given.
     local command=${words[1]} args=() given=" " i
     for ((i = 2; i < cword; i++)); do
         case ${words[i]} in
-            --report | --reports | --brick | --schema | --specimens | --serial | --since | --station | --method)
+            --report | --reports | --brick | --schema | --specimens | --serial | --since | --station | --method | \
+                --listen | --token-file)
                 given+="${words[i]} "
                 ((i++))
                 ;;
@@ -76,6 +77,7 @@ _tavrix_host()
         # A serial number or nothing to complete but the options.
         history) options="--json" fileAt=-1 ;;
         yield) options="--since --station --method --json" fileAt=-1 ;;
+        serve) options="--listen --token-file" fileAt=-1 ;;
         *) return ;;
     esac
 

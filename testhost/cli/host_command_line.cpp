@@ -26,6 +26,7 @@ constexpr const char* kUsageForms[] = {
     "db upgrade | db flush",
     "history SERIAL [--json]",
     "yield [--since DATE] [--station NAME] [--method NAME] [--json]",
+    "serve [--listen ADDRESS:PORT] [--token-file FILE]",
 };
 
 // One line per form: `first` before the first, `next` before the others.
@@ -136,6 +137,16 @@ Commands:
                             serial numbers whose first run with a verdict,
                             ever, passed, counted where that run falls) and
                             the five most frequent warnings
+  serve                     serve the line's view to a browser: every
+                            station that ran today with what it is doing
+                            now, its last verdict, runs and first-pass yield;
+                            the first-pass yield per day or hour as bars with
+                            the failing segments and warnings; a sensor's
+                            runs by serial number; and the JSON API the page
+                            uses (/api/stations, /api/yield, /api/runs,
+                            /api/units/SERIAL, /api/runs/ID). It reads the
+                            production database that the registry names and
+                            never writes to it; an interrupt stops it
 
 Options:
   --report FILE             run: write the report to FILE (JSON: the method,
@@ -166,25 +177,35 @@ Options:
                             or later
   --station NAME            yield: only the runs of station NAME
   --method NAME             yield: only the runs of the method named NAME
+  --listen ADDRESS:PORT     serve: the address to listen on (default
+                            127.0.0.1:8080, this machine only; port 0: any
+                            free port); any other address needs --token-file
+  --token-file FILE         serve: the secret (at least 16 visible
+                            characters) that a browser gives once, as
+                            /?token=SECRET, and then keeps in a cookie; a
+                            script sends Authorization: Bearer SECRET
   -h, --help                show this help
   --version                 show the version
 
 Exit status:
   0    every specimen passed (db init: the database was created; db upgrade:
        the tables are there; db flush: nothing is left in the spool;
-       history, yield: the runs were read). A run record that cannot be
-       written does not change a run's status
+       history, yield: the runs were read; serve: an interrupt stopped it).
+       A run record that cannot be written does not change a run's status
   1    the method ran and a specimen failed: a warning, a test status other
        than 0, a question that no one answered, or an interrupt that stopped
        the run (db flush: lines stay in the spool)
   2    the method file, a setting or an argument is wrong (the message names
        the section and key); db init: the schema file is missing or one of its
        statements fails, or FILE exists without --force; db upgrade, db
-       flush, history, yield: no database is named, or (but upgrade) it lacks
-       the run-record tables
+       flush, history, yield, serve: no database is named, or (but upgrade) it
+       lacks the run-record tables (serve: or the station states); serve:
+       the token file cannot serve, or another address than loopback has
+       none
   3    the brick or a device's port could not be opened (db init: FILE cannot
-       be written; db upgrade, db flush, history, yield: the database cannot
-       be opened or read, or the spool cannot be read or rewritten)
+       be written; db upgrade, db flush, history, yield, serve: the database
+       cannot be opened or read, or the spool cannot be read or rewritten;
+       serve: the address cannot be listened on)
   130  a second interrupt gave up work that the first let finish (a firmware
        download: the sensor stays in its bootloader)
 An interrupt is Ctrl-C (SIGINT), SIGTERM or SIGHUP (the terminal or the
@@ -255,7 +276,7 @@ Environment:
 }
 
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args) {
-    if (args.empty()) return badArgument("no command (list, run, edit, station, db, history or yield)");
+    if (args.empty()) return badArgument("no command (list, run, edit, station, db, history, yield or serve)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return HostCommand{HelpCommand{}};
     if (command == "--version") return HostCommand{VersionCommand{}};
@@ -295,8 +316,13 @@ std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::s
         if (auto* error = std::get_if<HostError>(&parsed)) return *error;
         return HostCommand{std::get<YieldCommand>(parsed)};
     }
+    if (command == "serve") {
+        auto parsed = parseServeArguments(rest);
+        if (auto* error = std::get_if<HostError>(&parsed)) return *error;
+        return HostCommand{std::get<ServeCommand>(parsed)};
+    }
     if (command != "run")
-        return badArgument("unknown command '" + command + "' (list, run, edit, station, db, history or yield)");
+        return badArgument("unknown command '" + command + "' (list, run, edit, station, db, history, yield or serve)");
 
     RunOptions run;
     std::optional<std::string> report, brick, specimens;

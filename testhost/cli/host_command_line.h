@@ -8,6 +8,7 @@
 //   tavrix-host db upgrade | db flush
 //   tavrix-host history SERIAL [--json]
 //   tavrix-host yield [--since DATE] [--station NAME] [--method NAME] [--json]
+//   tavrix-host serve [--listen ADDRESS:PORT] [--token-file FILE]
 //   tavrix-host --help
 //   tavrix-host --version
 #include <string>
@@ -18,6 +19,7 @@
 #include "host_exit.h"
 #include "method_runner.h"
 #include "run_history.h"
+#include "serve_command_line.h"
 
 namespace host {
 
@@ -37,7 +39,7 @@ struct HelpCommand {};
 struct VersionCommand {};
 
 using HostCommand = std::variant<ListCommand, RunOptions, EditCommand, StationCommand, HelpCommand, VersionCommand, DbCommand,
-                                 HistoryCommand, YieldCommand>;
+                                 HistoryCommand, YieldCommand, ServeCommand>;
 
 // The command, or kExitBadMethod with what was wrong.
 std::variant<HostCommand, HostError> parseHostArguments(const std::vector<std::string>& args);

@@ -16,6 +16,7 @@
 #include "run_engine.h"
 #include "run_history.h"
 #include "run_record_spool.h"
+#include "serve.h"
 #include "station_window.h"
 #include "platform/display_check.h"
 #include "platform/interrupt_watch.h"
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
         return withSqlApplication(argc, argv, [&] { return host::showHistory(*history, std::cout, std::cerr); });
     if (const auto* yield = std::get_if<host::YieldCommand>(&command))
         return withSqlApplication(argc, argv, [&] { return host::showYield(*yield, std::cout, std::cerr); });
+    if (const auto* served = std::get_if<host::ServeCommand>(&command))
+        return withSqlApplication(argc, argv, [&] { return host::serve(*served, std::cout, std::cerr); });
     const auto* edit = std::get_if<host::EditCommand>(&command);
     const auto* station = std::get_if<host::StationCommand>(&command);
     const int status = edit != nullptr      ? editMethod(*edit, argc, argv)

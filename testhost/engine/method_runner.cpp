@@ -29,6 +29,7 @@
 #include "run_recorder.h"
 #include "run_report.h"
 #include "serial_number.h"
+#include "station_state_publisher.h"
 #include "terminal_questions.h"
 #include "testkit/app.h"
 #include "testkit/method.h"
@@ -226,16 +227,30 @@ int runMethod(const RunOptions& options, RunControl& control, std::ostream& out,
         };
     DeviceSampler sampler(std::move(sampled), std::move(onReading));
 
+    // The station's state follows the segments for the line's view, on the
+    // publisher's own thread; the serial number is the serial variable's
+    // value as each segment begins (a method may read it from the sensor).
+    const RunContext context = runContextOf(plan, options.methodPath);
+    const ProductionDatabase database = productionDatabaseFromRegistry();
+    StationStatePublisher statePublisher(database, context.station, context.methodName);
+    const auto currentSerialNumber = [&context]() -> std::optional<std::string> {
+        const Variable* variable = VariableManager::instance()->getVariable(context.serialVariable);
+        if (variable == nullptr || variable->getStringValue().empty()) return std::nullopt;
+        return variable->getStringValue();
+    };
+
     testkit::SequencerOptions sequencing;
     sequencing.period = kPointPeriod;
     sequencing.statusWindowParent = eventValueFromWindow(mainWindow);
     // Between points this thread waits on the sequencer's own condition: a
     // request of the method or a stop ends the wait early.
     sequencing.eachPoint = [&sampler] { sampler.sample(); };
-    if (observer != nullptr) {
-        sequencing.segmentBegins = observer->segmentBegins;
-        sequencing.segmentEnded = observer->segmentEnded;
-    }
+    sequencing.segmentBegins = [observer, &statePublisher, &currentSerialNumber](std::size_t index,
+                                                                                const testkit::SegmentRecord& record) {
+        statePublisher.running(currentSerialNumber(), record.section);
+        if (observer != nullptr && observer->segmentBegins) observer->segmentBegins(index, record);
+    };
+    if (observer != nullptr) sequencing.segmentEnded = observer->segmentEnded;
     testkit::SegmentSequencer sequencer(sequencing);
     StatusTextLog statusLog(sequencer, offscreen, err, observer);
     // A stop of the test (a formula function that failed) ends the
@@ -269,8 +284,6 @@ int runMethod(const RunOptions& options, RunControl& control, std::ostream& out,
     method.setFolder(plan.folder);
     RunReport report;
     report.method = plan.name;
-    const RunContext context = runContextOf(plan, options.methodPath);
-    const ProductionDatabase database = productionDatabaseFromRegistry();
     RunRecorder recorder(database, defaultSpoolPath(), err);
     bool reportWritten = true;
     for (int n = 1; n <= options.specimens && !control.stopRequested(); ++n) {
@@ -301,6 +314,7 @@ int runMethod(const RunOptions& options, RunControl& control, std::ostream& out,
         result.recordFailure = kRecordOnItsWay;
         // The verdict is final: whoever watches sees it now, before the
         // record is written.
+        statePublisher.idle(currentSerialNumber());
         if (observer != nullptr && observer->specimenEnded) observer->specimenEnded(result);
         if (result.interrupted) report.interrupted = true;
         report.specimens.push_back(result);

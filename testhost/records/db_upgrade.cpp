@@ -1,10 +1,13 @@
 #include "db_upgrade.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "basekit/sql_script.h"
+#include "first_pass_yield.h"
 #include "host_exit.h"
 #include "production_database.h"
+#include "record_row.h"
 #include "run_records_schema.h"
 
 namespace host {
@@ -20,12 +23,13 @@ int upgradeDatabase(std::ostream& out, std::ostream& err) {
         err << "tavrix-host: " << *failure << "\n";
         return kExitNoDevice;
     }
-    auto missing = missingRunRecordTables(connection, database);
+    auto missing = missingRunRecordTables(connection, database, runRecordAndStateTables());
     if (auto* failure = std::get_if<std::string>(&missing)) {
         err << "tavrix-host: " << *failure << "\n";
         return kExitNoDevice;
     }
-    if (std::get<std::vector<std::string>>(missing).empty()) {
+    const std::vector<std::string>& absent = std::get<std::vector<std::string>>(missing);
+    if (absent.empty()) {
         out << database.description() << " has the run-record tables already\n";
         return kExitPassed;
     }
@@ -34,7 +38,20 @@ int upgradeDatabase(std::ostream& out, std::ostream& err) {
             << connection.getErrorMessage() << "\n";
         return kExitNoDevice;
     }
-    if (auto failure = sqlscript::run(connection, runRecordsSchema())) {
+    // The column before the script: the script's indexes on the first runs
+    // need it, and every run of the table is marked before the unique index
+    // on a key's first run is made.
+    const bool addColumn = std::find(absent.begin(), absent.end(), firstRunColumnName()) != absent.end();
+    const bool addTables = absent.size() > (addColumn ? 1u : 0u);
+    std::optional<std::string> failure;
+    if (addColumn) {
+        failure = runUpdate(connection,
+                            std::string("ALTER TABLE ") + kFirstRunTable + " ADD COLUMN " + kFirstRunColumn + " SMALLINT",
+                            {});
+        if (!failure) failure = markFirstRuns(connection);
+    }
+    if (!failure) failure = sqlscript::run(connection, runRecordsSchema());
+    if (failure) {
         connection.rollbackTransaction();
         err << "tavrix-host: cannot add the run-record tables to " << database.description() << ": " << *failure << "\n";
         return kExitBadMethod;
@@ -45,7 +62,10 @@ int upgradeDatabase(std::ostream& out, std::ostream& err) {
         connection.rollbackTransaction();
         return kExitNoDevice;
     }
-    out << "added the run-record tables to " << database.description() << "\n";
+    if (addTables) out << "added the run-record tables to " << database.description() << "\n";
+    if (addColumn)
+        out << "added the column " << firstRunColumnName() << " to " << database.description()
+            << " and marked the first run of every serial number\n";
     return kExitPassed;
 }
 

@@ -3,6 +3,8 @@
 #include <QSysInfo>
 
 #include "basekit/registry_config.h"
+#include "first_pass_yield.h"
+#include "record_row.h"
 
 namespace host {
 namespace {
@@ -21,13 +23,6 @@ const char* optionalPlaceholder(const std::optional<std::string>& value, std::ve
     return "?";
 }
 
-std::optional<std::string> runUpdate(SQLConnection& connection, const std::string& sql,
-                                     const std::vector<SQLParameter>& values) {
-    long count = 0;
-    if (connection.runUpdateCommand(sql, values, count) == 1) return std::nullopt;
-    return connection.getErrorMessage();
-}
-
 std::optional<std::string> insertRows(SQLConnection& connection, const RunRecord& record) {
     std::vector<SQLParameter> values{record.id,      record.station, record.methodName, record.methodFile,
                                      record.specimen, record.started, record.ended,      record.outcome,
@@ -39,6 +34,8 @@ std::optional<std::string> insertRows(SQLConnection& connection, const RunRecord
         sql += std::string(", ") + optionalPlaceholder(*optional, values);
     sql += ")";
     if (auto failure = runUpdate(connection, sql, values)) return failure;
+    if (auto failure = markFirstRunOf(connection, record.serialNumber, record.station, record.methodName))
+        return failure;
 
     long long ordinal = 0;
     for (const RunRecordSegment& segment : record.segments) {
@@ -99,26 +96,78 @@ const std::vector<std::string>& runRecordTables() {
     return tables;
 }
 
+const std::vector<std::string>& runRecordAndStateTables() {
+    static const std::vector<std::string> tables = [] {
+        std::vector<std::string> all = runRecordTables();
+        all.emplace_back("station_states");
+        return all;
+    }();
+    return tables;
+}
+
 std::variant<std::vector<std::string>, std::string> missingRunRecordTables(SQLConnection& connection,
-                                                                          const ProductionDatabase& database) {
+                                                                          const ProductionDatabase& database,
+                                                                          const std::vector<std::string>& tables) {
     const std::string query =
         database.postgres()
             ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?"
             : "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?";
     std::vector<std::string> missing;
-    for (const std::string& table : runRecordTables()) {
+    bool hasFirstRunTable = false;
+    for (const std::string& table : tables) {
         auto rows = connection.openFromCommand(query, {table});
         if (!rows) return "cannot read the tables of " + database.description() + ": " + connection.getErrorMessage();
-        if (rows->readRow() != 1) missing.push_back(table);
+        if (rows->readRow() != 1)
+            missing.push_back(table);
+        else if (table == kFirstRunTable)
+            hasFirstRunTable = true;
+    }
+    // A run_records of an older release lacks the stored first runs, which
+    // the yield counts and every store keeps: without them a yield would
+    // count nothing, so the column is required as a table is.
+    if (hasFirstRunTable) {
+        const std::string columns =
+            database.postgres() ? "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                  "current_schema() AND table_name = ? AND column_name = ?"
+                                : "SELECT name FROM pragma_table_info(?) WHERE name = ?";
+        auto rows = connection.openFromCommand(columns, {std::string(kFirstRunTable), std::string(kFirstRunColumn)});
+        if (!rows) return "cannot read the columns of " + database.description() + ": " + connection.getErrorMessage();
+        if (rows->readRow() != 1) missing.push_back(firstRunColumnName());
     }
     return missing;
 }
 
+std::string firstRunColumnName() { return std::string(kFirstRunTable) + "." + kFirstRunColumn; }
+
 std::string missingTablesText(const ProductionDatabase& database, const std::vector<std::string>& missing) {
-    std::string names;
-    for (const std::string& table : missing) names += (names.empty() ? "" : ", ") + table;
-    return database.description() + " lacks the run-record tables (" + names +
-           "); add them with `tavrix-host db upgrade`";
+    std::string tables, column;
+    for (const std::string& name : missing) {
+        if (name == firstRunColumnName())
+            column = "the column " + name + " (the stored first runs)";
+        else
+            tables += (tables.empty() ? "" : ", ") + name;
+    }
+    std::string lacks;
+    if (!tables.empty()) lacks = "the run-record tables (" + tables + ")";
+    if (!column.empty()) lacks += (lacks.empty() ? "" : " and ") + column;
+    return database.description() + " lacks " + lacks + "; add " + (tables.empty() ? "it" : "them") +
+           " with `tavrix-host db upgrade`";
+}
+
+std::optional<HostError> requireTables(SQLConnection& connection, const ProductionDatabase& database,
+                                       const std::vector<std::string>& tables) {
+    auto missing = missingRunRecordTables(connection, database, tables);
+    if (auto* failure = std::get_if<std::string>(&missing)) return HostError{kExitNoDevice, *failure};
+    if (const auto& absent = std::get<std::vector<std::string>>(missing); !absent.empty())
+        return HostError{kExitBadMethod, missingTablesText(database, absent)};
+    return std::nullopt;
+}
+
+std::optional<HostError> openWithTables(SQLConnection& connection, const ProductionDatabase& database,
+                                        const std::vector<std::string>& tables, DatabaseOpener open) {
+    if (auto failure = open(connection, database))
+        return HostError{database.named() ? kExitNoDevice : kExitBadMethod, *failure};
+    return requireTables(connection, database, tables);
 }
 
 std::variant<StoreResult, std::string> storeRunRecord(SQLConnection& connection, const RunRecord& record) {

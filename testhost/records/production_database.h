@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "basekit/sql_connection.h"
+#include "host_exit.h"
 #include "run_record.h"
 
 namespace host {
@@ -41,14 +42,37 @@ std::optional<std::string> openProductionDatabase(SQLConnection& connection, con
 
 // The run-record tables, in the order they are created.
 const std::vector<std::string>& runRecordTables();
+// Those and the stations' states (station_state.h), which the line's view
+// reads and `db upgrade` adds; history and yield need only the former.
+const std::vector<std::string>& runRecordAndStateTables();
 
-// The run-record tables that the open database lacks (none: empty), or why
-// the catalogue could not be read.
-std::variant<std::vector<std::string>, std::string> missingRunRecordTables(SQLConnection& connection,
-                                                                          const ProductionDatabase& database);
+// The tables (of `tables`) that the open database lacks (none: empty), or
+// why the catalogue could not be read. When run_records is among them and
+// there, but without the stored first runs (first_pass_yield.h), the column
+// is missing too, as firstRunColumnName().
+std::variant<std::vector<std::string>, std::string> missingRunRecordTables(
+    SQLConnection& connection, const ProductionDatabase& database,
+    const std::vector<std::string>& tables = runRecordTables());
+// "run_records.first_run".
+std::string firstRunColumnName();
 // "the SQLite file X lacks the run-record tables (run_records, ...); add
-// them with `tavrix-host db upgrade`".
+// them with `tavrix-host db upgrade`"; the column is named as a column.
 std::string missingTablesText(const ProductionDatabase& database, const std::vector<std::string>& missing);
+
+// Empty when the open database has all of `tables`; else kExitNoDevice when
+// its catalogue cannot be read, kExitBadMethod when tables are missing
+// (missingTablesText), with the message.
+std::optional<HostError> requireTables(SQLConnection& connection, const ProductionDatabase& database,
+                                       const std::vector<std::string>& tables = runRecordTables());
+
+// Opens the database with `open` (openProductionDatabase, or a variant of
+// it) and requires the tables: empty, or the exit status with the message
+// (a database that cannot be opened: kExitNoDevice, none named:
+// kExitBadMethod).
+using DatabaseOpener = std::optional<std::string> (*)(SQLConnection&, const ProductionDatabase&);
+std::optional<HostError> openWithTables(SQLConnection& connection, const ProductionDatabase& database,
+                                        const std::vector<std::string>& tables = runRecordTables(),
+                                        DatabaseOpener open = openProductionDatabase);
 
 enum class StoreResult {
     stored,

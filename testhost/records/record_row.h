@@ -6,10 +6,20 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "basekit/sql_connection.h"
 
 namespace host {
+
+// Runs a statement that changes rows, its values bound; empty, or the
+// connection's error.
+inline std::optional<std::string> runUpdate(SQLConnection& connection, const std::string& sql,
+                                            const std::vector<SQLParameter>& values) {
+    long count = 0;
+    if (connection.runUpdateCommand(sql, values, count) == 1) return std::nullopt;
+    return connection.getErrorMessage();
+}
 
 // The row's columns as texts; a NULL reads as empty (the records never
 // store an empty text where they may store NULL).

@@ -1,6 +1,5 @@
 #include "run_history.h"
 
-#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +8,7 @@
 #include <ostream>
 
 #include "production_database.h"
+#include "run_json.h"
 
 namespace host {
 namespace {
@@ -17,54 +17,19 @@ HostError badArgument(const std::string& text) { return HostError{kExitBadMethod
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-QJsonValue optionalText(const std::optional<std::string>& value) {
-    return value ? QJsonValue(text(*value)) : QJsonValue(QJsonValue::Null);
-}
-
 void printJson(const QJsonArray& array, std::ostream& out) {
     out << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
-}
-
-bool isDate(const std::string& value) {
-    return value.size() == 10 && QDate::fromString(text(value), "yyyy-MM-dd").isValid();
 }
 
 // Opens the registry's database with its run-record tables; the exit status
 // and the message on failure.
 std::optional<int> openRecords(SQLConnection& connection, ProductionDatabase& database, std::ostream& err) {
     database = productionDatabaseFromRegistry();
-    if (auto failure = openProductionDatabase(connection, database)) {
-        err << "tavrix-host: " << *failure << "\n";
-        return database.named() ? kExitNoDevice : kExitBadMethod;
-    }
-    auto missing = missingRunRecordTables(connection, database);
-    if (auto* failure = std::get_if<std::string>(&missing)) {
-        err << "tavrix-host: " << *failure << "\n";
-        return kExitNoDevice;
-    }
-    if (const auto& tables = std::get<std::vector<std::string>>(missing); !tables.empty()) {
-        err << "tavrix-host: " << missingTablesText(database, tables) << "\n";
-        return kExitBadMethod;
+    if (auto error = openWithTables(connection, database)) {
+        err << "tavrix-host: " << error->message << "\n";
+        return error->exitStatus;
     }
     return std::nullopt;
-}
-
-QJsonObject runJson(const RunOfSensor& run) {
-    QJsonArray warnings;
-    for (const std::string& warning : run.warnings) warnings.append(text(warning));
-    return QJsonObject{{"station", text(run.station)},
-                       {"method", text(run.method)},
-                       {"methodFile", text(run.methodFile)},
-                       {"serial", text(run.serialNumber)},
-                       {"specimen", text(run.specimen)},
-                       {"started", text(run.started)},
-                       {"ended", text(run.ended)},
-                       {"outcome", text(run.outcome)},
-                       {"testStatus", run.testStatus},
-                       {"failedSegment", optionalText(run.failedSegment)},
-                       {"firmwareBefore", optionalText(run.firmwareBefore)},
-                       {"firmwareAfter", optionalText(run.firmwareAfter)},
-                       {"warnings", warnings}};
 }
 
 QJsonObject yieldJson(const StationYield& group) {
@@ -133,7 +98,7 @@ std::variant<YieldCommand, HostError> parseYieldArguments(const std::vector<std:
         if (i + 1 >= args.size()) return badArgument(arg + " needs a value");
         const std::string& value = args[++i];
         if (arg == "--since") {
-            if (!isDate(value)) return badArgument("--since: '" + value + "' is not a date YYYY-MM-DD");
+            if (!isRecordDate(value)) return badArgument("--since: '" + value + "' is not a date YYYY-MM-DD");
             command.filter.since = value;
         } else if (arg == "--station") {
             command.filter.station = value;

@@ -2,7 +2,7 @@
 // tavrix-host history SERIAL [--json]
 //   every run of that sensor, newest first: when, where, which method, how
 //   it ended and the segment that failed. --json: an array of objects with
-//   "station", "method", "methodFile", "serial", "specimen", "started",
+//   "id", "station", "method", "methodFile", "serial", "specimen", "started",
 //   "ended", "outcome", "testStatus", "failedSegment", "firmwareBefore",
 //   "firmwareAfter" (null when unknown) and "warnings".
 // tavrix-host yield [--since DATE] [--station NAME] [--method NAME] [--json]

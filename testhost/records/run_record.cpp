@@ -174,16 +174,19 @@ QJsonObject recordJson(const RunRecord& record) {
         variables.append(QJsonObject{{"name", text(variable.name)}, {"text", variable.text}, {"value", text(variable.value)}});
     object["variables"] = variables;
     QJsonArray segments;
-    for (const RunRecordSegment& segment : record.segments)
-        segments.append(QJsonObject{{"section", text(segment.section)},
-                                    {"class", text(segment.className)},
-                                    {"postTest", segment.postTest},
-                                    {"outcome", text(segment.outcome)},
-                                    {"failed", segment.failed},
-                                    {"seconds", segment.seconds},
-                                    {"statusTexts", texts(segment.statusTexts)}});
+    for (const RunRecordSegment& segment : record.segments) segments.append(segmentJson(segment));
     object["segments"] = segments;
     return object;
+}
+
+QJsonObject segmentJson(const RunRecordSegment& segment) {
+    return QJsonObject{{"section", text(segment.section)},
+                       {"class", text(segment.className)},
+                       {"postTest", segment.postTest},
+                       {"outcome", text(segment.outcome)},
+                       {"failed", segment.failed},
+                       {"seconds", segment.seconds},
+                       {"statusTexts", texts(segment.statusTexts)}};
 }
 
 std::variant<RunRecord, std::string> recordFromJson(const QJsonObject& object) {

@@ -97,6 +97,9 @@ std::string utcTimestamp();
 std::string numberText(double value);
 
 QJsonObject recordJson(const RunRecord& record);
+// A segment as recordJson writes it (also the line's view's form): "section",
+// "class", "postTest", "outcome", "failed", "seconds", "statusTexts".
+QJsonObject segmentJson(const RunRecordSegment& segment);
 // The record, or what is wrong with the object (naming the field).
 std::variant<RunRecord, std::string> recordFromJson(const QJsonObject& object);
 

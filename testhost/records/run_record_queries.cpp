@@ -29,16 +29,20 @@ using GroupKey = std::pair<std::string, std::string>;
 
 }  // namespace
 
-std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnection& connection,
-                                                                       const std::string& serialNumber) {
+namespace {
+
+// The runs whose column `key` (record_id or serial_number) holds `value`,
+// newest first, with their warnings.
+std::variant<std::vector<RunOfSensor>, std::string> runsWhere(SQLConnection& connection, const char* key,
+                                                              const std::string& value) {
     std::vector<RunOfSensor> runs;
     std::map<std::string, std::size_t> byId;
     {
         auto rows = connection.openFromCommand(
             "SELECT record_id, station, method_name, method_file, serial_number, specimen, started, ended, outcome, "
             "test_status, failed_segment, firmware_before, firmware_after FROM run_records "
-            "WHERE serial_number = ? ORDER BY started DESC, record_id DESC",
-            {serialNumber});
+            "WHERE " + std::string(key) + " = ? ORDER BY started DESC, record_id DESC",
+            {value});
         if (!rows) return connection.getErrorMessage();
         while (rows->readRow() == 1) {
             RecordRow row(*rows);
@@ -64,8 +68,8 @@ std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnec
     }
     auto rows = connection.openFromCommand(
         "SELECT w.record_id, w.warning FROM run_warnings w JOIN run_records r ON r.record_id = w.record_id "
-        "WHERE r.serial_number = ? ORDER BY w.record_id, w.ordinal",
-        {serialNumber});
+        "WHERE r." + std::string(key) + " = ? ORDER BY w.record_id, w.ordinal",
+        {value});
     if (!rows) return connection.getErrorMessage();
     while (rows->readRow() == 1) {
         RecordRow row(*rows);
@@ -75,6 +79,22 @@ std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnec
         if (auto found = byId.find(id); found != byId.end()) runs[found->second].warnings.push_back(warning);
     }
     return runs;
+}
+
+}  // namespace
+
+std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnection& connection,
+                                                                       const std::string& serialNumber) {
+    return runsWhere(connection, "serial_number", serialNumber);
+}
+
+std::variant<std::optional<RunOfSensor>, std::string> runOfRecordId(SQLConnection& connection,
+                                                                    const std::string& recordId) {
+    auto runs = runsWhere(connection, "record_id", recordId);
+    if (auto* failure = std::get_if<std::string>(&runs)) return *failure;
+    auto& found = std::get<std::vector<RunOfSensor>>(runs);
+    if (found.empty()) return std::optional<RunOfSensor>();
+    return std::optional<RunOfSensor>(std::move(found.front()));
 }
 
 std::variant<std::vector<StationYield>, std::string> yieldByStationAndMethod(SQLConnection& connection,

@@ -35,6 +35,11 @@ struct RunOfSensor {
 std::variant<std::vector<RunOfSensor>, std::string> runsOfSerialNumber(SQLConnection& connection,
                                                                        const std::string& serialNumber);
 
+// The run of that record id, none when there is no such run, or why the
+// tables could not be read.
+std::variant<std::optional<RunOfSensor>, std::string> runOfRecordId(SQLConnection& connection,
+                                                                    const std::string& recordId);
+
 struct YieldFilter {
     std::optional<std::string> since;  // YYYY-MM-DD: runs started on that day (UTC) or later
     std::optional<std::string> station;

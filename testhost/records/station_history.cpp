@@ -1,9 +1,6 @@
 #include "station_history.h"
 
-#include <QDateTime>
-
 #include "production_database.h"
-#include "record_row.h"
 
 namespace host {
 namespace {
@@ -11,42 +8,20 @@ namespace {
 // The runs as the list shows them; the index on (station, method_name,
 // started) serves the station's runs in time order.
 std::variant<std::vector<StationRun>, std::string> lastRunsOf(SQLConnection& connection, const std::string& station) {
-    auto rows = connection.openFromCommand(
-        "SELECT started, serial_number, method_name, outcome, failed_segment FROM run_records WHERE station = ? "
-        "ORDER BY started DESC, record_id DESC LIMIT ?",
-        {station, static_cast<long long>(kStationRunsShown)});
-    if (!rows) return connection.getErrorMessage();
-    std::vector<StationRun> runs;
-    while (rows->readRow() == 1) {
-        RecordRow row(*rows);
-        StationRun run;
-        run.started = row.text("started");
-        run.serialNumber = row.text("serial_number");
-        run.method = row.text("method_name");
-        run.outcome = row.text("outcome");
-        run.failedSegment = row.optionalText("failed_segment");
-        if (!row.error().empty()) return row.error();
-        runs.push_back(std::move(run));
-    }
-    if (!rows->getErrorMessage().empty()) return rows->getErrorMessage();
-    return runs;
-}
-
-// A local midnight as the records store times: ISO 8601 UTC with milliseconds.
-std::string storedTimeOfLocalMidnight(const QDate& day) {
-    return QDateTime(day, QTime(0, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs).toStdString();
+    return listedRunsOf(connection,
+                        "SELECT record_id, station, method_name, serial_number, started, outcome, failed_segment "
+                        "FROM run_records WHERE station = ? ORDER BY started DESC, record_id DESC LIMIT ?",
+                        {station, static_cast<long long>(kStationRunsShown)});
 }
 
 // Today's first runs at the station with the method, per local hour.
 std::variant<std::vector<HourYield>, std::string> todayByHourOf(SQLConnection& connection, const std::string& station,
                                                                 const std::string& method,
                                                                 std::chrono::system_clock::time_point now) {
-    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toLocalTime().date();
-    return firstPassesByLocalHour(connection, {.from = storedTimeOfLocalMidnight(today),
-                                               .until = storedTimeOfLocalMidnight(today.addDays(1)),
-                                               .station = station,
-                                               .method = method});
+    const auto [midnight, nextMidnight] = storedBoundsOfLocalDay(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    return firstPassesByLocalHour(connection,
+                                  {.from = midnight, .until = nextMidnight, .station = station, .method = method});
 }
 
 }  // namespace
@@ -70,11 +45,7 @@ std::variant<StationHistory, std::string> readStationHistoryFromRegistry(const s
                                                                          std::chrono::system_clock::time_point now) {
     const ProductionDatabase database = productionDatabaseFromRegistry();
     SQLConnection connection;
-    if (auto failure = openProductionDatabase(connection, database)) return *failure;
-    auto missing = missingRunRecordTables(connection, database);
-    if (auto* failure = std::get_if<std::string>(&missing)) return *failure;
-    if (const auto& tables = std::get<std::vector<std::string>>(missing); !tables.empty())
-        return missingTablesText(database, tables);
+    if (auto error = openWithTables(connection, database)) return error->message;
     return readStationHistory(connection, stationName(), method, now);
 }
 

@@ -12,17 +12,12 @@
 
 #include "basekit/sql_connection.h"
 #include "first_pass_yield.h"
+#include "run_list.h"
 
 namespace host {
 
 // One run record, as the list shows it.
-struct StationRun {
-    std::string started;       // ISO 8601 UTC as stored
-    std::string serialNumber;  // empty when the record has none
-    std::string method;        // method name
-    std::string outcome;       // "passed", "failed", "interrupted"
-    std::optional<std::string> failedSegment;
-};
+using StationRun = ListedRun;
 
 struct StationHistory {
     std::vector<StationRun> lastRuns;    // the station's newest runs (any method), newest first, at most kStationRunsShown

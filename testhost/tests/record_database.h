@@ -2,8 +2,9 @@
 // What the tests of the run records share: a production database on either
 // engine (an SQLite file, or a PostgreSQL database of its own that is
 // dropped with the fixture), the registry file that names it with the
-// station, a scratch user data folder that holds the spool, runs written
-// straight into the run-record tables, and their rows read back.
+// station, a scratch user data folder that holds the spool, runs stored as
+// the host stores them (or written straight into the tables of an older
+// release), and their rows read back.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -19,6 +20,8 @@
 #include "basekit/sql_connection.h"
 #include "basekit/testing/sql_test_databases.h"
 #include "platform/testing/temp_dir.h"
+#include "production_database.h"
+#include "run_record.h"
 
 namespace recordtest {
 
@@ -137,7 +140,42 @@ struct FixtureRun {
     std::vector<std::string> warnings = {};
 };
 
+// The run as the host's record of it (a failed segment leaves _TestStatus 30).
+inline host::RunRecord recordOf(const FixtureRun& run) {
+    host::RunRecord record;
+    record.id = run.id;
+    record.station = run.station;
+    record.methodName = run.method;
+    record.methodFile = "/methods/test.method";
+    record.specimen = "Specimen 1";
+    record.started = run.started;
+    record.ended = run.started;
+    record.outcome = run.outcome;
+    record.testStatus = run.failedSegment ? 30.0 : 0.0;
+    if (run.serial) record.serialNumber = run.serial;
+    if (run.failedSegment) record.failedSegment = run.failedSegment;
+    record.warnings = run.warnings;
+    return record;
+}
+
+// Stores the run as every station and `db flush` do (host::storeRunRecord),
+// marking its first run.
 inline void insertRun(const RecordDatabase& database, const FixtureRun& run) {
+    auto connection = database.connect();
+    const auto stored = host::storeRunRecord(*connection, recordOf(run));
+    if (const auto* failure = std::get_if<std::string>(&stored)) ADD_FAILURE() << run.id << ": " << *failure;
+}
+
+// The script that turns the run-record tables into those of the release
+// before the first runs were stored (run after runRecordsSchemaText()).
+inline std::string olderReleaseScript() {
+    return "DROP INDEX run_records_first_runs;\nDROP INDEX run_records_one_first_run;\n"
+           "ALTER TABLE run_records DROP COLUMN first_run;\n";
+}
+
+// The run written straight into the tables, as the release before the
+// stored first runs wrote it.
+inline void insertRunAsOlderRelease(const RecordDatabase& database, const FixtureRun& run) {
     std::vector<SQLParameter> values{std::string(run.id), std::string(run.station), std::string(run.method),
                                      std::string("/methods/test.method"), std::string("Specimen 1"),
                                      std::string(run.started), std::string(run.started), std::string(run.outcome),

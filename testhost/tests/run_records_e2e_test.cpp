@@ -146,6 +146,14 @@ TEST_P(RunRecordsEndToEnd, ARunWritesItsRecordWithEveryField) {
     EXPECT_TRUE(database.rows("SELECT warning FROM run_warnings", {"warning"}).empty());
     EXPECT_EQ(database.rows("SELECT name, is_text, value FROM run_variables ORDER BY name", {"name", "is_text", "value"}),
               (Strings{"CycleTime|0|1500", "SN|1|123456", "SerialNumber|1|not the serial", "_TestStatus|0|0"}));
+    // The station's state for the line's view: idle after the run, with the
+    // serial number the run ended with, updated no earlier than it ended.
+    const Strings state = database.rows(
+        "SELECT station, method_name, serial_number, segment, state, updated FROM station_states",
+        {"station", "method_name", "serial_number", "segment", "state", "updated"});
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].substr(0, state[0].rfind('|')), "Line 3 / station 2|Recorded test|123456|<null>|idle");
+    EXPECT_GE(state[0].substr(state[0].rfind('|') + 1), ended);
 
     // history reads it back.
     const e2e::RunResult history = host({"history", "123456", "--json"}, registryPath);

@@ -193,7 +193,7 @@ expect "$tavrix_program read 4" "${ids_from_4[@]}"
 PATH=$saved_path
 
 # tavrix-host
-expect "tavrix-host " list run edit station db history yield help
+expect "tavrix-host " list run edit station db history yield serve help
 expect "tavrix-host -" -h --help --version
 expect "tavrix-host run " a.bak b.bak m.method sub
 expect "tavrix-host run m" m.method
@@ -220,6 +220,9 @@ expect "tavrix-host history 123456 --" --json
 expect "tavrix-host yield --" --since --station --method --json
 expect "tavrix-host yield --since 2024-05-01 --json --" --station --method
 expect "tavrix-host yield --station " ""
+expect "tavrix-host serve --" --listen --token-file
+expect "tavrix-host serve --listen 0.0.0.0:8080 --" --token-file
+expect "tavrix-host serve --listen " ""
 expect "tavrix-host db init " a.bak b.bak m.method sub
 expect "tavrix-host db init x.db --" --schema --force
 expect "tavrix-host db init x.db --schema " a.bak b.bak m.method sub
