@@ -185,7 +185,9 @@ TavrixAnalogBackupSettingsTestSegment::Followed TavrixAnalogBackupSettingsTestSe
     };
     if (progressWindow_) progressWindow_->setCancelObserver(wantCancel);
     if (getMethod()) getMethod()->setStopObserver(wantCancel);
-    if (getMethod() && getMethod()->stopRequested()) cancelWanted = true;
+    // A cancel or stop that came before the observers were there counts too.
+    if ((progressWindow_ && progressWindow_->cancelled()) || (getMethod() && getMethod()->stopRequested()))
+        cancelWanted = true;
     const bool started = start();
     int stepsShown = 0;
     platform::Event* const handles[] = {&changed};
