@@ -51,6 +51,7 @@ programs=(
   "field-setup|field_setup_figures|"
   "window-transfer|window_transfer_figures|8"
   "shift-memory|shift_memory_figures|"
+  "serve|serve_figures|"
 )
 known=",$(printf '%s\n' "${programs[@]}" | cut -d'|' -f1 | paste -sd,),"
 if [ -n "$only" ]; then
