@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "basekit/message_dispatch.h"
 #include "basekit/sql_connection.h"
 #include "devkit/base_device.h"
 #include "devkit/platform_services.h"
@@ -227,7 +226,11 @@ void Segment::download() {
     // reply time, as it runs every exchange; this thread waits for it (with
     // the bound of the largest image), and counts the upload while it waits,
     // once the bootloader has accepted the first frame.
-    sensorlink::BlockingRequester requester(device_->requestRunner());
+    // The sensor restarts after the download: the request path gives it that
+    // rest before whatever goes to it next.
+    sensorlink::RequestPolicy restart;
+    restart.rest = std::chrono::milliseconds(kRestartPauseMs);
+    sensorlink::BlockingRequester requester(device_->requestRunner(), restart);
     std::atomic<bool> abandoned{false};
     // The watch wakes this thread as frames go out: the upload is counted
     // here once the bootloader has accepted the first.
@@ -275,10 +278,12 @@ void Segment::download() {
     }
     if (downloaded) {
         showStatus("Firmware downloaded" + countText());
-        basekitProcessDelay(kRestartPauseMs);
-        // The version the sensor runs now; a failed read leaves it unknown
+        // The version the sensor runs now, once it has restarted (the rest
+        // above, not this read's owner's); a failed read leaves it unknown
         // and the segment's verdict as it is.
-        if (requester.run(sensorlink::DeviceRequest::read(field::kFirmwareVersion)).ok()) {
+        if (sensorlink::BlockingRequester(device_->requestRunner())
+                .run(sensorlink::DeviceRequest::read(field::kFirmwareVersion))
+                .ok()) {
             tellHostFirmwareVersion(kFirmwareAfterVariable, versionText());
             showStatus("Firmware version after the download: " + versionText());
         } else {
