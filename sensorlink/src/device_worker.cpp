@@ -250,6 +250,8 @@ void TavrixAnalogSerialDevice::pause(int milliseconds) {
 }
 
 void TavrixAnalogSerialDevice::restUntil(DeviceRequest::Clock::time_point until) {
+    // Most requests owe no rest: they take no lock for it.
+    if (until <= DeviceRequest::Clock::now()) return;
     std::unique_lock lock(stateMutex_);
     stateChanged_.wait_until(lock, until, [this] { return state_.abortWanted; });
 }
