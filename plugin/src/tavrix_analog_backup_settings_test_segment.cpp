@@ -206,7 +206,9 @@ TavrixAnalogBackupSettingsTestSegment::Followed TavrixAnalogBackupSettingsTestSe
     if (getMethod()) getMethod()->setStopObserver(nullptr);
     if (progressWindow_) progressWindow_->setCancelObserver(nullptr);
     // Nothing of this wait may be told after it (the run has ended, or the
-    // engine has gone with endSegment).
+    // engine has gone with endSegment). A wait cut short (the application
+    // quits) ends the backup first: letting go of the observer waits for it.
+    if (backup_ && started && !finished) backup_->cancel();
     if (backup_) backup_->setObserver(nullptr);
     if (!backup_) return Followed::Gone;
     return started ? Followed::Ended : Followed::NotStarted;
